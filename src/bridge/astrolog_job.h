@@ -1,0 +1,72 @@
+#pragma once
+
+#include "settings/option_values.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nivor {
+
+class UserMessages;
+
+// One civil moment and place for one engine run. Seconds are not part of it.
+struct TChartMoment {
+    std::uint16_t Year = 0;
+    std::uint16_t Month = 0;  // 1 to 12
+    std::uint16_t Day = 0;    // 1 to 31
+    std::uint16_t Hour = 0;   // 12-hour clock, 1 to 12
+    std::uint16_t Minute = 0; // 0 to 59
+    std::string Meridiem;     // "AM" or "PM"
+    std::string Zone;         // as the option value Zone holds it
+    std::string Longitude;    // as the option value Long holds it
+    std::string Latitude;     // as the option value Lat holds it
+};
+
+enum class TAstrologJob { Chart, Wheel, Aspects, RiseSet };
+
+// The folder the engine works in and the front end reads, relative to the
+// current folder.
+inline constexpr const char* kAstrologFolder = "astrolog";
+inline constexpr const char* kSwitchFilePath = "astrolog/input.txt";
+
+// The output file name of a job; a RiseSet job takes its caller's name.
+std::string JobOutputName(TAstrologJob job, const std::string& riseSetName);
+
+// The switch file's lines (without line ends) for one run. Raises
+// Error("Invalid longitude: '%s'") (likewise latitude and time zone) when a
+// place text is empty or holds a blank or a control character, since it would
+// shift or add switches.
+std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& moment,
+                                         const std::string& outputName,
+                                         const TOptionValues& options,
+                                         const std::string& dateOrderSwitch);
+
+// "astrolog.exe.pif -i input.txt" when that file exists in the current folder,
+// else "astrolog.exe -i input.txt"; tested anew at every run.
+std::string AstrologCommandLine();
+
+// Runs the engine once: writes "astrolog/input.txt" (Error("Cannot create file
+// %s") ends the run before the engine starts), starts the engine hidden and
+// waits. A non-zero exit code is shown as "Astrolog return code N"; an engine
+// that cannot be started shows nothing. Options and DateOrderSwitch are read
+// afresh at every run.
+class AstrologBridge {
+public:
+    AstrologBridge(const TOptionValues& options, const std::string& dateOrderSwitch,
+                   UserMessages& messages);
+
+    void RunAstrologJob(TAstrologJob job, const TChartMoment& moment,
+                        const std::string& outputName = std::string()) const;
+
+private:
+    const TOptionValues& options_;
+    const std::string& dateOrderSwitch_;
+    UserMessages& messages_;
+};
+
+// How calculations reach the engine; tests stand in a recorder.
+using JobRunner = std::function<void(TAstrologJob, const TChartMoment&, const std::string&)>;
+
+} // namespace nivor

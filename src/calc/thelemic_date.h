@@ -1,0 +1,67 @@
+#pragma once
+
+#include "bridge/astrolog_job.h"
+#include "platform/datetime.h"
+#include "platform/format_settings.h"
+#include "settings/option_values.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nivor {
+
+// The parts of one calculation. Texts are single-byte Windows-1252.
+struct TThelemicDate {
+    std::string Anno;  // the two-tier year numeral, no prefix ("IVvi", "iv6")
+    std::string Sol;   // the Sun's sign text ("Taurus" or " 6° Taurus")
+    std::string Luna;  // the Moon's sign text
+    std::string Dies;  // the short Latin weekday ("Solis")
+    std::string Civil; // the civil date and time text after blank collapsing
+};
+
+struct TNextDay {
+    std::uint16_t Year = 0;
+    std::uint16_t Month = 0;
+    std::uint16_t Day = 0;
+};
+
+// Program-wide values that each calculation writes and other commands read.
+struct CalculationState {
+    TChartMoment CurrentMoment;
+    TNextDay NextDay;
+    TThelemicDate LastThelemicDate;
+};
+
+// What the main window shows after a calculation.
+struct CalculationResult {
+    std::vector<std::string> Lines; // the result field's lines, by OLines
+    std::string Civil;              // the application title and window caption
+};
+
+std::string RomanNumeral(unsigned n);              // "" for 0, "IV" for 4
+std::string SignName(const std::string& abbreviation); // "Tau" -> "Taurus"
+void CollapseBlanks(std::string& text);            // each pair of blanks -> one
+
+// The year count since 20 March 1904 (each year turning on 20 March); negative
+// before then.
+int ThelemicYearCount(int year, int month, int day);
+// The two-tier numeral of a count of 0 or more, by OFormat.
+std::string AnnoNumeral(int count, int format);
+
+// The listings a calculation deletes before its runs: chart.txt, riseset.txt,
+// risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in astrolog/.
+void DeleteAstrologOutputs();
+
+// The calculation behind the Calculate command, after the window shows
+// "- Please wait -": deletes the old listings, decodes the picked date and time
+// into state.CurrentMoment and state.NextDay, forms the year (Error("Dates
+// before 20 March 1904 have no Thelemic year") before any run), runs the Chart
+// job and the Wheel and Aspects jobs the options ask for, reads
+// "astrolog/chart.txt", and composes the text. Sol and Luna are emptied first.
+CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
+                                        const TOptionValues& options,
+                                        const FormatSettings& format, const JobRunner& runJob,
+                                        CalculationState& state);
+
+} // namespace nivor
