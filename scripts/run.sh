@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Nivor and runs it in the working folder run/ (which holds the
+# astrolog/ folder the engine works in).
+#   scripts/run.sh                 with a display: starts the desktop program;
+#                                  without one: converts examples/moments.csv
+#   scripts/run.sh IN.csv OUT.csv  converts a file of moments in batch
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh"
+
+mkdir -p "$root/run/astrolog"
+cd "$root/run"
+
+if [ $# -eq 2 ]; then
+  exec "$root/build/bin/nivor" "$1" "$2"
+fi
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/build/bin/nivor" "$@"
+fi
+"$root/build/bin/nivor" "$root/examples/moments.csv" moments-thelemic.csv
+echo "Converted examples/moments.csv into run/moments-thelemic.csv:"
+cat moments-thelemic.csv

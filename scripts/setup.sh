@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what Nivor needs to build, test and run on Debian 12: the compiler
+# and build tools, Qt 6, the Swiss Ephemeris with its data files, GoogleTest,
+# and the tools the tests use (Xvfb, wmf2svg, ImageMagick, clang for fuzzing).
+set -euo pipefail
+
+packages=(
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  libswe-dev swe-basic-data
+  libgtest-dev libbenchmark-dev
+  xvfb xauth libwmf-bin imagemagick hyperfine time
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+echo "setup: installing ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
