@@ -22,15 +22,21 @@ struct TimeParts {
 };
 
 bool IsLeapYear(int year);
-int DaysInMonth(int year, int month); // 0 for a month outside 1 to 12
+int DaysInMonth(int year, int month);           // 0 for a month outside 1 to 12
 bool IsValidDate(int year, int month, int day); // years 1 to 9999
 
 // Encoding: false (and `out` untouched) for an invalid date or time.
 bool TryEncodeDate(int year, int month, int day, DateTime& out);
 bool TryEncodeTime(int hour, int minute, int second, int msec, DateTime& out);
 
+// A date (whole days) and a time of day (a fraction) as one value: the time is
+// added to a date from 30 December 1899 on and subtracted from an earlier one,
+// so that the fraction's magnitude stays the time of day.
+DateTime CombineDateTime(DateTime date, DateTime time);
+
 // Decoding first takes the value to the nearest millisecond, so 0.9999999999
-// decodes as the next day at 00:00:00.000.
+// decodes as the next day at 00:00:00.000. A date outside the years 1 to 9999
+// decodes as all zeros; NaN counts as 0.
 DateParts DecodeDate(DateTime value);
 TimeParts DecodeTime(DateTime value);
 
