@@ -1,0 +1,59 @@
+#pragma once
+
+#include "hours/rise_set_reader.h"
+#include "platform/datetime.h"
+
+#include <string>
+
+namespace nivor::test {
+
+// One rise and set listing line in the engine's layout: columns 1 to 6 free,
+// the date left-aligned in columns 7 to 16, a blank, the time right-aligned in
+// columns 18 to 24, then the object's name right-aligned to end in column 32
+// and the event word after a blank.
+inline std::string ListingLine(const std::string& date, const std::string& time,
+                               const std::string& object, const std::string& event) {
+    std::string line = "Riset ";
+    line += (date + std::string(10, ' ')).substr(0, 10);
+    line += ' ';
+    line += (std::string(7, ' ') + time).substr(time.size());
+    line += (std::string(8, ' ') + object).substr(object.size());
+    line += ' ' + event;
+    return line;
+}
+
+inline DateTime At(int year, int month, int day, int hour, int minute) {
+    DateTime date = 0;
+    DateTime time = 0;
+    TryEncodeDate(year, month, day, date);
+    TryEncodeTime(hour, minute, 0, 0, time);
+    return date + time;
+}
+
+// A month-first locale with "/" and ":" (the settings' defaults).
+inline ListingLocale UsLocale() {
+    return ListingLocale{FormatSettings{}, "", 2024};
+}
+
+// A day-first locale whose date and time separators are both ".", with the
+// engine asked for day-first dates.
+inline ListingLocale DottedDayFirstLocale() {
+    FormatSettings format;
+    format.ShortDateFormat = "dd.MM.yyyy";
+    format.ShortTimeFormat = "hh.mm";
+    format.LongTimeFormat = "hh.mm.ss";
+    format.DateSeparator = '.';
+    format.TimeSeparator = '.';
+    return ListingLocale{format, "-Yd", 2024};
+}
+
+// A year-first locale: no DateOrderSwitch, so the engine writes month-first
+// dates that this locale cannot read.
+inline ListingLocale YearFirstLocale() {
+    FormatSettings format;
+    format.ShortDateFormat = "yyyy-MM-dd";
+    format.DateSeparator = '-';
+    return ListingLocale{format, "", 2024};
+}
+
+} // namespace nivor::test

@@ -1,0 +1,276 @@
+#include "hours/planetary_hours.h"
+
+#include "bridge/astrolog_job.h"
+#include "hours/tests/listing_fixture.h"
+#include "platform/error.h"
+#include "platform/text_file.h"
+#include "platform/user_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+namespace nivor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::At;
+using test::ListingLine;
+using Lines = std::vector<std::string>;
+
+class RecordingMessages : public UserMessages {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+};
+
+// Runs each test in a fresh folder with an "astrolog" folder below it.
+class InTempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::temp_directory_path() /
+                  (std::string("nivor_hours_") + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "astrolog");
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    fs::path folder_;
+    fs::path previous_;
+};
+
+// A calculation for Friday 21 June 2024, 12:00 PM, at the default place.
+CalculationState FridayState() {
+    CalculationState state;
+    state.CurrentMoment = {2024, 6, 21, 12, 0, "PM", "6", "93W21", "45N05"};
+    state.NextDay = {2024, 6, 22};
+    return state;
+}
+
+const Lines kFridayListing = {
+    "Rise and set times",
+    ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
+    ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
+    ListingLine("6/21/2024", "4:09am", "Moon", "sets"),
+    ListingLine("6/21/2024", "11:02am", "Moon", "nadirs"),
+    ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
+    ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
+    ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
+    ListingLine("6/21/2024", "11:41pm", "Moon", "zeniths"),
+};
+const Lines kSaturdayListing = {
+    ListingLine("6/22/2024", "4:27am", " Sun", "rises"),
+    ListingLine("6/22/2024", "8:03pm", " Sun", "sets"),
+};
+
+// A stand-in engine: each run writes the listing set for its output name, or
+// nothing when none is set.
+class FakeEngine {
+public:
+    std::map<std::string, std::optional<Lines>> listings = {
+        {kDayListingName, kFridayListing}, {kNextDayListingName, kSaturdayListing}};
+
+    JobRunner Runner() {
+        return [this](TAstrologJob, const TChartMoment&, const std::string& name) {
+            const auto& lines = listings[name];
+            if (lines)
+                WriteTextLines(std::string("astrolog/") + name, *lines);
+        };
+    }
+};
+
+class PlanetaryHoursTest : public InTempFolder {
+protected:
+    std::optional<PlanetaryHoursTable> Run(ListingLocale locale = test::UsLocale()) {
+        DateTime friday = 0;
+        TryEncodeDate(2024, 6, 21, friday);
+        return hours_.Run({state_, locale, friday, engine_.Runner(), messages_});
+    }
+
+    CalculationState state_ = FridayState();
+    FakeEngine engine_;
+    RecordingMessages messages_;
+    PlanetaryHours hours_;
+};
+
+TEST_F(PlanetaryHoursTest, MakesTheTableFromBothListings) {
+    const auto table = Run();
+    ASSERT_TRUE(table.has_value());
+    EXPECT_TRUE(messages_.messages.empty());
+    EXPECT_EQ(table->SunMoonLines,
+              (Lines{"Sun   Nadir 12:14 AM", "Sun    Rise 4:26 AM", "Sun  Zenith 12:14 PM",
+                     "Sun     Set 8:03 PM", " ", "Moon  Nadir 11:02 AM", "Moon   Rise 9:40 PM",
+                     "Moon Zenith 11:41 PM", "Moon    Set 4:09 AM"}));
+    ASSERT_EQ(table->HoursLines.size(), 27U);
+    EXPECT_EQ(table->HoursLines[1], "4:26 AM Venus"); // a Friday begins with Venus
+    EXPECT_EQ(table->HoursLines[15], "8:03 PM Mars");
+    EXPECT_EQ(table->Grid[0][0], "Sunrise");
+    EXPECT_EQ(table->StatusText, "Hours of Light 15:37  Hours of Darkness 8:24");
+    EXPECT_DOUBLE_EQ(hours_.RiseSetTimes().NextSunRise, At(2024, 6, 22, 4, 27));
+
+    // The same date again gives the same table.
+    const auto again = Run();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->SunMoonLines, table->SunMoonLines);
+    EXPECT_EQ(again->HoursLines, table->HoursLines);
+    EXPECT_EQ(again->StatusText, table->StatusText);
+}
+
+TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
+    struct Case {
+        const char* name;
+        std::optional<Lines> day;
+        std::optional<Lines> nextDay;
+        ListingLocale locale;
+        const char* message;
+    };
+    const Lines polarDay = {ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
+                            ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
+                            ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
+    const Lines noSunset = {ListingLine("6/21/2024", "4:26am", " Sun", "rises")};
+    const Lines noSunrise = {ListingLine("6/21/2024", "8:03pm", " Sun", "sets")};
+    const Lines nextDayWithoutSunrise = {ListingLine("6/22/2024", "8:03pm", " Sun", "sets"),
+                                         ListingLine("6/22/2024", "4:28am", "Moon", "rises")};
+    const Case cases[] = {
+        {"polar day", polarDay, kSaturdayListing, test::UsLocale(), kNoSunriseMessage},
+        {"no sunset", noSunset, kSaturdayListing, test::UsLocale(), kNoSunriseMessage},
+        {"no sunrise", noSunrise, kSaturdayListing, test::UsLocale(), kNoSunriseMessage},
+        {"no sunrise the next day", kFridayListing, nextDayWithoutSunrise, test::UsLocale(),
+         kNoSunriseMessage},
+        {"no day listing", std::nullopt, kSaturdayListing, test::UsLocale(), kNoListingMessage},
+        {"no next-day listing", kFridayListing, std::nullopt, test::UsLocale(), kNoListingMessage},
+        {"year-first locale", kFridayListing, kSaturdayListing, test::YearFirstLocale(),
+         kDateFormatMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A complete command first, so that every field holds a value that
+        // must not stand in for today's.
+        engine_.listings = {{kDayListingName, kFridayListing},
+                            {kNextDayListingName, kSaturdayListing}};
+        ASSERT_TRUE(Run().has_value());
+        DeleteFileIfExists(kDayListingPath);
+        DeleteFileIfExists(kNextDayListingPath);
+        messages_.messages.clear();
+
+        engine_.listings = {{kDayListingName, c.day}, {kNextDayListingName, c.nextDay}};
+        EXPECT_FALSE(Run(c.locale).has_value());
+        EXPECT_EQ(messages_.messages, Lines{c.message});
+        DeleteFileIfExists(kDayListingPath);
+        DeleteFileIfExists(kNextDayListingPath);
+    }
+    EXPECT_EQ(std::string(kNoSunriseMessage),
+              "The Sun does not rise and set on this date at this place, so there are no "
+              "planetary hours.");
+}
+
+TEST_F(PlanetaryHoursTest, MoonEventMissingTodayShowsNoTime) {
+    ASSERT_TRUE(Run().has_value());
+    engine_.listings[kDayListingName] = Lines{
+        ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
+        ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
+    };
+    const auto table = Run();
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->SunMoonLines[6], "Moon   Rise --:--");
+    EXPECT_EQ(table->SunMoonLines[0], "Sun   Nadir --:--");
+    // The record itself keeps the earlier command's value.
+    EXPECT_DOUBLE_EQ(hours_.RiseSetTimes().MoonRise, At(2024, 6, 21, 21, 40));
+    EXPECT_FALSE(hours_.Given().MoonRise);
+}
+
+TEST_F(PlanetaryHoursTest, NextDayListingThatDoesNotConvertRaises) {
+    engine_.listings[kNextDayListingName] =
+        Lines{ListingLine("6/22/2024", "4:x7am", " Sun", "rises")};
+    try {
+        Run();
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "'6/22/2024 4:x7am' is not a valid date and time");
+    }
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+// The bundled engine, for places and dates with published sunrise and sunset.
+class WithBundledEngine : public InTempFolder {
+protected:
+    void SetUp() override {
+        const char* binDir = std::getenv("NIVOR_BIN_DIR");
+        const fs::path engine = fs::path(binDir ? binDir : "") / "astrolog.exe";
+        if (!binDir || !fs::exists(engine))
+            GTEST_SKIP() << "bin/astrolog.exe is not built";
+        InTempFolder::SetUp();
+        // The launcher name is looked for in the current folder first.
+        fs::create_symlink(engine, folder_ / "astrolog.exe.pif");
+    }
+
+    std::optional<PlanetaryHoursTable> Run(std::uint16_t year, std::uint16_t month,
+                                           std::uint16_t day, const std::string& latitude) {
+        CalculationState state;
+        state.CurrentMoment = {year, month, day, 12, 0, "PM", "6", "93W21", latitude};
+        DateTime date = 0;
+        TryEncodeDate(year, month, day, date);
+        const DateParts next = DecodeDate(date + 1);
+        state.NextDay = {static_cast<std::uint16_t>(next.year),
+                         static_cast<std::uint16_t>(next.month),
+                         static_cast<std::uint16_t>(next.day)};
+        const AstrologBridge bridge(options_, dateOrderSwitch_, messages_);
+        const JobRunner runJob = [&bridge](TAstrologJob job, const TChartMoment& moment,
+                                           const std::string& name) {
+            bridge.RunAstrologJob(job, moment, name);
+        };
+        return hours_.Run({state, test::UsLocale(), date, runJob, messages_});
+    }
+
+    TOptionValues options_; // standard time
+    std::string dateOrderSwitch_;
+    RecordingMessages messages_;
+    PlanetaryHours hours_;
+};
+
+// Published times for Minneapolis (44°59'N 93°16'W) in Central Standard Time,
+// from timeanddate.com as quoted by MPR News and agreeing with the USNO's
+// tables: 21 June sunrise 4:26, sunset 20:03 (5:26 and 9:03 pm daylight time);
+// 21 December sunrise 7:48, sunset 16:34. The place 93W21 45N05 lies about
+// 10 km from the city's reference point, which moves these by less than a
+// minute, so each time must lie within one minute of the published one.
+TEST_F(WithBundledEngine, MinneapolisSunriseAndSunsetMatchPublishedTimes) {
+    struct Case {
+        const char* name;
+        std::uint16_t month;
+        DateTime sunRise, sunSet;
+    };
+    const Case cases[] = {
+        {"June solstice", 6, At(2024, 6, 21, 4, 26), At(2024, 6, 21, 20, 3)},
+        {"December solstice", 12, At(2024, 12, 21, 7, 48), At(2024, 12, 21, 16, 34)},
+    };
+    const double minute = 1.0 / 1440.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto table = Run(2024, c.month, 21, "45N05");
+        ASSERT_TRUE(table.has_value());
+        EXPECT_TRUE(messages_.messages.empty());
+        EXPECT_NEAR(hours_.RiseSetTimes().SunRise, c.sunRise, minute);
+        EXPECT_NEAR(hours_.RiseSetTimes().SunSet, c.sunSet, minute);
+        EXPECT_NEAR(hours_.RiseSetTimes().NextSunRise, c.sunRise + 1, 2 * minute);
+    }
+}
+
+TEST_F(WithBundledEngine, MidnightSunAt70NorthGivesTheMessage) {
+    EXPECT_FALSE(Run(2024, 6, 21, "70N00").has_value());
+    EXPECT_EQ(messages_.messages, Lines{kNoSunriseMessage});
+}
+
+} // namespace
+} // namespace nivor
