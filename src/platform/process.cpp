@@ -1,0 +1,201 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace nivor {
+
+namespace {
+
+// The words of a command line: separated by blanks or tabs; a double quote
+// starts or ends a part in which blanks belong to the word (the quotes are
+// dropped).
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord) {
+                words.push_back(word);
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// The file to run for `name`: as it stands when it holds a "/", else the
+// first executable file of that name in the program's folder, the current
+// folder and the folders of PATH (an empty entry being the current folder).
+// Empty when there is none.
+std::string FindProgram(const std::string& name) {
+    if (name.empty()) {
+        return {};
+    }
+    if (name.find('/') != std::string::npos) {
+        return IsExecutableFile(name) ? name : std::string();
+    }
+    std::vector<std::string> candidates{ProgramFolder() + name, "./" + name};
+    if (const char* path = std::getenv("PATH")) {
+        const std::string folders = path;
+        size_t start = 0;
+        for (;;) {
+            const auto end = folders.find(':', start);
+            std::string folder = folders.substr(start, end - start);
+            candidates.push_back((folder.empty() ? std::string(".") : folder) + "/" + name);
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    for (const auto& candidate : candidates) {
+        if (IsExecutableFile(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// Spawn settings released when they go out of scope.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+    bool actionsReady = false;
+    bool attributesReady = false;
+
+    SpawnSetup() = default;
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    ~SpawnSetup() {
+        if (actionsReady) {
+            posix_spawn_file_actions_destroy(&actions);
+        }
+        if (attributesReady) {
+            posix_spawnattr_destroy(&attributes);
+        }
+    }
+
+    bool Prepare() {
+        actionsReady = posix_spawn_file_actions_init(&actions) == 0;
+        attributesReady = posix_spawnattr_init(&attributes) == 0;
+        if (!actionsReady || !attributesReady) {
+            return false;
+        }
+        // No terminal input.
+        if (posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
+            0) {
+            return false;
+        }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // No inherited handles beyond the standard three.
+        if (posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) != 0) {
+            return false;
+        }
+#endif
+        // The child starts with default signal handling and nothing blocked,
+        // whatever this process ignores or blocks.
+        sigset_t all;
+        sigset_t none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        return posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+               posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+               posix_spawnattr_setflags(&attributes,
+                                        POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+    }
+};
+
+} // namespace
+
+std::string ProgramFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) {
+            return "./";
+        }
+        if (static_cast<size_t>(n) < buffer.size()) {
+            const std::string path(buffer.data(), static_cast<size_t>(n));
+            const auto slash = path.rfind('/');
+            return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+ProcessResult RunHiddenAndWait(const std::string& commandLine) {
+    ProcessResult result;
+    const std::vector<std::string> words = SplitCommandLine(commandLine);
+    if (words.empty()) {
+        return result;
+    }
+    const std::string program = FindProgram(words[0]);
+    if (program.empty()) {
+        return result;
+    }
+
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (const auto& word : words) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    if (!setup.Prepare()) {
+        return result;
+    }
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                    environ) != 0) {
+        return result;
+    }
+    result.started = true;
+
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != child) {
+        return result;
+    }
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.exited = true;
+        result.exitCode = 128 + WTERMSIG(status);
+    }
+    return result;
+}
+
+} // namespace nivor
