@@ -14,7 +14,9 @@ public:
     const std::string& Path() const { return path_; }
 
     // The value (at most 1023 characters), or `def` when the file, section or
-    // key is missing. A key present with an empty value gives "".
+    // key is missing or the file cannot be read. A key present with an empty
+    // value gives "". Blanks around the value and one pair of quotes around
+    // the whole are dropped; the first of repeated keys counts.
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& def) const;
     // Decimal, or hexadecimal after "$" or "0x"/"0X", with an optional sign, as a
@@ -24,8 +26,13 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
     // Sets the key's value in place, or adds the key (and the section, and the
-    // file) when missing; every other line stays as it was. The file is
-    // replaced atomically. Raises Error("Unable to write to %s") with the path.
+    // file) when missing; every other line stays as it was, byte for byte, and
+    // a new line gets the file's own line break (CR LF in a new file). A value
+    // that reading would change (blanks at either end, quotes around it) is
+    // written inside quotes; a line break ends the value. The file is replaced
+    // atomically (a temporary file beside it, then a rename), so a failure
+    // leaves the old file whole. Raises Error("Unable to write to %s") with the
+    // path, also when the file is there but cannot be read.
     void WriteString(const std::string& section, const std::string& key,
                      const std::string& value) const;
     void WriteInteger(const std::string& section, const std::string& key, int value) const;

@@ -6,15 +6,15 @@
 namespace nivor {
 
 // Item counts of the option radio groups (the last index is the count - 1).
-inline constexpr int kDateFormatItems = 3;  // Short Format, Long Format, None
-inline constexpr int kTimeFormatItems = 3;  // Short Format, Long Format, None
-inline constexpr int kLinesItems = 3;       // One Line, Two Lines, Three Lines
-inline constexpr int kBasicItems = 3;       // An, Anno, None
-inline constexpr int kAspectItems = 2;      // Simple, Degrees
-inline constexpr int kFormatItems = 2;      // IVv, iv5
-inline constexpr int kTimeItems = 2;        // Standard Time, Daylight Time
+inline constexpr int kDateFormatItems = 3;   // Short Format, Long Format, None
+inline constexpr int kTimeFormatItems = 3;   // Short Format, Long Format, None
+inline constexpr int kLinesItems = 3;        // One Line, Two Lines, Three Lines
+inline constexpr int kBasicItems = 3;        // An, Anno, None
+inline constexpr int kAspectItems = 2;       // Simple, Degrees
+inline constexpr int kFormatItems = 2;       // IVv, iv5
+inline constexpr int kTimeItems = 2;         // Standard Time, Daylight Time
 inline constexpr int kHouseSystemItems = 14; // Placidus ... None
-inline constexpr int kZodiacItems = 2;      // Tropical, Siderial
+inline constexpr int kZodiacItems = 2;       // Tropical, Siderial
 
 // Every choice that shapes a calculation; one instance for the whole run.
 // Indexes run from -1 (no item chosen, only from a stored value) to the last
@@ -48,7 +48,9 @@ struct TOptionValues {
 int IndexFromStored(int stored, int itemCount);
 
 // The program-wide hints switch. The windows install the handler; until then
-// ApplyShowHints only remembers the state.
+// ApplyShowHints only remembers the state. Installing a handler does not call
+// it: a window that installs it late catches up with handler(ShowHints()).
+// An empty handler uninstalls it. ShowHints() is true until first applied.
 void SetShowHintsHandler(std::function<void(bool)> handler);
 void ApplyShowHints(bool show);
 bool ShowHints();

@@ -1,0 +1,69 @@
+#include "settings/option_values.h"
+
+#include <utility>
+
+namespace nivor {
+
+namespace {
+
+// The one hints switch of the program. It lives here rather than in a window so
+// that loading the settings and ResetToDefaults can apply it before (and
+// without) any window; the windows install the handler that shows or hides
+// their tooltips. Everything runs on the one user-interface thread.
+struct HintsSwitch {
+    bool show = true;
+    std::function<void(bool)> handler;
+};
+
+HintsSwitch& Hints() {
+    static HintsSwitch hints;
+    return hints;
+}
+
+} // namespace
+
+void TOptionValues::ResetToDefaults() {
+    ODateFormat = 1;
+    OTimeFormat = 0;
+    OLines = 1;
+    OBasic = 1; // "Anno"; a fresh start has "An"
+    OAspect = 1;
+    OFormat = 0; // "IVv"; a fresh start has "iv5"
+    OTime = 0;
+    OHouseSystem = 0;
+    OZodiac = 0;
+    OClear = true;
+    OAspects = false;
+    OWheelChart = false;
+    OHints = true;
+    // Long, Lat and Zone stay as they are.
+    ApplyShowHints(OHints);
+}
+
+int IndexFromStored(int stored, int itemCount) {
+    if (stored < -1) {
+        return -1;
+    }
+    if (stored > itemCount - 1) {
+        return itemCount - 1;
+    }
+    return stored;
+}
+
+void SetShowHintsHandler(std::function<void(bool)> handler) {
+    Hints().handler = std::move(handler);
+}
+
+void ApplyShowHints(bool show) {
+    HintsSwitch& hints = Hints();
+    hints.show = show;
+    if (hints.handler) {
+        hints.handler(show);
+    }
+}
+
+bool ShowHints() {
+    return Hints().show;
+}
+
+} // namespace nivor

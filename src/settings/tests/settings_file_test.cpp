@@ -1,0 +1,188 @@
+#include "settings/settings_file.h"
+
+#include "platform/error.h"
+#include "platform/process.h"
+#include "settings_test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace nivor {
+namespace {
+
+using testing::FileSizeLimit;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
+    struct Case {
+        const char* name;
+        std::string lines; // after "[nivor]"
+        std::function<std::string(const TOptionValues&, const TMainWindowSettings&)> field;
+        std::string expected;
+    };
+    auto dateFormat = [](const TOptionValues& o, const TMainWindowSettings&) {
+        return std::to_string(o.ODateFormat);
+    };
+    auto hints = [](const TOptionValues& o, const TMainWindowSettings&) {
+        return std::string(o.OHints ? "true" : "false");
+    };
+    auto longitude = [](const TOptionValues& o, const TMainWindowSettings&) { return o.Long; };
+    auto lines = [](const TOptionValues& o, const TMainWindowSettings&) {
+        return std::to_string(o.OLines);
+    };
+    auto house = [](const TOptionValues& o, const TMainWindowSettings&) {
+        return std::to_string(o.OHouseSystem);
+    };
+    auto top = [](const TOptionValues&, const TMainWindowSettings& w) {
+        return std::to_string(w.Top);
+    };
+    auto toolBar = [](const TOptionValues&, const TMainWindowSettings& w) {
+        return std::string(w.ShowToolBar ? "true" : "false");
+    };
+    const Case cases[] = {
+        {"hexadecimal 0x", "DateFormat=0x2", dateFormat, "2"},
+        {"hexadecimal $", "DateFormat=$2", dateFormat, "2"},
+        {"decimal", "DateFormat=2", dateFormat, "2"},
+        {"a word", "DateFormat=two", dateFormat, "1"},
+        {"empty", "DateFormat=", dateFormat, "1"},
+        {"trailing letters", "DateFormat=12abc", dateFormat, "1"},
+        {"missing", "", dateFormat, "1"},
+        {"boolean 5", "Hints=5", hints, "true"},
+        {"boolean 0", "Hints=0", hints, "false"},
+        {"boolean word", "Hints=yes", hints, "true"},
+        {"present empty text", "Longitude=", longitude, ""},
+        {"missing text", "", longitude, "93W21"},
+        {"index beyond the last item", "Lines=9", lines, "2"},
+        {"index below -1", "Lines=-3", lines, "-1"},
+        {"no item chosen", "House System=-1", house, "-1"},
+        {"key in other capitals", "TOP=33", top, "33"},
+        {"negative position", "Top=-20", top, "-20"},
+        {"tool bar hidden", "Tool Bar=0", toolBar, "false"},
+    };
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    for (const Case& c : cases) {
+        WriteBytes(path, "[nivor]\r\n" + c.lines + "\r\n");
+        SettingsFile settings(path);
+        TOptionValues options;
+        settings.LoadOptionValues(options);
+        EXPECT_EQ(c.field(options, settings.LoadMainWindowSettings()), c.expected) << c.name;
+    }
+}
+
+TEST(SettingsFileTest, MissingFileGivesTheFreshStartValues) {
+    TempFolder folder;
+    SettingsFile settings(folder.File("Nivor.ini"));
+    TOptionValues loaded;
+    loaded.OFormat = 0;
+    loaded.Long = "x";
+    loaded.OHints = false;
+    settings.LoadOptionValues(loaded);
+    const TOptionValues fresh;
+    EXPECT_EQ(loaded.OFormat, fresh.OFormat);
+    EXPECT_EQ(loaded.Long, fresh.Long);
+    EXPECT_TRUE(loaded.OHints);
+
+    TMainWindowSettings window = settings.LoadMainWindowSettings();
+    EXPECT_TRUE(window.ShowToolBar && window.ShowStatusBar);
+    EXPECT_EQ(window.ClientHeight, 150);
+    EXPECT_EQ(window.ClientWidth, 400);
+    EXPECT_EQ(window.Top, 10);
+    EXPECT_EQ(window.Left, 10);
+    EXPECT_FALSE(std::filesystem::exists(settings.Path())) << "reading makes no file";
+}
+
+TEST(SettingsFileTest, LoadingAppliesTheHintsSwitch) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    bool shown = true;
+    SetShowHintsHandler([&shown](bool show) { shown = show; });
+    WriteBytes(path, "[nivor]\nHints=0\n");
+    TOptionValues values;
+    SettingsFile(path).LoadOptionValues(values);
+    EXPECT_FALSE(shown);
+    SetShowHintsHandler(nullptr);
+    ApplyShowHints(true);
+}
+
+TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    SettingsFile settings(path);
+    TOptionValues values;
+    values.ResetToDefaults();
+    values.OHouseSystem = -1;
+    values.OHints = false;
+    settings.SaveOptionValues(values);
+    const std::string optionGroup =
+        "[nivor]\r\nDateFormat=1\r\nTimeFormat=0\r\nLines=1\r\nFormat=0\r\nTime=0\r\n"
+        "Aspect=1\r\nZodiac=0\r\nHouse System=-1\r\nBasic=1\r\nClear=1\r\nWheel Chart=0\r\n"
+        "Aspect Charts=0\r\nHints=0\r\n";
+    EXPECT_EQ(ReadBytes(path), optionGroup);
+
+    values.Long = "0E10";
+    values.Lat = "";
+    settings.SavePlace(values);
+    TMainWindowSettings window{false, true, 200, 500, -5, 30};
+    settings.SaveMainWindowSettings(window);
+    EXPECT_EQ(ReadBytes(path),
+              optionGroup +
+                  "Longitude=0E10\r\nLatitude=\r\nTime Zone=6\r\nTool Bar=0\r\nStatus Bar=1\r\n"
+                  "ClientHeight=200\r\nClientWidth=500\r\nTop=-5\r\nLeft=30\r\n");
+
+    TOptionValues loaded;
+    settings.LoadOptionValues(loaded);
+    EXPECT_EQ(loaded.OFormat, 0);
+    EXPECT_EQ(loaded.OBasic, 1);
+    EXPECT_EQ(loaded.OHouseSystem, -1);
+    EXPECT_FALSE(loaded.OHints);
+    EXPECT_EQ(loaded.Long, "0E10");
+    EXPECT_EQ(loaded.Lat, "");
+    TMainWindowSettings loadedWindow = settings.LoadMainWindowSettings();
+    EXPECT_FALSE(loadedWindow.ShowToolBar);
+    EXPECT_EQ(loadedWindow.Top, -5);
+    ApplyShowHints(true);
+}
+
+TEST(SettingsFileTest, FailedSaveKeepsTheKeysWrittenBeforeIt) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    // The disk fills up after the first five keys: each key replaces the whole
+    // file, so the file grows by one line per key.
+    const std::string firstFive =
+        "[nivor]\r\nDateFormat=2\r\nTimeFormat=2\r\nLines=2\r\nFormat=1\r\nTime=1\r\n";
+    TOptionValues values;
+    values.ODateFormat = values.OTimeFormat = values.OLines = 2;
+    values.OTime = 1;
+    try {
+        FileSizeLimit full(firstFive.size());
+        SettingsFile(path).SaveOptionValues(values);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+    EXPECT_EQ(ReadBytes(path), firstFive);
+}
+
+TEST(SettingsFileTest, FileLiesBesideTheProgramWhateverTheCurrentFolder) {
+    TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::string path = SettingsFilePath();
+    std::filesystem::current_path(folder.Path());
+    EXPECT_EQ(SettingsFilePath(), path);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(path, ProgramFolder() + "Nivor.ini");
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(self).parent_path());
+}
+
+} // namespace
+} // namespace nivor
