@@ -34,10 +34,12 @@ inline constexpr const char* kSwitchFilePath = "astrolog/input.txt";
 // The output file name of a job; a RiseSet job takes its caller's name.
 std::string JobOutputName(TAstrologJob job, const std::string& riseSetName);
 
-// The switch file's lines (without line ends) for one run. Raises
-// Error("Invalid longitude: '%s'") (likewise latitude and time zone) when a
-// place text is empty or holds a blank or a control character, since it would
-// shift or add switches.
+// The switch file's lines (without line ends) for one run; `outputName` is
+// the file name of a RiseSet job (the other jobs name their own, as
+// JobOutputName gives). Raises Error("Invalid time zone: '%s'") (likewise
+// "Invalid longitude: '%s'", "Invalid latitude: '%s'", checked in that order)
+// when a place text is empty or holds a blank or a control byte (below 32, or
+// 127), since it would shift or add switches.
 std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& moment,
                                          const std::string& outputName,
                                          const TOptionValues& options,

@@ -1,0 +1,135 @@
+#include "bridge/astrolog_job.h"
+
+#include "platform/error.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+#include "platform/user_messages.h"
+
+#include <cstdio>
+
+namespace nivor {
+
+namespace {
+
+// A place text enters the moment line as one blank-separated token. An empty
+// text would shift the values after it, and a blank or a control byte (below
+// 32, or 127) would let it add switches of its own ("93W21 /os ../x"), so such
+// a text is refused before anything is written. Its value is the engine's to
+// judge.
+void CheckPlaceToken(const std::string& text, const char* pattern) {
+    bool valid = !text.empty();
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte <= 32 || byte == 127) {
+            valid = false;
+        }
+    }
+    if (!valid) {
+        throw Error(FormatMessage(pattern, text));
+    }
+}
+
+void AddObjectLines(std::vector<std::string>& lines) {
+    for (const char* object : {"Chir", "Cere", "Pall", "Juno", "Vest", "Lili"}) {
+        lines.push_back(std::string("/R ") + object);
+    }
+}
+
+void AddHouseLines(std::vector<std::string>& lines, const TOptionValues& options) {
+    lines.push_back("/c " + std::to_string(options.OHouseSystem));
+    if (options.OZodiac == 1) {
+        lines.push_back("/s");
+    }
+}
+
+} // namespace
+
+std::string JobOutputName(TAstrologJob job, const std::string& riseSetName) {
+    switch (job) {
+    case TAstrologJob::Chart:
+        return "chart.txt";
+    case TAstrologJob::Wheel:
+        return "wheel.txt";
+    case TAstrologJob::Aspects:
+        return "aspects.txt";
+    case TAstrologJob::RiseSet:
+        break;
+    }
+    return riseSetName;
+}
+
+std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& moment,
+                                         const std::string& outputName,
+                                         const TOptionValues& options,
+                                         const std::string& dateOrderSwitch) {
+    CheckPlaceToken(moment.Zone, "Invalid time zone: '%s'");
+    CheckPlaceToken(moment.Longitude, "Invalid longitude: '%s'");
+    CheckPlaceToken(moment.Latitude, "Invalid latitude: '%s'");
+
+    char minute[16];
+    std::snprintf(minute, sizeof minute, "%.2d", static_cast<int>(moment.Minute));
+    std::vector<std::string> lines;
+    lines.push_back("@0102  ; Astrolog chart info.");
+    lines.push_back("/qb " + std::to_string(moment.Month) + " " + std::to_string(moment.Day) + " " +
+                    std::to_string(moment.Year) + " " + std::to_string(moment.Hour) + ":" + minute +
+                    moment.Meridiem + (options.OTime == 1 ? " DT " : " ST ") + moment.Zone + " " +
+                    moment.Longitude + " " + moment.Latitude);
+    lines.push_back("/os " + JobOutputName(job, outputName));
+
+    switch (job) {
+    case TAstrologJob::Chart:
+        lines.push_back(dateOrderSwitch);
+        AddObjectLines(lines);
+        AddHouseLines(lines, options);
+        break;
+    case TAstrologJob::Wheel:
+        lines.push_back(dateOrderSwitch);
+        AddObjectLines(lines);
+        lines.push_back("/XM0");
+        lines.push_back("/Xo chart.wmf");
+        AddHouseLines(lines, options);
+        lines.push_back("/w 10");
+        break;
+    case TAstrologJob::Aspects:
+        lines.push_back(dateOrderSwitch);
+        AddHouseLines(lines, options);
+        lines.push_back("/a0");
+        lines.push_back("/g0");
+        lines.push_back("/j0");
+        AddObjectLines(lines);
+        lines.push_back("/Z");
+        break;
+    case TAstrologJob::RiseSet:
+        AddObjectLines(lines);
+        lines.push_back("/Zd");
+        lines.push_back(dateOrderSwitch);
+        break;
+    }
+    return lines;
+}
+
+std::string AstrologCommandLine() {
+    const char* launcher = FileExists("astrolog.exe.pif") ? "astrolog.exe.pif" : "astrolog.exe";
+    return std::string(launcher) + " -i input.txt";
+}
+
+AstrologBridge::AstrologBridge(const TOptionValues& options, const std::string& dateOrderSwitch,
+                               UserMessages& messages)
+    : options_(options), dateOrderSwitch_(dateOrderSwitch), messages_(messages) {}
+
+void AstrologBridge::RunAstrologJob(TAstrologJob job, const TChartMoment& moment,
+                                    const std::string& outputName) const {
+    const std::string commandLine = AstrologCommandLine();
+    WriteTextLines(kSwitchFilePath,
+                   SwitchFileLines(job, moment, outputName, options_, dateOrderSwitch_));
+
+    const ProcessResult result = RunHiddenAndWait(commandLine);
+    // An engine that could not be started says nothing: the readers handle the
+    // missing listings. A wait that did not end with the child says nothing
+    // either.
+    if (result.started && result.exited && result.exitCode != 0) {
+        messages_.ShowMessage("Astrolog return code " + std::to_string(result.exitCode));
+    }
+}
+
+} // namespace nivor

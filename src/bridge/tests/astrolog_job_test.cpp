@@ -1,0 +1,244 @@
+#include "bridge/astrolog_job.h"
+
+#include "fake_engine.h"
+#include "platform/error.h"
+#include "recording_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace nivor {
+namespace {
+
+using testing::InstallFakeEngine;
+using testing::RecordingMessages;
+using testing::ScopedEnv;
+using testing::ScopedWorkFolder;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (std::string::size_type pos; (pos = text.find('\n', start)) != std::string::npos;) {
+        lines.push_back(text.substr(start, pos - start));
+        start = pos + 1;
+    }
+    return lines;
+}
+
+// 21 May 2024, 3:07 PM at the default place.
+TChartMoment Afternoon() {
+    TChartMoment moment;
+    moment.Year = 2024;
+    moment.Month = 5;
+    moment.Day = 21;
+    moment.Hour = 3;
+    moment.Minute = 7;
+    moment.Meridiem = "PM";
+    moment.Zone = "6";
+    moment.Longitude = "93W21";
+    moment.Latitude = "45N05";
+    return moment;
+}
+
+const char* const kObjects = "/R Chir\n/R Cere\n/R Pall\n/R Juno\n/R Vest\n/R Lili\n";
+
+TEST(SwitchFileTest, LinesOfEachJob) {
+    struct Case {
+        const char* name;
+        TAstrologJob job;
+        std::string outputName;
+        int houseSystem;
+        int zodiac;
+        int time;
+        std::string dateOrder;
+        std::uint16_t hour, minute;
+        const char* meridiem;
+        std::string expected; // one "\n" after each line
+    };
+    const std::string head = "@0102  ; Astrolog chart info.\n";
+    const std::string r = kObjects;
+    const Case cases[] = {
+        {"chart, month first", TAstrologJob::Chart, "", 0, 0, 0, "", 3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n\n" + r + "/c 0\n"},
+        {"chart, day first, house 13, sidereal, daylight", TAstrologJob::Chart, "", 13, 1, 1, "-Yd",
+         3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n-Yd\n" + r + "/c 13\n/s\n"},
+        {"wheel, day first, minute padded", TAstrologJob::Wheel, "", 0, 0, 0, "-Yd", 10, 5, "AM",
+         head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n-Yd\n" + r +
+             "/XM0\n/Xo chart.wmf\n/c 0\n/w 10\n"},
+        {"aspects, month first, midnight", TAstrologJob::Aspects, "", 2, 0, 0, "", 12, 0, "AM",
+         head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n\n/c 2\n/a0\n/g0\n/j0\n" +
+             r + "/Z\n"},
+        {"rise and set, day first, no house or zodiac lines", TAstrologJob::RiseSet, "risesetn.txt",
+         13, 1, 0, "-Yd", 3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + "/Zd\n-Yd\n"},
+        {"rise and set, month first", TAstrologJob::RiseSet, "riseset.txt", 0, 0, 0, "", 3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + "/Zd\n\n"},
+        {"no house system chosen, unknown indexes", TAstrologJob::Chart, "", -1, -1, -1, "", 3, 7,
+         "PM", head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n\n" + r + "/c -1\n"},
+    };
+    for (const Case& c : cases) {
+        TOptionValues options;
+        options.OHouseSystem = c.houseSystem;
+        options.OZodiac = c.zodiac;
+        options.OTime = c.time;
+        TChartMoment moment = Afternoon();
+        moment.Hour = c.hour;
+        moment.Minute = c.minute;
+        moment.Meridiem = c.meridiem;
+        EXPECT_EQ(SwitchFileLines(c.job, moment, c.outputName, options, c.dateOrder),
+                  Split(c.expected))
+            << c.name;
+    }
+}
+
+TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
+    struct Case {
+        std::string value;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"93W21", true},           {"-5.5", true},  {"93\xB0W21", true}, {"", false},
+        {"93W21 /os ../x", false}, {" 6", false},   {"6\t", false},      {"45N05\r", false},
+        {"6\x01", false},          {"\x1F", false}, {"\x7F", false},
+    };
+    struct Field {
+        std::string TChartMoment::*member;
+        const char* message;
+    };
+    const Field fields[] = {{&TChartMoment::Longitude, "Invalid longitude: '%s'"},
+                            {&TChartMoment::Latitude, "Invalid latitude: '%s'"},
+                            {&TChartMoment::Zone, "Invalid time zone: '%s'"}};
+    for (const Field& field : fields) {
+        for (const Case& c : cases) {
+            TChartMoment moment = Afternoon();
+            moment.*field.member = c.value;
+            try {
+                SwitchFileLines(TAstrologJob::Chart, moment, "", TOptionValues(), "");
+                EXPECT_TRUE(c.valid) << field.message << " " << c.value;
+            } catch (const Error& e) {
+                EXPECT_FALSE(c.valid) << e.what();
+                EXPECT_EQ(std::string(e.what()), FormatMessage(field.message, c.value));
+            }
+        }
+    }
+}
+
+TEST(SwitchFileTest, OutputNames) {
+    EXPECT_EQ(JobOutputName(TAstrologJob::Chart, "x"), "chart.txt");
+    EXPECT_EQ(JobOutputName(TAstrologJob::Wheel, "x"), "wheel.txt");
+    EXPECT_EQ(JobOutputName(TAstrologJob::Aspects, "x"), "aspects.txt");
+    EXPECT_EQ(JobOutputName(TAstrologJob::RiseSet, "riseset.txt"), "riseset.txt");
+}
+
+class AstrologRunTest : public ::testing::Test {
+protected:
+    ScopedWorkFolder work;
+    TOptionValues options;
+    std::string dateOrder;
+    RecordingMessages messages;
+    AstrologBridge bridge{options, dateOrder, messages};
+};
+
+TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
+    bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+    EXPECT_EQ(ReadBytes("astrolog/input.txt"),
+              "@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n"
+              "/os chart.txt\r\n\r\n/R Chir\r\n/R Cere\r\n/R Pall\r\n/R Juno\r\n/R Vest\r\n"
+              "/R Lili\r\n/c 0\r\n");
+
+    options.OZodiac = 1;
+    dateOrder = "-Yd";
+    bridge.RunAstrologJob(TAstrologJob::RiseSet, Afternoon(), "riseset.txt");
+    const std::string written = ReadBytes("astrolog/input.txt");
+    EXPECT_NE(written.find("/os riseset.txt\r\n"), std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - 10), "/Zd\r\n-Yd\r\n");
+    EXPECT_TRUE(messages.messages.empty()) << "no engine: nothing shown";
+}
+
+TEST_F(AstrologRunTest, LauncherPifIsPreferredAndLookedForAtEveryRun) {
+    const std::string log = work.File("engine.log");
+    ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
+    EXPECT_EQ(AstrologCommandLine(), "astrolog.exe -i input.txt");
+    InstallFakeEngine("astrolog.exe");
+    bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+    InstallFakeEngine("astrolog.exe.pif");
+    EXPECT_EQ(AstrologCommandLine(), "astrolog.exe.pif -i input.txt");
+    bridge.RunAstrologJob(TAstrologJob::Wheel, Afternoon());
+
+    std::vector<std::string> launches;
+    for (const std::string& line : Split(ReadBytes(log))) {
+        if (line.rfind("astrolog", 0) == 0) {
+            launches.push_back(line);
+        }
+    }
+    EXPECT_EQ(launches, (std::vector<std::string>{"astrolog.exe -i input.txt",
+                                                  "astrolog.exe.pif -i input.txt"}));
+    EXPECT_NE(ReadBytes(log).find("/os wheel.txt\r\n"), std::string::npos)
+        << "the engine finds its switch file in astrolog/";
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(AstrologRunTest, NonZeroExitCodeIsShownAndTheListingStays) {
+    WriteBytes("listing.txt", "Sun  ...\r\n");
+    InstallFakeEngine();
+    ScopedEnv chart("NIVOR_FAKE_CHART", work.File("listing.txt"));
+    ScopedEnv code("NIVOR_FAKE_EXIT", "3");
+    bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Astrolog return code 3"});
+    EXPECT_EQ(ReadBytes("astrolog/chart.txt"), "Sun  ...\r\n");
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(AstrologRunTest, UnwritableSwitchFileEndsTheRunBeforeTheEngineStarts) {
+    const std::string log = work.File("engine.log");
+    ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
+    InstallFakeEngine();
+    auto expectCannotCreate = [&] {
+        try {
+            bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file astrolog/input.txt");
+        }
+    };
+    // The switch file's name is taken by a folder.
+    std::filesystem::create_directory("astrolog/input.txt");
+    expectCannotCreate();
+    // The engine's folder is a plain file.
+    std::filesystem::remove_all("astrolog");
+    WriteBytes("astrolog", "");
+    expectCannotCreate();
+
+    EXPECT_FALSE(std::filesystem::exists(log)) << "the engine did not start";
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(AstrologRunTest, RefusedPlaceWritesNothing) {
+    InstallFakeEngine();
+    const std::string log = work.File("engine.log");
+    ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
+    WriteBytes("astrolog/input.txt", "earlier");
+    TChartMoment moment = Afternoon();
+    moment.Longitude = "93W21 /os ../x";
+    EXPECT_THROW(bridge.RunAstrologJob(TAstrologJob::Chart, moment), Error);
+    EXPECT_EQ(ReadBytes("astrolog/input.txt"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+} // namespace
+} // namespace nivor
