@@ -39,9 +39,9 @@ struct CalculationResult {
     std::string Civil;              // the application title and window caption
 };
 
-std::string RomanNumeral(unsigned n);              // "" for 0, "IV" for 4
-std::string SignName(const std::string& abbreviation); // "Tau" -> "Taurus"
-void CollapseBlanks(std::string& text);            // each pair of blanks -> one
+std::string RomanNumeral(unsigned n);                  // "" for 0, "IV" for 4
+std::string SignName(const std::string& abbreviation); // "Tau" -> "Taurus"; else as given
+void CollapseBlanks(std::string& text);                // each pair of blanks -> one
 
 // The year count since 20 March 1904 (each year turning on 20 March); negative
 // before then.
@@ -60,8 +60,7 @@ void DeleteAstrologOutputs();
 // job and the Wheel and Aspects jobs the options ask for, reads
 // "astrolog/chart.txt", and composes the text. Sol and Luna are emptied first.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
-                                        const TOptionValues& options,
-                                        const FormatSettings& format, const JobRunner& runJob,
-                                        CalculationState& state);
+                                        const TOptionValues& options, const FormatSettings& format,
+                                        const JobRunner& runJob, CalculationState& state);
 
 } // namespace nivor

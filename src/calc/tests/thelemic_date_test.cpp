@@ -1,0 +1,475 @@
+#include "calc/thelemic_date.h"
+
+#include "bridge/tests/fake_engine.h"
+#include "bridge/tests/recording_messages.h"
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nivor {
+namespace {
+
+using testing::InstallFakeEngine;
+using testing::RecordingMessages;
+using testing::ScopedEnv;
+using testing::ScopedWorkFolder;
+
+using Lines = std::vector<std::string>;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+DateTime Date(int year, int month, int day) {
+    DateTime value = 0;
+    EXPECT_TRUE(TryEncodeDate(year, month, day, value));
+    return value;
+}
+
+DateTime Time(int hour, int minute, int second = 0) {
+    DateTime value = 0;
+    EXPECT_TRUE(TryEncodeTime(hour, minute, second, 0, value));
+    return value;
+}
+
+// A chart listing as the engine writes it: the degrees in columns 7 and 8, the
+// sign in columns 9 to 11.
+const std::string kHeader =
+    "Astrolog chart for Tue May 21, 2024  3:07pm (ST Zone 6.00W) 93:21W 45:05N\r\n"
+    "Body  Locat. Ret. Lati. Rul.      House  Rul. Veloc.\r\n";
+const std::string kSunGem = "Sun :  1Gem12   + 0:00' (-) [ 9th house] [-] +0.959\r\n";
+const std::string kMoonSag = "Moon: 14Sag41   - 4:12' (c) [ 3rd house] [-] +13.10\r\n";
+const std::string kSunTau = "Sun :  6Tau03   + 0:00' (-) [ 8th house] [X] +0.966\r\n";
+const std::string kMoonTau = "Moon: 17Tau22   + 1:02' (c) [ 8th house] [X] +12.51\r\n";
+const std::string kSunAri = "Sun :  0Ari00   + 0:00' (-) [ 7th house] [X] +0.998\r\n";
+
+// Runs the calculation in a scratch folder with a runner that stands in for the
+// engine: it records the jobs and writes `listing` (if any) as chart.txt.
+class CalculationTest : public ::testing::Test {
+protected:
+    CalculationResult Calculate(DateTime date, DateTime time,
+                                const std::optional<std::string>& listing) {
+        JobRunner runner = [&](TAstrologJob job, const TChartMoment& moment,
+                               const std::string& name) {
+            jobs.push_back(job);
+            EXPECT_EQ(name, "");
+            EXPECT_EQ(moment.Longitude, options.Long);
+            if (job == TAstrologJob::Chart && listing) {
+                WriteBytes("astrolog/chart.txt", *listing);
+            }
+        };
+        return CalculateThelemicDate(date, time, options, format, runner, state);
+    }
+
+    ScopedWorkFolder work;
+    TOptionValues options;
+    FormatSettings format;
+    CalculationState state;
+    std::vector<TAstrologJob> jobs;
+};
+
+TEST(ThelemicDateTest, RomanNumerals) {
+    const std::pair<unsigned, const char*> cases[] = {
+        {0, ""},     {1, "I"},   {4, "IV"},  {9, "IX"},         {19, "XIX"},
+        {21, "XXI"}, {40, "XL"}, {90, "XC"}, {367, "CCCLXVII"}, {1994, "MCMXCIV"},
+    };
+    for (const auto& [n, numeral] : cases) {
+        EXPECT_EQ(RomanNumeral(n), numeral) << n;
+    }
+}
+
+TEST(ThelemicDateTest, SignNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Ari", "Aries"},
+        {"Tau", "Taurus"},
+        {"Gem", "Gemini"},
+        {"Can", "Cancer"},
+        {"Leo", "Leo"},
+        {"Vir", "Virgo"},
+        {"Lib", "Libra"},
+        {"Sco", "Scorpio"},
+        {"Sag", "Sagittarius"},
+        {"Cap", "Capricorn"},
+        {"Aqu", "Aquarius"},
+        {"Pis", "Pisces"},
+        // Not one of the twelve (letter case counts): the listing's own text.
+        {"tau", "tau"},
+        {"Xyz", "Xyz"},
+        {"", ""},
+    };
+    for (const auto& [abbreviation, name] : cases) {
+        EXPECT_EQ(SignName(abbreviation), name) << abbreviation;
+    }
+}
+
+TEST(ThelemicDateTest, CollapseBlanksHalvesEachRunRoundingUp) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {" ", " "},
+        {"  ", " "},
+        {"   ", "  "},
+        {"    ", "  "},
+        {"a     b", "a   b"},
+        {"Anno  Sol", "Anno Sol"},
+        {" a ", " a "},
+        {"e.v.  ", "e.v. "},
+        {"  x", " x"},
+        {"a b c", "a b c"},
+        {"a\t\tb", "a\t\tb"},
+    };
+    for (const auto& [before, after] : cases) {
+        std::string text = before;
+        CollapseBlanks(text);
+        EXPECT_EQ(text, after) << "'" << before << "'";
+    }
+}
+
+TEST(ThelemicDateTest, YearCountTurnsOnTwentiethOfMarch) {
+    struct Case {
+        int year, month, day;
+        int count;
+        const char* upper; // "IVv"
+        const char* lower; // "iv5"
+    };
+    const Case cases[] = {
+        {2024, 3, 19, 119, "Vix", "v9"},
+        {2024, 3, 20, 120, "Vx", "v10"},
+        {2025, 1, 1, 120, "Vx", "v10"},
+        {1904, 3, 20, 0, "", "0"},
+        {2014, 3, 20, 110, "V", "v0"},
+        {1998, 3, 20, 94, "IVvi", "iv6"},
+        {1926, 3, 20, 22, "I", "i0"},
+        {1925, 12, 31, 21, "xxi", "21"},
+        {9999, 12, 31, 8095, "CCCLXVIIxxi", "ccclxvii21"},
+        {1904, 3, 19, -1, "", ""},
+        {1904, 2, 29, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        const int count = ThelemicYearCount(c.year, c.month, c.day);
+        EXPECT_EQ(count, c.count) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(AnnoNumeral(count, 0), c.upper) << count;
+        EXPECT_EQ(AnnoNumeral(count, 1), c.lower) << count;
+        EXPECT_EQ(AnnoNumeral(count, -1), c.upper) << "any other format is IVv";
+    }
+}
+
+TEST_F(CalculationTest, ComposesTheDateText) {
+    struct Case {
+        const char* name;
+        DateTime date, time;
+        std::function<void(TOptionValues&)> set;
+        std::optional<std::string> listing;
+        Lines lines;
+        TThelemicDate parts;
+    };
+    const DateTime tuesday = Date(2024, 5, 21);
+    const DateTime afternoon = Time(15, 7, 42);
+    auto fullExample = [](TOptionValues& o) {
+        o.ODateFormat = 1;
+        o.OTimeFormat = 0;
+        o.OLines = 1;
+        o.OBasic = 1;
+        o.OAspect = 1;
+        o.OFormat = 0;
+    };
+    auto simple = [](TOptionValues& o) {
+        o.OAspect = 0;
+        o.OBasic = 1;
+        o.OFormat = 0;
+    };
+    const char* const civil = "Tuesday, May 21, 2024 e.v. 3:07 PM";
+    const Case cases[] = {
+        {"the full two-line example",
+         tuesday,
+         afternoon,
+         fullExample,
+         kHeader + kSunGem + kMoonSag,
+         {"Anno Vx Sol 1\xB0 Gemini, Luna 14\xB0 Sagittarius Dies Martis", civil},
+         {"Vx", " 1\xB0 Gemini", "14\xB0 Sagittarius", "Martis", civil}},
+        {"fresh start values, degrees with a leading blank",
+         tuesday,
+         afternoon,
+         nullptr,
+         kSunTau + kMoonTau,
+         {"An v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus Dies Martis", civil},
+         {"v10", " 6\xB0 Taurus", "17\xB0 Taurus", "Martis", civil}},
+        {"start of the era: empty numeral, blanks collapsed",
+         Date(1904, 3, 20),
+         Time(0, 0),
+         [](TOptionValues& o) {
+             o.OAspect = 0;
+             o.OBasic = 1;
+             o.OFormat = 0;
+             o.OLines = 2;
+             o.ODateFormat = 0;
+         },
+         kSunAri,
+         {"Anno Sol in Aries", "Dies Solis", "3/20/1904 e.v. 12:00 AM"},
+         {"", "Aries", "", "Solis", "3/20/1904 e.v. 12:00 AM"}},
+        {"no listing: no Sol and no Luna",
+         tuesday,
+         afternoon,
+         simple,
+         std::nullopt,
+         {"Anno Vx Dies Martis", civil},
+         {"Vx", "", "", "Martis", civil}},
+        {"listing without the Sun",
+         tuesday,
+         afternoon,
+         simple,
+         kHeader + kMoonTau,
+         {"Anno Vx, Luna in Taurus Dies Martis", civil},
+         {"Vx", "", "Taurus", "Martis", civil}},
+        {"several Sun lines: a part each, the last one kept",
+         tuesday,
+         afternoon,
+         simple,
+         kSunTau + kSunGem,
+         {"Anno Vx Sol in Taurus Sol in Gemini Dies Martis", civil},
+         {"Vx", "Gemini", "", "Martis", civil}},
+        {"lines that only resemble the Sun's",
+         tuesday,
+         afternoon,
+         simple,
+         " Sun :  1Gem12\r\nsun :  1Gem12\r\nMoo   1Gem\r\n",
+         {"Anno Vx Dies Martis", civil},
+         {"Vx", "", "", "Martis", civil}},
+        {"short lines read no further than they reach",
+         tuesday,
+         afternoon,
+         fullExample,
+         "Sun\r\nMoon:  1G\r\n",
+         {"Anno Vx Sol \xB0 , Luna 1\xB0 G Dies Martis", civil},
+         {"Vx", "\xB0 ", " 1\xB0 G", "Martis", civil}},
+        {"unknown aspect format takes nothing from the listing",
+         tuesday,
+         afternoon,
+         [](TOptionValues& o) { o.OAspect = -1; },
+         kSunTau + kMoonTau,
+         {"An v10 Dies Martis", civil},
+         {"v10", "", "", "Martis", civil}},
+        {"time None: civil text ends in one blank",
+         tuesday,
+         afternoon,
+         [](TOptionValues& o) {
+             o.ODateFormat = 0;
+             o.OTimeFormat = 2;
+             o.OBasic = 2;
+         },
+         std::nullopt,
+         {"v10 Dies Martis", "5/21/2024 e.v. "},
+         {"v10", "", "", "Martis", "5/21/2024 e.v. "}},
+        {"date and time None: civil text is one blank",
+         Date(2024, 5, 20),
+         afternoon,
+         [](TOptionValues& o) {
+             o.ODateFormat = 2;
+             o.OTimeFormat = 2;
+             o.OLines = 2;
+         },
+         std::nullopt,
+         {"An v10", "Dies Lun\xE6", " "},
+         {"v10", "", "", "Lun\xE6", " "}},
+        {"date None, one line: two blanks before the time",
+         tuesday,
+         afternoon,
+         [](TOptionValues& o) {
+             o.ODateFormat = 2;
+             o.OTimeFormat = 1;
+             o.OLines = 0;
+         },
+         std::nullopt,
+         {"An v10 Dies Martis  3:07:42 PM"},
+         {"v10", "", "", "Martis", " 3:07:42 PM"}},
+        {"unknown line count: no lines",
+         tuesday,
+         afternoon,
+         [](TOptionValues& o) { o.OLines = -1; },
+         std::nullopt,
+         {},
+         {"v10", "", "", "Martis", civil}},
+    };
+    for (const Case& c : cases) {
+        options = TOptionValues();
+        if (c.set) {
+            c.set(options);
+        }
+        state = CalculationState();
+        std::filesystem::remove("astrolog/chart.txt");
+        CalculationResult result = Calculate(c.date, c.time, c.listing);
+        EXPECT_EQ(result.Lines, c.lines) << c.name;
+        EXPECT_EQ(result.Civil, c.parts.Civil) << c.name;
+        const TThelemicDate& parts = state.LastThelemicDate;
+        EXPECT_EQ(parts.Anno, c.parts.Anno) << c.name;
+        EXPECT_EQ(parts.Sol, c.parts.Sol) << c.name;
+        EXPECT_EQ(parts.Luna, c.parts.Luna) << c.name;
+        EXPECT_EQ(parts.Dies, c.parts.Dies) << c.name;
+        EXPECT_EQ(parts.Civil, c.parts.Civil) << c.name;
+    }
+}
+
+TEST_F(CalculationTest, CivilTextFollowsTheLocale) {
+    format.ShortDateFormat = "dd.MM.yyyy";
+    format.LongDateFormat = "dddd, d. MMMM yyyy";
+    format.ShortTimeFormat = "HH:mm";
+    format.LongDayNames[2] = "Dienstag";
+    format.LongMonthNames[4] = "Mai";
+    options.OTimeFormat = 0;
+    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt).Civil,
+              "Dienstag, 21. Mai 2024 e.v. 15:07");
+    options.ODateFormat = 0;
+    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(9, 5), std::nullopt).Civil,
+              "21.05.2024 e.v. 09:05");
+}
+
+TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
+    struct Case {
+        int hour, minute;
+        std::uint16_t twelve;
+        const char* meridiem;
+    };
+    const Case cases[] = {{0, 30, 12, "AM"}, {11, 59, 11, "AM"}, {12, 30, 12, "PM"},
+                          {13, 5, 1, "PM"},  {23, 0, 11, "PM"},  {1, 0, 1, "AM"}};
+    options.Zone = "-1";
+    options.Long = "0E10";
+    options.Lat = "51N30";
+    for (const Case& c : cases) {
+        Calculate(Date(2024, 5, 21), Time(c.hour, c.minute, 59), std::nullopt);
+        const TChartMoment& moment = state.CurrentMoment;
+        EXPECT_EQ(moment.Hour, c.twelve) << c.hour;
+        EXPECT_EQ(moment.Meridiem, c.meridiem) << c.hour;
+        EXPECT_EQ(moment.Minute, c.minute) << c.hour;
+        EXPECT_EQ(moment.Year, 2024);
+        EXPECT_EQ(moment.Month, 5);
+        EXPECT_EQ(moment.Day, 21);
+        EXPECT_EQ(moment.Zone, "-1");
+        EXPECT_EQ(moment.Longitude, "0E10");
+        EXPECT_EQ(moment.Latitude, "51N30");
+    }
+
+    struct Next {
+        int year, month, day;
+        std::uint16_t nextYear, nextMonth, nextDay;
+    };
+    const Next nexts[] = {{2024, 2, 28, 2024, 2, 29},
+                          {2023, 2, 28, 2023, 3, 1},
+                          {2024, 12, 31, 2025, 1, 1},
+                          {2024, 4, 30, 2024, 5, 1},
+                          {9999, 12, 31, 10000, 1, 1}};
+    for (const Next& n : nexts) {
+        Calculate(Date(n.year, n.month, n.day), Time(12, 0), std::nullopt);
+        EXPECT_EQ(state.NextDay.Year, n.nextYear) << n.year << "-" << n.month << "-" << n.day;
+        EXPECT_EQ(state.NextDay.Month, n.nextMonth) << n.year << "-" << n.month << "-" << n.day;
+        EXPECT_EQ(state.NextDay.Day, n.nextDay) << n.year << "-" << n.month << "-" << n.day;
+    }
+}
+
+TEST_F(CalculationTest, RunsTheJobsTheOptionsAskForAfterDeletingOldListings) {
+    const char* const outputs[] = {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
+                                   "wheel.txt", "aspects.txt", "chart.wmf"};
+    for (const char* name : outputs) {
+        WriteBytes(std::string("astrolog/") + name, "old");
+    }
+    WriteBytes("astrolog/keep.txt", "mine");
+    Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt);
+    EXPECT_EQ(jobs, std::vector<TAstrologJob>{TAstrologJob::Chart});
+    for (const char* name : outputs) {
+        EXPECT_FALSE(std::filesystem::exists(std::string("astrolog/") + name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists("astrolog/keep.txt"));
+
+    jobs.clear();
+    options.OWheelChart = true;
+    options.OAspects = true;
+    Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt);
+    EXPECT_EQ(jobs, (std::vector<TAstrologJob>{TAstrologJob::Chart, TAstrologJob::Wheel,
+                                               TAstrologJob::Aspects}));
+}
+
+TEST_F(CalculationTest, SignsOfAnEarlierCalculationAreNotKept) {
+    options.OAspect = 0;
+    Calculate(Date(2024, 5, 21), Time(15, 7), kSunTau + kMoonTau);
+    EXPECT_EQ(state.LastThelemicDate.Sol, "Taurus");
+    Calculate(Date(2024, 5, 21), Time(15, 7), kHeader);
+    EXPECT_EQ(state.LastThelemicDate.Sol, "");
+    EXPECT_EQ(state.LastThelemicDate.Luna, "");
+}
+
+TEST_F(CalculationTest, DatesBeforeTheEraEndTheCalculationBeforeTheEngineRuns) {
+    WriteBytes("astrolog/chart.txt", kSunTau);
+    state.LastThelemicDate.Sol = "Taurus";
+    for (DateTime date : {Date(1904, 3, 19), Date(1900, 1, 1), Date(1800, 6, 1)}) {
+        try {
+            Calculate(date, Time(12, 0), kSunTau);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Dates before 20 March 1904 have no Thelemic year");
+        }
+    }
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_FALSE(std::filesystem::exists("astrolog/chart.txt"));
+    EXPECT_EQ(state.LastThelemicDate.Sol, "");
+}
+
+// The same calculation through the real bridge and the fake engine.
+class EngineCalculationTest : public ::testing::Test {
+protected:
+    CalculationResult Calculate() {
+        AstrologBridge bridge(options, dateOrder, messages);
+        JobRunner runner = [&bridge](TAstrologJob job, const TChartMoment& moment,
+                                     const std::string& name) {
+            bridge.RunAstrologJob(job, moment, name);
+        };
+        return CalculateThelemicDate(Date(2024, 5, 21), Time(15, 7), options, FormatSettings(),
+                                     runner, state);
+    }
+
+    ScopedWorkFolder work;
+    TOptionValues options;
+    std::string dateOrder;
+    RecordingMessages messages;
+    CalculationState state;
+};
+
+TEST_F(EngineCalculationTest, ExitCodeIsShownAndTheListingStillRead) {
+    WriteBytes("fixture.txt", kHeader + kSunGem + kMoonSag);
+    InstallFakeEngine();
+    ScopedEnv chart("NIVOR_FAKE_CHART", work.File("fixture.txt"));
+    ScopedEnv code("NIVOR_FAKE_EXIT", "3");
+    CalculationResult result = Calculate();
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Astrolog return code 3"});
+    EXPECT_EQ(result.Lines.at(0), "An v10 Sol 1\xB0 Gemini, Luna 14\xB0 Sagittarius Dies Martis");
+    EXPECT_EQ(state.LastThelemicDate.Luna, "14\xB0 Sagittarius");
+}
+
+TEST_F(EngineCalculationTest, NoEngineGivesNoMessageAndNoSigns) {
+    state.LastThelemicDate.Sol = "Aries";
+    CalculationResult result = Calculate();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(result.Lines.at(0), "An v10 Dies Martis");
+    EXPECT_EQ(state.LastThelemicDate.Sol, "");
+    EXPECT_EQ(state.LastThelemicDate.Luna, "");
+}
+
+TEST_F(EngineCalculationTest, FileAndPlaceErrorsEndTheCalculation) {
+    options.Lat = "45N05 /os ../x";
+    try {
+        Calculate();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Invalid latitude: '45N05 /os ../x'");
+    }
+    options.Lat = "45N05";
+    std::filesystem::remove_all("astrolog");
+    EXPECT_THROW(Calculate(), Error);
+}
+
+} // namespace
+} // namespace nivor

@@ -1,0 +1,264 @@
+#include "calc/thelemic_date.h"
+
+#include "platform/date_format.h"
+#include "platform/error.h"
+#include "platform/text_file.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace nivor {
+
+namespace {
+
+constexpr const char* kChartListing = "astrolog/chart.txt";
+
+// Weekday texts by weekday number 1 (Sunday) to 7; 0xE6 is the "æ" of Lunæ.
+constexpr std::array<const char*, 7> kDies = {"Solis", "Lun\xE6", "Martis",  "Mercurii",
+                                              "Jovis", "Veneris", "Saturnii"};
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// Columns `first` to `first + count - 1` (counted from 1), as far as the line
+// reaches.
+std::string Columns(const std::string& line, std::size_t first, std::size_t count) {
+    if (line.size() < first) {
+        return std::string();
+    }
+    return line.substr(first - 1, count);
+}
+
+bool BeginsWith(const std::string& line, const char* word) {
+    return line.rfind(word, 0) == 0;
+}
+
+// The 12-hour clock: 0 is 12 AM, 1 to 11 AM, 12 PM, 13 to 23 less 12 PM.
+void SetTwelveHourClock(int hour, TChartMoment& moment) {
+    if (hour == 0) {
+        moment.Hour = 12;
+        moment.Meridiem = "AM";
+    } else if (hour < 12) {
+        moment.Hour = static_cast<std::uint16_t>(hour);
+        moment.Meridiem = "AM";
+    } else if (hour == 12) {
+        moment.Hour = 12;
+        moment.Meridiem = "PM";
+    } else {
+        moment.Hour = static_cast<std::uint16_t>(hour - 12);
+        moment.Meridiem = "PM";
+    }
+}
+
+TNextDay DayAfter(const DateParts& date) {
+    TNextDay next{static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
+                  static_cast<std::uint16_t>(date.day + 1)};
+    if (next.Day > DaysInMonth(date.year, date.month)) {
+        next.Day = 1;
+        if (++next.Month > 12) {
+            next.Month = 1;
+            ++next.Year;
+        }
+    }
+    return next;
+}
+
+std::string DatePart(int dateFormat, DateTime date, const FormatSettings& format) {
+    switch (dateFormat) {
+    case 0:
+        return FormatDateTime("ddddd", date, format) + " e.v. ";
+    case 1:
+        return FormatDateTime("dddddd", date, format) + " e.v. ";
+    default:
+        return " ";
+    }
+}
+
+std::string TimePart(int timeFormat, DateTime time, const FormatSettings& format) {
+    switch (timeFormat) {
+    case 0:
+        return FormatDateTime("t", time, format);
+    case 1:
+        return FormatDateTime("tt", time, format);
+    default:
+        return " ";
+    }
+}
+
+const char* Prefix(int basic) {
+    switch (basic) {
+    case 0:
+        return "An ";
+    case 1:
+        return "Anno ";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+std::string RomanNumeral(unsigned n) {
+    struct Step {
+        unsigned value;
+        const char* letters;
+    };
+    static constexpr Step kSteps[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
+                                      {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
+                                      {5, "V"},    {4, "IV"},   {1, "I"}};
+    std::string numeral;
+    for (const Step& step : kSteps) {
+        while (n >= step.value) {
+            numeral += step.letters;
+            n -= step.value;
+        }
+    }
+    return numeral;
+}
+
+std::string SignName(const std::string& abbreviation) {
+    static constexpr std::pair<const char*, const char*> kSigns[] = {
+        {"Ari", "Aries"},     {"Tau", "Taurus"},   {"Gem", "Gemini"},  {"Can", "Cancer"},
+        {"Leo", "Leo"},       {"Vir", "Virgo"},    {"Sco", "Scorpio"}, {"Sag", "Sagittarius"},
+        {"Cap", "Capricorn"}, {"Aqu", "Aquarius"}, {"Pis", "Pisces"},  {"Lib", "Libra"}};
+    for (const auto& [abbr, name] : kSigns) {
+        if (abbreviation == abbr) {
+            return name;
+        }
+    }
+    // A malformed listing: show what it says rather than nothing.
+    return abbreviation;
+}
+
+void CollapseBlanks(std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == ' ' && text[i + 1] == ' ') {
+            text.erase(i, 1);
+        }
+    }
+}
+
+int ThelemicYearCount(int year, int month, int day) {
+    int count = year - 1904;
+    if (month < 3 || (month == 3 && day < 20)) {
+        --count;
+    }
+    return count;
+}
+
+std::string AnnoNumeral(int count, int format) {
+    if (count < 0) {
+        return std::string();
+    }
+    const unsigned cycle = static_cast<unsigned>(count) / 22;
+    const unsigned yearOfCycle = static_cast<unsigned>(count) % 22;
+    if (format == 1) {
+        return Lower(RomanNumeral(cycle)) + std::to_string(yearOfCycle);
+    }
+    return RomanNumeral(cycle) + Lower(RomanNumeral(yearOfCycle));
+}
+
+void DeleteAstrologOutputs() {
+    for (const char* name : {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt", "wheel.txt",
+                             "aspects.txt", "chart.wmf"}) {
+        DeleteFileIfExists(std::string(kAstrologFolder) + "/" + name);
+    }
+}
+
+CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
+                                        const TOptionValues& options, const FormatSettings& format,
+                                        const JobRunner& runJob, CalculationState& state) {
+    DeleteAstrologOutputs();
+    // A listing without the Sun's or the Moon's line must not show an earlier
+    // calculation's sign as this one's.
+    TThelemicDate& parts = state.LastThelemicDate;
+    parts.Sol.clear();
+    parts.Luna.clear();
+
+    // The picked moment, without seconds.
+    const DateTime date = std::trunc(pickedDate);
+    const DateParts day = DecodeDate(date);
+    const TimeParts time = DecodeTime(pickedTime);
+    TChartMoment& moment = state.CurrentMoment;
+    moment.Year = static_cast<std::uint16_t>(day.year);
+    moment.Month = static_cast<std::uint16_t>(day.month);
+    moment.Day = static_cast<std::uint16_t>(day.day);
+    SetTwelveHourClock(time.hour, moment);
+    moment.Minute = static_cast<std::uint16_t>(time.minute);
+    moment.Zone = options.Zone;
+    moment.Longitude = options.Long;
+    moment.Latitude = options.Lat;
+    state.NextDay = DayAfter(day);
+
+    const int count = ThelemicYearCount(day.year, day.month, day.day);
+    if (count < 0) {
+        throw Error("Dates before 20 March 1904 have no Thelemic year");
+    }
+    parts.Anno = AnnoNumeral(count, options.OFormat);
+    std::string dateText = Prefix(options.OBasic) + parts.Anno;
+
+    runJob(TAstrologJob::Chart, moment, std::string());
+    if (options.OWheelChart) {
+        runJob(TAstrologJob::Wheel, moment, std::string());
+    }
+    if (options.OAspects) {
+        runJob(TAstrologJob::Aspects, moment, std::string());
+    }
+
+    if (FileExists(kChartListing)) {
+        for (const std::string& line : ReadTextLines(kChartListing)) {
+            const bool sun = BeginsWith(line, "Sun");
+            if (!sun && !BeginsWith(line, "Moon")) {
+                continue;
+            }
+            std::string sign;
+            if (options.OAspect == 0) {
+                sign = SignName(Columns(line, 9, 3));
+                dateText += (sun ? " Sol in " : ", Luna in ") + sign;
+            } else if (options.OAspect == 1) {
+                sign = Columns(line, 7, 2) + "\xB0 " + SignName(Columns(line, 9, 3));
+                dateText += (sun ? " Sol " : ", Luna ") + sign;
+            } else {
+                continue;
+            }
+            (sun ? parts.Sol : parts.Luna) = sign;
+        }
+    }
+
+    const int weekday = DayOfWeek(date);
+    parts.Dies = kDies[static_cast<std::size_t>(weekday - 1)];
+    std::string weekdayText = "Dies " + parts.Dies;
+
+    std::string civil = DatePart(options.ODateFormat, date, format) +
+                        TimePart(options.OTimeFormat, pickedTime, format);
+    CollapseBlanks(dateText);
+    CollapseBlanks(weekdayText);
+    CollapseBlanks(civil);
+    parts.Civil = civil;
+
+    CalculationResult result;
+    result.Civil = civil;
+    switch (options.OLines) {
+    case 0:
+        result.Lines = {dateText + " " + weekdayText + " " + civil};
+        break;
+    case 1:
+        result.Lines = {dateText + " " + weekdayText, civil};
+        break;
+    case 2:
+        result.Lines = {dateText, weekdayText, civil};
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+} // namespace nivor
