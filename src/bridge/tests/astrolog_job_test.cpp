@@ -204,6 +204,26 @@ TEST_F(AstrologRunTest, NonZeroExitCodeIsShownAndTheListingStays) {
     EXPECT_TRUE(messages.errors.empty());
 }
 
+// The fake engine itself, as the window tests use it: listings named in the
+// switch file come from NIVOR_FAKE_DIR.
+TEST_F(AstrologRunTest, FakeEngineWritesTheListingsTheSwitchFileNames) {
+    std::filesystem::create_directory("fixtures");
+    for (const char* name : {"riseset.txt", "wheel.txt", "chart.wmf", "aspects.txt"}) {
+        WriteBytes(std::string("fixtures/") + name, name);
+    }
+    InstallFakeEngine();
+    ScopedEnv dir("NIVOR_FAKE_DIR", work.File("fixtures"));
+    bridge.RunAstrologJob(TAstrologJob::RiseSet, Afternoon(), "riseset.txt");
+    bridge.RunAstrologJob(TAstrologJob::Wheel, Afternoon());
+    bridge.RunAstrologJob(TAstrologJob::RiseSet, Afternoon(), "risesetn.txt");
+    EXPECT_EQ(ReadBytes("astrolog/riseset.txt"), "riseset.txt");
+    EXPECT_EQ(ReadBytes("astrolog/wheel.txt"), "wheel.txt");
+    EXPECT_EQ(ReadBytes("astrolog/chart.wmf"), "chart.wmf");
+    EXPECT_FALSE(std::filesystem::exists("astrolog/risesetn.txt")) << "no such fixture";
+    EXPECT_FALSE(std::filesystem::exists("astrolog/aspects.txt")) << "no aspects run";
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(AstrologRunTest, UnwritableSwitchFileEndsTheRunBeforeTheEngineStarts) {
     const std::string log = work.File("engine.log");
     ScopedEnv logEnv("NIVOR_FAKE_LOG", log);

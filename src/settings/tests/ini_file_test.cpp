@@ -189,11 +189,11 @@ TEST(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole) {
 
     // The disk fills up while the new file is written.
     const std::string path = folder.File("Nivor.ini");
-    const std::string old = "[nivor]\r\nTop=1\r\n";
+    const std::string old = "[nivor]\r\nTop=1\r\nLeft=2\r\n";
     WriteBytes(path, old);
     {
         FileSizeLimit full(old.size());
-        EXPECT_THROW(IniFile(path).WriteString("nivor", "Longitude", "93W21"), Error);
+        EXPECT_THROW(IniFile(path).WriteString("nivor", "Top", "123456"), Error);
     }
     EXPECT_EQ(ReadBytes(path), old);
     std::vector<std::string> names;
