@@ -23,7 +23,8 @@ bool TryStrToDate(const std::string& text, const FormatSettings& settings, int c
 // did not come first; then only blanks. With a mark the hour is 1 to 12.
 bool TryStrToTime(const std::string& text, const FormatSettings& settings, DateTime& out);
 
-// Date, then (if text remains) a time; text after the time is ignored.
+// Date, then (if text remains) a time; text after the time is ignored. The
+// value is the date with the time of day (CombineDateTime).
 bool TryStrToDateTime(const std::string& text, const FormatSettings& settings, int currentYear,
                       DateTime& out);
 
@@ -32,5 +33,8 @@ bool TryStrToDateTime(const std::string& text, const FormatSettings& settings, i
 DateTime StrToDate(const std::string& text, const FormatSettings& settings, int currentYear);
 DateTime StrToTime(const std::string& text, const FormatSettings& settings);
 DateTime StrToDateTime(const std::string& text, const FormatSettings& settings, int currentYear);
+
+// The year of the local clock, for `currentYear` above.
+int CurrentYear();
 
 } // namespace nivor
