@@ -12,7 +12,7 @@ namespace nivor {
 // runs to the end of the line); any other field runs up to a comma or a byte
 // of 0 to 32; after a field bytes 1 to 32 are skipped, then one comma with the
 // bytes 1 to 32 after it. A comma at the end adds no field; an empty or blank
-// line has none.
+// line has none; a byte 0 ends the line.
 std::vector<std::string> SplitCommaText(std::string_view line);
 
 // One value of an output row: written as it stands, unless it holds a comma or

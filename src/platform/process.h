@@ -11,10 +11,12 @@ struct ProcessResult {
 };
 
 // Runs a command line as a hidden child and blocks until it ends. The words of
-// the command line are separated by blanks; the first names the program, which
+// the command line are separated by blanks (a part in double quotes may hold
+// blanks; the quotes are dropped); the first names the program, which
 // is looked up as Windows does: the folder of the running program, then the
 // current folder, then PATH (a name with a "/" is taken as it is). The child
-// inherits the current folder and the environment and gets no terminal input.
+// inherits the current folder and the environment and gets no terminal input
+// (standard input is /dev/null); only an executable file counts as found.
 ProcessResult RunHiddenAndWait(const std::string& commandLine);
 
 // The folder of the running program file, ending in "/".

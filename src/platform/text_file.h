@@ -27,7 +27,9 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
 // in its place. `path` may name a file that was just read.
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`.
+// Writes `bytes` to a temporary file beside `path`, syncs it and renames it
+// over `path`. A symbolic link is followed (the link stays); an existing file
+// keeps its permissions, and one that may not be written is left alone.
 // Returns false (nothing replaced, no temporary left) on any failure.
 bool ReplaceFileAtomic(const std::string& path, std::string_view bytes);
 
