@@ -1,0 +1,38 @@
+#pragma once
+
+#include "calc/thelemic_date.h"
+#include "platform/datetime.h"
+
+#include <string>
+
+namespace nivor {
+
+// What a batch conversion drives: the same controls the user edits and the
+// ordinary Calculate command. The main window implements it; tests stand in
+// their own. Texts are single-byte Windows-1252.
+class BatchTarget {
+public:
+    virtual ~BatchTarget() = default;
+
+    // The date picker gets the date part of `date`, the time picker the time
+    // of day of `time` (a fraction of a day).
+    virtual void SetDate(DateTime date) = 0;
+    virtual void SetTime(DateTime time) = 0;
+
+    // The place option values, set as plain texts exactly as given.
+    virtual void SetZone(const std::string& zone) = 0;
+    virtual void SetLong(const std::string& longitude) = 0;
+    virtual void SetLat(const std::string& latitude) = 0;
+    virtual std::string Long() const = 0;
+    virtual std::string Lat() const = 0;
+
+    // The whole Calculate command with all its effects on the windows. Raises
+    // Error when the command fails; an engine's non-zero exit code is only
+    // told to the user and is no failure.
+    virtual void Calculate() = 0;
+
+    // The parts the last Calculate left.
+    virtual const TThelemicDate& LastThelemicDate() const = 0;
+};
+
+} // namespace nivor

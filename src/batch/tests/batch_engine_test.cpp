@@ -1,0 +1,127 @@
+// The batch over the real calculation and engine bridge, with the fake engine
+// standing in for the astronomy: exact output bytes and the engine's outcomes.
+#include "batch/run_batch.h"
+
+#include "bridge/astrolog_job.h"
+#include "bridge/tests/fake_engine.h"
+#include "bridge/tests/recording_messages.h"
+#include "calc/thelemic_date.h"
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace nivor {
+namespace {
+
+using testing::InstallFakeEngine;
+using testing::RecordingMessages;
+using testing::ScopedEnv;
+using testing::ScopedWorkFolder;
+
+// The main window's road without its windows: pickers and place feed the
+// calculation, which runs the engine through the bridge.
+class CalculatingTarget : public BatchTarget {
+public:
+    void SetDate(DateTime value) override { date = value; }
+    void SetTime(DateTime value) override { time = value; }
+    void SetZone(const std::string& value) override { options.Zone = value; }
+    void SetLong(const std::string& value) override { options.Long = value; }
+    void SetLat(const std::string& value) override { options.Lat = value; }
+    std::string Long() const override { return options.Long; }
+    std::string Lat() const override { return options.Lat; }
+    void Calculate() override {
+        AstrologBridge bridge(options, dateOrderSwitch, messages);
+        CalculateThelemicDate(
+            date, time, options, format,
+            [&bridge](TAstrologJob job, const TChartMoment& moment, const std::string& name) {
+                bridge.RunAstrologJob(job, moment, name);
+            },
+            state);
+    }
+    const TThelemicDate& LastThelemicDate() const override { return state.LastThelemicDate; }
+
+    DateTime date = 0, time = 0;
+    TOptionValues options; // fresh-start values: Degrees, "iv5" years
+    FormatSettings format;
+    std::string dateOrderSwitch;
+    RecordingMessages messages;
+    CalculationState state;
+};
+
+class BatchEngineTest : public ::testing::Test {
+protected:
+    BatchEngineTest() {
+        InstallFakeEngine();
+        Write("listing.txt", "Body  Locat. Ret. Lati. Rul.      House  Rul. Veloc.\r\n"
+                             "Sun :  6Tau03   + 0:00' (-) [ 8th house] [X] +0.966\r\n"
+                             "Moon: 17Tau22   + 1:02' (c) [ 8th house] [X] +12.51\r\n");
+    }
+
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    ScopedWorkFolder work_;
+    ScopedEnv chart_{"NIVOR_FAKE_CHART", work_.File("listing.txt")};
+    ScopedEnv log_{"NIVOR_FAKE_LOG", work_.File("engine.log")};
+    ScopedEnv exit_{"NIVOR_FAKE_EXIT", std::nullopt};
+    CalculatingTarget target_;
+};
+
+TEST_F(BatchEngineTest, GoodFile_GivesTheExactBytes) {
+    Write("in.csv", "\"Smith, John\",first,5/20/2024,3:07PM,5,0W10,51N30\r\n"
+                    "plain,second,5/21/2024,0:30,6,93W21,45N05\r\n");
+    RunBatch("in.csv", "out.csv", target_, FormatSettings{}, 2024);
+
+    EXPECT_EQ(
+        Read("out.csv"),
+        "\"Smith, John\",first,5/20/2024,3:07PM,5,0W10,51N30,v10, 6\xB0 Taurus,17\xB0 Taurus,"
+        "Lun\xE6,\r\n"
+        "plain,second,5/21/2024,0:30,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
+    const std::string log = Read("engine.log");
+    EXPECT_NE(log.find("/qb 5 20 2024 3:07PM ST 5 0W10 51N30\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("/qb 5 21 2024 12:30AM ST 6 93W21 45N05\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(target_.messages.messages.empty());
+}
+
+// A non-zero exit code is told for the record, and the record is still
+// written from what the engine left.
+TEST_F(BatchEngineTest, EngineExitCode_IsToldAndTheBatchGoesOn) {
+    ScopedEnv code("NIVOR_FAKE_EXIT", "3");
+    Write("in.csv", "a,b,5/20/2024,12:00,6,93W21,45N05\r\nc,d,5/21/2024,12:00,6,93W21,45N05\r\n");
+    RunBatch("in.csv", "out.csv", target_, FormatSettings{}, 2024);
+
+    EXPECT_EQ(target_.messages.messages,
+              (std::vector<std::string>{"Astrolog return code 3", "Astrolog return code 3"}));
+    EXPECT_EQ(Read("out.csv"),
+              "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n"
+              "c,d,5/21/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
+}
+
+// A place text with a blank would add a switch to the engine's file; the
+// bridge refuses it, which ends the batch like any failed Calculate.
+TEST_F(BatchEngineTest, PlaceWithABlank_StopsTheBatch) {
+    Write("in.csv",
+          "a,b,5/20/2024,12:00,6,93W21,45N05\r\nc,d,5/21/2024,12:00,6,\"93W21 /s\",45N05\r\n");
+    Write("out.csv", "old\r\n");
+    try {
+        RunBatch("in.csv", "out.csv", target_, FormatSettings{}, 2024);
+        FAIL() << "the batch went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Invalid longitude: '93W21 /s'");
+    }
+    EXPECT_EQ(Read("out.csv"), "old\r\n");
+    EXPECT_EQ(target_.options.Long, "93W21 /s");
+}
+
+} // namespace
+} // namespace nivor

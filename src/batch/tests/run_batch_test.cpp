@@ -1,0 +1,253 @@
+#include "batch/run_batch.h"
+
+#include "platform/datetime.h"
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace nivor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCurrentYear = 2024;
+
+// Stands in for the main window: keeps what the batch sets, logs every call
+// in order, and answers Calculate with parts made from the moment and place.
+class RecordingTarget : public BatchTarget {
+public:
+    std::vector<std::string> log;
+    std::string date = "none", time = "none";
+    std::string zone = "6", longitude = "93W21", latitude = "45N05";
+    std::function<void()> onCalculate; // may raise, as a failing Calculate does
+    TThelemicDate parts;
+
+    void SetDate(DateTime value) override {
+        const DateParts d = DecodeDate(value);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+        date = text;
+        log.push_back("date " + date);
+    }
+    void SetTime(DateTime value) override {
+        const TimeParts t = DecodeTime(value);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+        time = text;
+        log.push_back("time " + time);
+    }
+    void SetZone(const std::string& value) override {
+        zone = value;
+        log.push_back("zone " + value);
+    }
+    void SetLong(const std::string& value) override {
+        longitude = value;
+        log.push_back("long " + value);
+    }
+    void SetLat(const std::string& value) override {
+        latitude = value;
+        log.push_back("lat " + value);
+    }
+    std::string Long() const override { return longitude; }
+    std::string Lat() const override { return latitude; }
+    void Calculate() override {
+        log.push_back("calculate");
+        if (onCalculate) {
+            onCalculate();
+        }
+        // Degree sign 0xB0 and the "ae" of Lunae 0xE6, as the engine's road gives them.
+        parts.Anno = "Vx";
+        parts.Sol = " 1\xB0 Gemini";
+        parts.Luna = "14\xB0 " + latitude;
+        parts.Dies = date == "2024-05-20" ? "Lun\xE6" : "Martis";
+    }
+    const TThelemicDate& LastThelemicDate() const override { return parts; }
+
+    std::string State() const {
+        return date + " " + time + " " + zone + " " + longitude + " " + latitude;
+    }
+};
+
+class RunBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("nivor_batch_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    void Run(const std::string& in, const std::string& out) {
+        RunBatch(Path(in), Path(out), target_, FormatSettings{}, kCurrentYear);
+    }
+
+    // The message of the Error that a run raises ("" when it succeeds).
+    std::string RunFailing(const std::string& in, const std::string& out) {
+        try {
+            Run(in, out);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    fs::path dir_;
+    RecordingTarget target_;
+};
+
+TEST_F(RunBatchTest, GoodFile_WritesEveryRecordAndRestoresThePlace) {
+    Write("in.csv", "Ann,first,5/20/2024,3:07PM,5,0W10,51N30\r\n"
+                    "  Bob , second ,  5/21/24 , 23:59:30 ,-1,2E21,48N52,extra,more,\n"
+                    "Cy,,05/21/2024,0:00,0,0E00,0N00");
+    Run("in.csv", "out.csv");
+
+    EXPECT_EQ(Read("out.csv"),
+              "Ann,first,5/20/2024,3:07PM,5,0W10,51N30,Vx, 1\xB0 Gemini,14\xB0 51N30,Lun\xE6,\r\n"
+              "Bob,second,5/21/24,23:59:30,-1,2E21,48N52,Vx, 1\xB0 Gemini,14\xB0 48N52,Martis,\r\n"
+              "Cy,,05/21/2024,0:00,0,0E00,0N00,Vx, 1\xB0 Gemini,14\xB0 0N00,Martis,\r\n");
+    // Long and Lat are back; Zone and the pickers keep the last record's values.
+    EXPECT_EQ(target_.State(), "2024-05-21 00:00:00 0 93W21 45N05");
+    const std::vector<std::string> firstRecord = {"date 2024-05-20", "time 15:07:00", "zone 5",
+                                                  "long 0W10",       "lat 51N30",     "calculate"};
+    ASSERT_EQ(target_.log.size(), 3u * 6u + 2u);
+    EXPECT_EQ(std::vector<std::string>(target_.log.begin(), target_.log.begin() + 6), firstRecord);
+    EXPECT_EQ(target_.log[18], "long 93W21");
+    EXPECT_EQ(target_.log[19], "lat 45N05");
+}
+
+TEST_F(RunBatchTest, EmptyInput_GivesZeroByteOutput) {
+    Write("in.csv", "");
+    Write("out.csv", "old content\r\n");
+    Run("in.csv", "out.csv");
+    EXPECT_TRUE(fs::exists(Path("out.csv")));
+    EXPECT_EQ(Read("out.csv"), "");
+    EXPECT_EQ(target_.State(), "none none 6 93W21 45N05");
+}
+
+TEST_F(RunBatchTest, SameFileAsInputAndOutput_IsReplacedByTheOutput) {
+    Write("data.csv", "a,b,1/2/2030,12:00,6,93W21,45N05\r\n");
+    Run("data.csv", "data.csv");
+    EXPECT_EQ(Read("data.csv"),
+              "a,b,1/2/2030,12:00,6,93W21,45N05,Vx, 1\xB0 Gemini,14\xB0 45N05,Martis,\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "no temporary file is left beside the output";
+}
+
+// An unquoted time with a blank before its marker is two fields: the time is
+// read as a 24-hour time and every later field moves one place on.
+TEST_F(RunBatchTest, BlankBeforeTimeMarker_ShiftsTheFields) {
+    Write("in.csv", "a,b,1/2/98,12:00 AM,6,93W21,45N05\r\n");
+    Run("in.csv", "out.csv");
+    EXPECT_EQ(Read("out.csv"),
+              "a,b,1/2/98,12:00,AM,6,93W21,Vx, 1\xB0 Gemini,14\xB0 93W21,Martis,\r\n");
+    EXPECT_EQ(target_.State(), "2098-01-02 12:00:00 AM 93W21 45N05");
+}
+
+// Values holding a comma or a double quote come out quoted, with inner quotes
+// doubled, so that the output line reads back into the same fields.
+TEST_F(RunBatchTest, CommaOrQuoteInAValue_IsQuotedInTheOutput) {
+    Write("in.csv", "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"10:00 PM\",6,a\"b,45N05\r\n");
+    Run("in.csv", "out.csv");
+    EXPECT_EQ(Read("out.csv"), "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,10:00 PM,6,"
+                               "\"a\"\"b\",45N05,Vx, 1\xB0 Gemini,14\xB0 45N05,Lun\xE6,\r\n");
+    EXPECT_EQ(target_.log[1], "time 22:00:00");
+    EXPECT_EQ(target_.log[3], "long a\"b");
+}
+
+struct FailureCase {
+    const char* name;
+    const char* input;
+    const char* message;
+    const char* state; // date, time, zone, long and lat afterwards
+    int calculations;
+};
+
+class RunBatchFailureTest : public RunBatchTest,
+                            public ::testing::WithParamInterface<FailureCase> {};
+
+constexpr const char* kGoodLine = "a,b,5/20/2024,10:00,1,1E00,1N00\r\n";
+
+// Every failure leaves the output file as it was and the controls as the
+// failing record left them, with nothing put back.
+TEST_P(RunBatchFailureTest, StopsWithoutOutputAndKeepsTheControls) {
+    const FailureCase& c = GetParam();
+    Write("in.csv", std::string(kGoodLine) + c.input);
+    Write("out.csv", "old\r\n");
+    if (std::string(c.name) == "CalculateFails") {
+        target_.onCalculate = [this] {
+            if (target_.zone == "2") {
+                throw Error("Cannot create file astrolog/input.txt");
+            }
+        };
+    }
+
+    EXPECT_EQ(RunFailing("in.csv", "out.csv"), c.message);
+    EXPECT_EQ(Read("out.csv"), "old\r\n");
+    EXPECT_EQ(target_.State(), c.state);
+    EXPECT_EQ(std::count(target_.log.begin(), target_.log.end(), "calculate"), c.calculations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunBatchFailureTest,
+    ::testing::Values(
+        FailureCase{"EmptyLineAtEnd", "\r\n", "List index out of bounds (2)",
+                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"OneField", "x\r\n", "List index out of bounds (2)",
+                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"ThreeFields", "a,b,5/21/2024\r\n", "List index out of bounds (3)",
+                    "2024-05-21 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"FourFields", "a,b,5/21/2024,11:00,\r\n", "List index out of bounds (4)",
+                    "2024-05-21 11:00:00 1 1E00 1N00", 1},
+        FailureCase{"FiveFields", "a,b,5/21/2024,11:00,2", "List index out of bounds (5)",
+                    "2024-05-21 11:00:00 2 1E00 1N00", 1},
+        FailureCase{"SixFields", "a,b,5/21/2024,11:00,2,2E00", "List index out of bounds (6)",
+                    "2024-05-21 11:00:00 2 2E00 1N00", 1},
+        FailureCase{"ThirtiethOfFebruary", "a,b,2/30/2024,11:00,2,2E00,2N00",
+                    "'2/30/2024' is not a valid date", "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"BadTime", "a,b,5/21/2024,24:00,2,2E00,2N00", "'24:00' is not a valid time",
+                    "2024-05-21 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"HourThirteenWithMarker", "a,b,5/21/2024,\"13:00 PM\",2,2E00,2N00",
+                    "'13:00 PM' is not a valid time", "2024-05-21 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"CalculateFails",
+                    "a,b,5/21/2024,11:00,2,2E00,2N00\r\nc,d,5/22/2024,1:00,3,3E,3N",
+                    "Cannot create file astrolog/input.txt", "2024-05-21 11:00:00 2 2E00 2N00", 2}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunBatchTest, MissingInput_ChangesNothing) {
+    Write("out.csv", "old\r\n");
+    EXPECT_EQ(RunFailing("missing.csv", "out.csv"), "Cannot open file " + Path("missing.csv"));
+    EXPECT_EQ(Read("out.csv"), "old\r\n");
+    EXPECT_TRUE(target_.log.empty());
+}
+
+TEST_F(RunBatchTest, OutputCannotBeCreated_AfterThePlaceIsRestored) {
+    Write("in.csv", kGoodLine);
+    EXPECT_EQ(RunFailing("in.csv", "no-such-folder/out.csv"),
+              "Cannot create file " + Path("no-such-folder/out.csv"));
+    EXPECT_EQ(target_.State(), "2024-05-20 10:00:00 1 93W21 45N05");
+    EXPECT_FALSE(fs::exists(Path("no-such-folder")));
+}
+
+} // namespace
+} // namespace nivor
