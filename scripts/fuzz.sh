@@ -13,6 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 targets=(
   fuzz_comma_date # src/platform: comma-text splitting, date and time conversions, formatter
+  fuzz_metafile   # src/views: the metafile reader (placeable WMF and EMF)
 )
 
 usage() {

@@ -51,16 +51,27 @@ void MetafileDevice::SetMapMode(int mode) {
     }
 }
 
-// GDI refuses an extent of zero; so does this, keeping the mapping finite.
+namespace {
+
+// GDI refuses an extent of zero. Extents far outside what 32-bit records can
+// state (reached only by scaling again and again) are refused as well, so
+// every coordinate stays finite.
+bool SoundExtent(double value) {
+    const double size = std::abs(value);
+    return size >= 1e-9 && size <= 1e12;
+}
+
+} // namespace
+
 void MetafileDevice::SetWindowExt(double x, double y) {
-    if (x != 0 && y != 0) {
+    if (SoundExtent(x) && SoundExtent(y)) {
         state_.windowExt = {x, y};
         Changed();
     }
 }
 
 void MetafileDevice::SetViewportExt(double x, double y) {
-    if (x != 0 && y != 0) {
+    if (SoundExtent(x) && SoundExtent(y)) {
         state_.viewportExt = {x, y};
         Changed();
     }
