@@ -6,6 +6,9 @@
 #include "app/qt_datetime.h"
 #include "app/toolbar_icons.h"
 #include "app/win1252.h"
+#include "batch/batch_dialogs.h"
+#include "batch/headless_batch_start.h"
+#include "batch/window_batch_target.h"
 #include "bridge/astrolog_job.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
@@ -352,11 +355,18 @@ void TNivor::Button4Click() {
 // The planetary hours command: wired by the hours subsystem.
 void TNivor::Button7Click() {}
 
-// The batch command from the File menu: wired by the batch subsystem.
-void TNivor::Batch1Click() {}
+// The batch command from the File menu: asks for the two file names and
+// converts; cancelling either dialog does nothing.
+void TNivor::Batch1Click() {
+    QString input;
+    QString output;
+    if (AskBatchFileNames(this, input, output)) {
+        RunBatch(QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString());
+    }
+}
 
-void TNivor::RunBatch(const std::string& /*inputPath*/, const std::string& /*outputPath*/) {
-    throw Error("Batch conversion is not available in this build");
+void TNivor::RunBatch(const std::string& inputPath, const std::string& outputPath) {
+    RunBatchOnWindow(*this, inputPath, outputPath);
 }
 
 void TNivor::Exit1Click() {
@@ -444,10 +454,11 @@ bool TNivor::StartupBatch() {
     }
     const std::string input = QFile::encodeName(arguments_.at(0)).toStdString();
     const std::string output = QFile::encodeName(arguments_.at(1)).toStdString();
-    if (!RunCommand([&] { RunBatch(input, output); })) {
+    if (!RunCommand([&] { RunBatch(input, output); }) || !close()) {
+        HeadlessBatchStart::BatchFailed();
         return false;
     }
-    return close();
+    return true;
 }
 
 void TNivor::closeEvent(QCloseEvent* event) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "batch/standard_error_messages.h"
+
+namespace nivor {
+
+class UserMessages;
+
+// A batch start without a display: the program was started with exactly two
+// arguments (the input and the output file) while the environment names no
+// X display (DISPLAY) and no Wayland display (WAYLAND_DISPLAY). Such a start
+// runs on Qt's offscreen platform unless QT_QPA_PLATFORM chooses one, tells
+// errors and messages on standard error instead of in boxes, and ends with
+// status 1 when an error was told (instead of staying open after a failed
+// batch), else 0. Any other start is left as it is.
+//
+// Made once in main, before the application object, which then reads the
+// platform choice from the environment.
+class HeadlessBatchStart {
+public:
+    // `argc` as main got it.
+    explicit HeadlessBatchStart(int argc);
+    HeadlessBatchStart(const HeadlessBatchStart&) = delete;
+    HeadlessBatchStart& operator=(const HeadlessBatchStart&) = delete;
+
+    // Whether a start with `argumentCount` arguments (the program's name not
+    // counted) and these display variables (null when unset) is one.
+    static bool Applies(int argumentCount, const char* display, const char* waylandDisplay);
+
+    // Whether this process was started so.
+    static bool Active();
+
+    // The messages for the main window: standard error when active, else null
+    // (the window's own message boxes).
+    UserMessages* Messages();
+
+    // The program's exit status from the event loop's.
+    int ExitStatus(int loopStatus) const;
+
+    // A command-line batch failed (or the window could not close after it):
+    // with a display the program stays open for ordinary use; without one it
+    // ends with status 1.
+    static void BatchFailed();
+
+private:
+    StandardErrorMessages messages_;
+};
+
+} // namespace nivor

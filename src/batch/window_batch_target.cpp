@@ -1,0 +1,88 @@
+#include "batch/window_batch_target.h"
+
+#include "app/nivormain.h"
+#include "app/qt_datetime.h"
+#include "app/win1252.h"
+#include "batch/run_batch.h"
+#include "platform/error.h"
+#include "settings/nivoropt.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QFile>
+#include <QTimeEdit>
+
+namespace nivor {
+
+void WindowBatchTarget::SetDate(DateTime date) {
+    window_.GDate()->setDate(ToQDate(date));
+}
+
+void WindowBatchTarget::SetTime(DateTime time) {
+    window_.Time()->setTime(ToQTime(time));
+}
+
+void WindowBatchTarget::SetZone(const std::string& zone) {
+    window_.Options().Zone = zone;
+    ShowPlace();
+}
+
+void WindowBatchTarget::SetLong(const std::string& longitude) {
+    window_.Options().Long = longitude;
+    ShowPlace();
+}
+
+void WindowBatchTarget::SetLat(const std::string& latitude) {
+    window_.Options().Lat = latitude;
+    ShowPlace();
+}
+
+std::string WindowBatchTarget::Long() const {
+    return window_.Options().Long;
+}
+
+std::string WindowBatchTarget::Lat() const {
+    return window_.Options().Lat;
+}
+
+void WindowBatchTarget::Calculate() {
+    window_.Calculate();
+}
+
+const TThelemicDate& WindowBatchTarget::LastThelemicDate() const {
+    return window_.State().LastThelemicDate;
+}
+
+// An open Options window shows the place fields as they now stand.
+void WindowBatchTarget::ShowPlace() {
+    if (TfOptions* options = window_.FOptions(); options != nullptr && options->isVisible()) {
+        options->ShowValues();
+    }
+}
+
+namespace {
+
+// The file-system bytes of a name differ from its Windows-1252 text for names
+// outside ASCII; messages show the latter.
+void RenameInMessage(std::string& message, const char* pattern, const std::string& path) {
+    if (message == FormatMessage(pattern, path)) {
+        message =
+            FormatMessage(pattern, ToWin1252(QFile::decodeName(QByteArray::fromStdString(path))));
+    }
+}
+
+} // namespace
+
+void RunBatchOnWindow(TNivor& window, const std::string& inputPath, const std::string& outputPath) {
+    WindowBatchTarget target(window);
+    try {
+        RunBatch(inputPath, outputPath, target, window.Format(), QDate::currentDate().year());
+    } catch (const Error& error) {
+        std::string message = error.what();
+        RenameInMessage(message, "Cannot open file %s", inputPath);
+        RenameInMessage(message, "Cannot create file %s", outputPath);
+        throw Error(message);
+    }
+}
+
+} // namespace nivor
