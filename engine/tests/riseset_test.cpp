@@ -1,0 +1,177 @@
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chart.h"
+#include "civildate.h"
+#include "listings.h"
+#include "riseset.h"
+
+using namespace nivor::engine;
+
+namespace {
+
+std::string sourceDir() {
+    const char* dir = std::getenv("NIVOR_SOURCE_DIR");
+    return dir ? std::string(dir) + "/engine" : std::string(NIVOR_ENGINE_SOURCE_DIR);
+}
+
+struct Table {
+    Body body = Body::Sun;
+    int year = 0;
+    double longitude = 0;
+    double latitude = 0;
+    std::vector<std::string> rows;
+};
+
+std::vector<Table> loadUsnoTables() {
+    std::ifstream in(sourceDir() + "/tests/data/usno_riseset.txt");
+    std::vector<Table> tables;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.rfind("table ", 0) == 0) {
+            std::istringstream fields(line.substr(6));
+            std::string body;
+            Table t;
+            fields >> body >> t.year >> t.longitude >> t.latitude;
+            t.body = body == "Sun" ? Body::Sun : Body::Moon;
+            tables.push_back(t);
+        } else if (!tables.empty()) {
+            tables.back().rows.push_back(line);
+        }
+    }
+    return tables;
+}
+
+// Minutes after 0h UT, or -1 for a blank field.
+int field(const std::string& row, std::size_t column) {
+    if (row.size() < column + 4 || row[column] == ' ')
+        return -1;
+    int hhmm = std::stoi(row.substr(column, 4));
+    return hhmm / 100 * 60 + hhmm % 100;
+}
+
+// Published sunrise, sunset, moonrise and moonset times at three latitudes
+// each (USNO, see data/usno_riseset.txt) agree within one minute; where the
+// table has no event, the engine has none either.
+TEST(RiseSetTest, AgreesWithUsnoTablesWithinOneMinute) {
+    auto tables = loadUsnoTables();
+    ASSERT_EQ(tables.size(), 6u);
+    int compared = 0;
+    for (const Table& t : tables) {
+        ASSERT_EQ(t.rows.size(), 4u);
+        double first = julianDayAtMidnight({t.year, 1, 1});
+        Ephemeris ephemeris(first - 1, first + 367, false);
+        for (const std::string& row : t.rows) {
+            int day = std::stoi(row.substr(0, 2));
+            for (int month = 1; month <= 12; ++month) {
+                double dayStart = julianDayAtMidnight({t.year, month, day});
+                auto events =
+                    findRiseSetEvents(ephemeris, t.body, dayStart, t.longitude, t.latitude);
+                for (EventKind kind : {EventKind::Rise, EventKind::Set}) {
+                    std::size_t column = 4 + 11 * static_cast<std::size_t>(month - 1) +
+                                         (kind == EventKind::Set ? 5 : 0);
+                    int published = field(row, column);
+                    std::vector<double> found;
+                    for (const RiseSetEvent& e : events)
+                        if (e.kind == kind)
+                            found.push_back((e.ut - dayStart) * 1440.0);
+                    std::string where = std::string(bodyInfo(t.body).name) + " " + eventWord(kind) +
+                                        " " + std::to_string(t.year) + "-" + std::to_string(month) +
+                                        "-" + std::to_string(day) + " at " +
+                                        std::to_string(t.latitude);
+                    if (published < 0) {
+                        // An event within a minute of midnight may fall either side.
+                        for (double minutes : found)
+                            EXPECT_TRUE(minutes < 1 || minutes > 1439) << where << ": " << minutes;
+                        continue;
+                    }
+                    ASSERT_EQ(found.size(), 1u) << where;
+                    EXPECT_NEAR(found[0], published, 1.0) << where;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 270);
+}
+
+TEST(RiseSetTest, PolarDayHasCulminationsButNoRiseOrSet) {
+    double dayStart = julianDayAtMidnight({2019, 6, 21});
+    Ephemeris ephemeris(dayStart - 1, dayStart + 2, false);
+    auto events = findRiseSetEvents(ephemeris, Body::Sun, dayStart, 15.0, 80.0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, EventKind::Zenith);
+    EXPECT_NEAR(events[0].angle, 90 - 80 + 23.44, 0.05); // noon altitude
+    EXPECT_EQ(events[1].kind, EventKind::Nadir);
+    EXPECT_NEAR(events[1].angle, 80 + 23.44 - 90, 0.05); // midnight Sun above the horizon
+}
+
+// The reader of the listing takes the date from columns 7 to 16, the time
+// from 18 to 24, and picks Sun lines by their first " Sun" at column 29 and
+// Moon lines by their first " Moon" at column 28.
+TEST(RiseSetTest, ListingLinesKeepTheirColumns) {
+    for (bool dayFirst : {false, true}) {
+        ChartRequest request;
+        request.moment.date = {2024, 5, 19}; // a Sunday
+        request.moment.secondsOfDay = 15 * 3600 + 7 * 60;
+        request.moment.zoneHours = 6;
+        request.moment.daylight = true;
+        request.moment.longitude = -(93 + 21 / 60.0);
+        request.moment.latitude = 45 + 5 / 60.0;
+        request.dayFirst = dayFirst;
+        request.extras.fill(true);
+        request.listings = {Listing::RiseSet};
+        Ephemeris ephemeris(firstUtNeeded(request), lastUtNeeded(request), false);
+        ChartData chart = computeChart(request, ephemeris, false);
+        std::istringstream text(riseSetListing(chart, ephemeris));
+        std::string line;
+        int sunLines = 0, moonLines = 0, eventLines = 0, previous = -1;
+        while (std::getline(text, line)) {
+            bool isSun = line.find(" Sun") == 28;
+            bool isMoon = line.find(" Moon") == 27;
+            bool isEvent = false;
+            for (const char* word : {" rises at ", " zeniths at ", " sets at ", " nadirs at "})
+                isEvent = isEvent || line.find(word) != std::string::npos;
+            if (!isEvent) {
+                EXPECT_FALSE(isSun || isMoon) << line;
+                continue;
+            }
+            ++eventLines;
+            EXPECT_EQ(line.substr(0, 6), "Sun   ") << line;
+            EXPECT_EQ(line.substr(6, 10), dayFirst ? "19-05-2024" : " 5/19/2024") << line;
+            EXPECT_EQ(line[16], ' ');
+            std::string time = line.substr(17, 7);
+            ASSERT_TRUE(time.ends_with("am") || time.ends_with("pm")) << line;
+            int hour = std::stoi(time.substr(0, 2)) % 12 + (time.ends_with("pm") ? 12 : 0);
+            int minute = hour * 60 + std::stoi(time.substr(3, 2));
+            EXPECT_GE(minute, previous) << "sorted by time: " << line;
+            previous = minute;
+            EXPECT_EQ(line[24], ' ');
+            std::string name = line.substr(25, 7);
+            if (name == "    Sun") {
+                EXPECT_TRUE(isSun) << line;
+                ++sunLines;
+            } else if (name == "   Moon") {
+                EXPECT_TRUE(isMoon) << line;
+                ++moonLines;
+            } else {
+                EXPECT_FALSE(isSun || isMoon) << line;
+            }
+        }
+        // Minneapolis in May: the Sun and the Moon each rise, culminate and
+        // set within the day.
+        EXPECT_EQ(sunLines, 4);
+        EXPECT_GE(moonLines, 3);
+        EXPECT_GT(eventLines, 50);
+    }
+}
+
+} // namespace
