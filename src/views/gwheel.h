@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QShowEvent;
+
+namespace nivor {
+
+class MetafileImage;
+
+// The chart window "Chart": the wheel picture stretched to the whole window.
+// Made hidden once at start at screen position 200, 114; closing it only
+// hides it and keeps its picture.
+class TfWheel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfWheel(QWidget* parent = nullptr);
+
+    MetafileImage* Image1() const { return image1_; }
+
+    // Runs each time the window goes from hidden to shown: the client area
+    // takes the current size of Image1.
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    MetafileImage* image1_;
+};
+
+} // namespace nivor

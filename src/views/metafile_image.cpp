@@ -1,0 +1,44 @@
+#include "views/metafile_image.h"
+
+#include "views/metafile_painter.h"
+
+#include <QPainter>
+
+namespace nivor {
+
+MetafileImage::MetafileImage(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MetafileImage::SetPicture(Metafile picture) {
+    picture_ = std::make_unique<const Metafile>(std::move(picture));
+    cache_ = QImage();
+    update();
+}
+
+QImage MetafileImage::Render(QSize size) const {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    if (picture_ && !size.isEmpty()) {
+        QPainter painter(&image);
+        PaintMetafile(painter, *picture_, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return image;
+}
+
+void MetafileImage::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (cache_.size() != pixels) {
+        cache_ = Render(pixels);
+        cache_.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), cache_);
+}
+
+void MetafileImage::resizeEvent(QResizeEvent*) {
+    cache_ = QImage();
+}
+
+} // namespace nivor

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "views/metafile.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+namespace nivor {
+
+// A picture control for a metafile: draws its picture stretched to its own
+// size in both directions, on white. The drawing is kept and made anew only
+// when the size or the picture changes.
+class MetafileImage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MetafileImage(QWidget* parent = nullptr);
+
+    void SetPicture(Metafile picture);
+    bool HasPicture() const { return picture_ != nullptr; }
+    const Metafile* Picture() const { return picture_.get(); }
+
+    // The picture drawn stretched to `size` on white (white only without one).
+    QImage Render(QSize size) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::unique_ptr<const Metafile> picture_;
+    QImage cache_;
+};
+
+} // namespace nivor

@@ -1,0 +1,222 @@
+// The metafile painter: a small picture against a reference image, stretching,
+// symbol-font fallback, damaged files, and the bundled engine's wheel.
+#include "bridge/astrolog_job.h"
+#include "platform/error.h"
+#include "platform/text_file.h"
+#include "views/metafile.h"
+#include "views/metafile_image.h"
+#include "views/metafile_painter.h"
+#include "views/tests/metafile_builder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+using namespace nivor;
+using nivor::testing::Rgb;
+using nivor::testing::WmfBuilder;
+
+namespace {
+
+QString SourceDir() {
+    return QString::fromLocal8Bit(qgetenv("NIVOR_SOURCE_DIR"));
+}
+
+QImage Render(const std::string& bytes, QSize size) {
+    MetafileImage image;
+    image.SetPicture(ParseMetafile(bytes));
+    return image.Render(size);
+}
+
+bool IsWhite(QRgb pixel) {
+    return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245;
+}
+
+int InkPixels(const QImage& image, const QRect& area) {
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ink += IsWhite(image.pixel(x, y)) ? 0 : 1;
+        }
+    }
+    return ink;
+}
+
+// Lines, shapes and fills of several kinds, no text (fonts differ between
+// machines), in a 400 x 300 box drawn at a quarter of its size.
+std::string SmallPicture() {
+    return WmfBuilder(0, 0, 400, 300, 1440)
+        .Pen(0, 6, Rgb(0, 0, 0))
+        .Brush(0, Rgb(255, 220, 0))
+        .Select(0)
+        .Select(1)
+        .Record(0x041B, {280, 380, 20, 20}) // Rectangle
+        .Pen(0, 0, Rgb(200, 0, 0))
+        .Brush(0, Rgb(0, 120, 255))
+        .Select(2)
+        .Select(3)
+        .Record(0x0418, {260, 260, 60, 60})                     // Ellipse
+        .Record(0x081A, {150, 300, 60, 160, 260, 360, 60, 160}) // Pie
+        .Record(0x0324, {3, 200, 280, 300, 280, 250, 200})      // Polygon
+        .Pen(1, 8, Rgb(0, 150, 0))
+        .Select(4)
+        .Record(0x0214, {150, 20})                             // MoveTo
+        .Record(0x0213, {150, 380})                            // LineTo
+        .Record(0x0817, {20, 200, 150, 380, 280, 380, 20, 20}) // Arc
+        .Finish();
+}
+
+} // namespace
+
+class MetafilePainterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Set NIVOR_UPDATE_REFERENCE=1 to write the reference image anew after a
+    // deliberate change, then look at it before committing it.
+    void smallPictureMatchesTheReference() {
+        const QImage image =
+            Render(SmallPicture(), QSize(200, 150)).convertToFormat(QImage::Format_RGB32);
+        const QString path = SourceDir() + "/src/views/tests/data/small_picture.png";
+        if (qEnvironmentVariableIsSet("NIVOR_UPDATE_REFERENCE")) {
+            QVERIFY(image.save(path));
+        }
+        QImage reference(path);
+        QVERIFY2(!reference.isNull(), qPrintable("no reference image " + path));
+        reference = reference.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.size(), reference.size());
+        // Antialiasing may differ by a few levels along edges between Qt
+        // versions; a misplaced shape changes whole rows of pixels.
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y);
+                const QRgb b = reference.pixel(x, y);
+                const int distance = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                     std::abs(qBlue(a) - qBlue(b));
+                differing += distance > 96 ? 1 : 0;
+            }
+        }
+        QVERIFY2(differing < image.width() * image.height() / 100,
+                 qPrintable(QString("%1 pixels differ").arg(differing)));
+    }
+
+    void pictureIsStretchedWithoutKeepingItsProportions() {
+        const std::string bytes = WmfBuilder(0, 0, 100, 100)
+                                      .Pen(5, 0, 0)
+                                      .Brush(0, Rgb(255, 0, 0))
+                                      .Select(0)
+                                      .Select(1)
+                                      .Record(0x041B, {100, 100, 0, 0})
+                                      .Finish();
+        const QImage image = Render(bytes, QSize(300, 60));
+        for (QPoint p :
+             {QPoint(2, 2), QPoint(297, 2), QPoint(2, 57), QPoint(297, 57), QPoint(150, 30)}) {
+            QCOMPARE(QColor(image.pixel(p)), QColor(Qt::red));
+        }
+    }
+
+    void symbolFontWithoutTheFontIsStillDrawn() {
+        const std::string bytes = WmfBuilder(0, 0, 200, 100, 96)
+                                      .Font(-60, "No Such Symbol Font", 2)
+                                      .Select(0)
+                                      .TextOut(10, 10, "abg")
+                                      .Finish();
+        const QImage image = Render(bytes, QSize(200, 100));
+        QVERIFY(InkPixels(image, image.rect()) > 50);
+    }
+
+    // Random damage to sound files: every outcome is a refusal or a picture
+    // that paints without a crash or a sanitizer report.
+    void damagedFilesPaintSafely() {
+        const QByteArray seeds[] = {
+            QByteArray::fromStdString(SmallPicture()),
+            QByteArray::fromStdString(
+                WmfBuilder(0, 0, 100, 100)
+                    .Font(-12, "Symbol", 2, 450)
+                    .Select(0)
+                    .TextOut(1, 50, "Sun")
+                    .Record(0x0A32, {30, 20, 2, 6, 0, 0, 50, 40, 0x6F4D, 5, 6})
+                    .Finish()),
+        };
+        std::mt19937 random(5);
+        QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+        for (const QByteArray& seed : seeds) {
+            for (int i = 0; i < 400; ++i) {
+                std::string bytes = seed.toStdString();
+                for (int flips = 1 + static_cast<int>(random() % 6); flips > 0; --flips) {
+                    bytes[40 + random() % (bytes.size() - 40)] = static_cast<char>(random());
+                }
+                try {
+                    const Metafile picture = ParseMetafile(bytes);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    PaintMetafile(painter, picture, QRectF(0, 0, 64, 48));
+                } catch (const Error&) {
+                }
+            }
+        }
+    }
+
+    // The engine draws a wheel (centre 400, 400, radius 380 of a 1040 x 800
+    // picture): every sector of its ring carries ink.
+    void engineWheelIsDrawnAcrossTheWheel() {
+        const QString engine = QString::fromLocal8Bit(qgetenv("NIVOR_BIN_DIR")) + "/astrolog.exe";
+        if (!QFileInfo(engine).isExecutable()) {
+            QSKIP("bin/astrolog.exe is not built");
+        }
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("astrolog"));
+        TChartMoment moment;
+        moment.Year = 2024;
+        moment.Month = 3;
+        moment.Day = 20;
+        moment.Hour = 9;
+        moment.Minute = 6;
+        moment.Meridiem = "AM";
+        moment.Zone = "6";
+        moment.Longitude = "93W21";
+        moment.Latitude = "45N05";
+        const TOptionValues options;
+        WriteTextLines(dir.filePath("astrolog/input.txt").toStdString(),
+                       SwitchFileLines(TAstrologJob::Wheel, moment, "", options, ""));
+        QProcess run;
+        run.setWorkingDirectory(dir.path());
+        run.start(engine, {"-i", "input.txt"});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+
+        const Metafile picture = ReadMetafile(dir.filePath("astrolog/chart.wmf").toStdString());
+        QVERIFY(picture.complete);
+        MetafileImage view;
+        view.SetPicture(picture);
+        const QImage image = view.Render(QSize(520, 400));
+        const double cx = 200;
+        const double cy = 200;
+        const double radius = 190;
+        for (int sector = 0; sector < 12; ++sector) {
+            int ink = 0;
+            for (double r = radius * 0.55; r <= radius * 1.02; r += 1) {
+                for (double a = sector * 30; a < sector * 30 + 30; a += 0.5) {
+                    const double t = a * std::numbers::pi / 180;
+                    const QPoint p(static_cast<int>(std::lround(cx + r * std::cos(t))),
+                                   static_cast<int>(std::lround(cy - r * std::sin(t))));
+                    ink += IsWhite(image.pixel(p)) ? 0 : 1;
+                }
+            }
+            QVERIFY2(ink > 40,
+                     qPrintable(QString("sector %1 has %2 ink samples").arg(sector).arg(ink)));
+        }
+    }
+};
+
+QTEST_MAIN(MetafilePainterTest)
+#include "metafile_painter_qtest.moc"
