@@ -13,6 +13,9 @@
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "settings/nivoropt.h"
+#include "views/astrolog_output_view.h"
+#include "views/gwheel.h"
+#include "views/nivoradat.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -261,11 +264,11 @@ void TNivor::FormCreate() {
 // (which loads the option values) and the chart window. The output, hours and
 // chart windows are made here by their own subsystems.
 void TNivor::CreateSecondaryWindows() {
-    // adata_ = new TAData(...);     engine output window
+    adata_ = new TAData(this);
     aboutBox_ = new TAboutBox(this);
     // phours_ = new TPhours(...);   planetary hours window
     fOptions_ = new TfOptions(*this);
-    // fWheel_ = new TfWheel(...);   chart window
+    fWheel_ = new TfWheel(this);
 }
 
 int TNivor::MenuBarHeight() const {
@@ -332,7 +335,11 @@ void TNivor::HidePlanetaryHours() {}
 
 // The engine output window (made by the views subsystem) is refilled after a
 // Calculate when it is showing: Button3Click when AData is visible.
-void TNivor::RefreshOutputWindow() {}
+void TNivor::RefreshOutputWindow() {
+    if (adata_->isVisible()) {
+        Button3Click();
+    }
+}
 
 void TNivor::Button1Click() {
     Calculate();
@@ -346,7 +353,9 @@ void TNivor::Button2Click() {
 }
 
 // The engine output window: filled by the views subsystem.
-void TNivor::Button3Click() {}
+void TNivor::Button3Click() {
+    ShowAstrologOutput(*adata_, *fWheel_, options_);
+}
 
 void TNivor::Button4Click() {
     QGuiApplication::clipboard()->setText(tDate_->toPlainText());
