@@ -105,8 +105,9 @@ std::string wheelPicture(const ChartData& chart) {
     const int fontLarge = w.createFont(22, 700, "Arial");
     const int fontMedium = w.createFont(18, 400, "Arial");
     const int fontSmall = w.createFont(14, 400, "Arial");
-    const int objects[] = {penBlack,   penAngle,  penHard,   penSoft,    penNone,  brushWhite,
-                           brushPanel, brushNone, fontLarge, fontMedium, fontSmall};
+    const int fontFixed = w.createFont(15, 400, "Courier New");
+    const int objects[] = {penBlack,   penAngle,  penHard,   penSoft,    penNone,   brushWhite,
+                           brushPanel, brushNone, fontLarge, fontMedium, fontSmall, fontFixed};
 
     w.setBackgroundTransparent();
     w.selectObject(penNone);
@@ -216,10 +217,10 @@ std::string wheelPicture(const ChartData& chart) {
         std::string label = bodyInfo(p.body).name;
         label.resize(11, ' ');
         line(label + formatZodiac(p.position.longitude) + (p.position.speed < 0 ? " R" : ""),
-             fontSmall, 20);
+             fontFixed, 20);
     }
-    line(std::string("Ascendant  ") + formatZodiac(chart.houses.ascendant), fontSmall, 20);
-    line(std::string("Midheaven  ") + formatZodiac(chart.houses.midheaven), fontSmall, 20);
+    line(std::string("Ascendant  ") + formatZodiac(chart.houses.ascendant), fontFixed, 20);
+    line(std::string("Midheaven  ") + formatZodiac(chart.houses.midheaven), fontFixed, 20);
 
     for (int index : objects)
         w.deleteObject(index);

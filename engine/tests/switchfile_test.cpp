@@ -1,0 +1,123 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engineerror.h"
+#include "switchfile.h"
+
+using namespace nivor::engine;
+
+namespace {
+
+const std::string kHeader = "@0102  ; Astrolog chart info.\r\n";
+const std::string kMoment = "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n";
+const std::string kExtras = "/R Chir\r\n/R Cere\r\n/R Pall\r\n/R Juno\r\n/R Vest\r\n/R Lili\r\n";
+
+std::string errorOf(const std::string& text) {
+    try {
+        parseSwitchFile(text, "input.txt");
+    } catch (const EngineError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(SwitchFileTest, FrontEndJobFilesParse) {
+    // The chart job: moment, output, empty date-order line, six R lines,
+    // house system, sidereal.
+    auto chart = parseSwitchFile(
+        kHeader + kMoment + "/os chart.txt\r\n\r\n" + kExtras + "/c 13\r\n/s\r\n", "input.txt");
+    EXPECT_EQ(chart.moment.date.year, 2024);
+    EXPECT_EQ(chart.moment.date.month, 5);
+    EXPECT_EQ(chart.moment.date.day, 21);
+    EXPECT_EQ(chart.moment.secondsOfDay, 15 * 3600 + 7 * 60);
+    EXPECT_FALSE(chart.moment.daylight);
+    EXPECT_DOUBLE_EQ(chart.moment.zoneHours, 6);
+    EXPECT_DOUBLE_EQ(chart.moment.longitude, -(93 + 21 / 60.0));
+    EXPECT_DOUBLE_EQ(chart.moment.latitude, 45 + 5 / 60.0);
+    EXPECT_EQ(chart.outputFile, "chart.txt");
+    EXPECT_EQ(chart.houseSystem, 13);
+    EXPECT_TRUE(chart.sidereal);
+    EXPECT_FALSE(chart.dayFirst);
+    for (bool on : chart.extras)
+        EXPECT_TRUE(on);
+    EXPECT_TRUE(chart.listings.empty());
+
+    auto wheel = parseSwitchFile(kHeader + kMoment + "/os wheel.txt\r\n-Yd\r\n" + kExtras +
+                                     "/XM0\r\n/Xo chart.wmf\r\n/c 0\r\n/w 10\r\n",
+                                 "input.txt");
+    EXPECT_TRUE(wheel.dayFirst);
+    EXPECT_TRUE(wheel.metafile);
+    EXPECT_EQ(wheel.pictureFile, "chart.wmf");
+    EXPECT_EQ(wheel.wheelRows, 10);
+    EXPECT_EQ(wheel.listings, std::vector<Listing>{Listing::TextWheel});
+
+    auto aspects =
+        parseSwitchFile(kHeader + kMoment + "/os aspects.txt\r\n\r\n/c 5\r\n/a0\r\n/g0\r\n/j0\r\n" +
+                            kExtras + "/Z\r\n",
+                        "input.txt");
+    EXPECT_EQ(aspects.listings, (std::vector<Listing>{Listing::AspectList, Listing::AspectGrid,
+                                                      Listing::Influence, Listing::Horizon}));
+
+    // Rise and set, with LF line ends and a DT moment east of Greenwich.
+    auto riseSet =
+        parseSwitchFile("@0102\n/qb 12 25 1997 11:50PM DT 1E 0E07 51N30\n/os risesetn.txt\n" +
+                            std::string("/R Chir /R Cere\n/Zd\n-Yd\n"),
+                        "input.txt");
+    EXPECT_TRUE(riseSet.moment.daylight);
+    EXPECT_DOUBLE_EQ(riseSet.moment.clockToUtHours(), -2);
+    EXPECT_DOUBLE_EQ(riseSet.moment.longitude, 7 / 60.0);
+    EXPECT_EQ(riseSet.listings, std::vector<Listing>{Listing::RiseSet});
+    EXPECT_TRUE(riseSet.extras[0] && riseSet.extras[1] && !riseSet.extras[2]);
+}
+
+TEST(SwitchFileTest, PrefixesCommentsAndToggles) {
+    auto r = parseSwitchFile(kHeader + kMoment + "=R Chir ; a comment\r/R Chir _s =Yd\r\n" +
+                                 "-R Cere Pall\r\n_R Cere\r\n-a0 -Z _a0\r\n",
+                             "input.txt");
+    EXPECT_FALSE(r.extras[0]); // on, then toggled off
+    EXPECT_FALSE(r.extras[1]); // toggled on, forced off
+    EXPECT_TRUE(r.extras[2]);
+    EXPECT_FALSE(r.sidereal);
+    EXPECT_TRUE(r.dayFirst);
+    EXPECT_EQ(r.listings, std::vector<Listing>{Listing::Horizon});
+    // A zero byte ends the text.
+    EXPECT_NO_THROW(parseSwitchFile(kHeader + kMoment + std::string("\0/bogus\r\n", 9), "x"));
+}
+
+TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n", "does not start with '@'"},
+        {"", "does not start with '@'"},
+        {"@\r\n/os chart.txt\r\n", "no chart given"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST 6 93X21 45N05\r\n",
+         "bad longitude '93X21' in -qb (input.txt, line 2)"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W21\r\n", "missing parameter (latitude) in -qb"},
+        {"@\r\n/qb 13 21 2024 3:07PM ST 6 93W21 45N05\r\n", "bad month '13'"},
+        {"@\r\n/qb 2 30 2024 3:07PM ST 6 93W21 45N05\r\n", "bad day '30' for 2/2024"},
+        {"@\r\n/qb 5 21 3003 3:07PM ST 6 93W21 45N05\r\n", "bad year '3003' (-2999 to 3002)"},
+        {"@\r\n/qb 5 21 2024 13:07PM ST 6 93W21 45N05\r\n", "bad time '13:07PM'"},
+        {"@\r\n/qb 5 21 2024 3:07PM XT 6 93W21 45N05\r\n", "bad daylight flag 'XT'"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST 25 93W21 45N05\r\n", "bad time zone '25'"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W60 45N05\r\n", "bad longitude '93W60'"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W21 91N00\r\n", "bad latitude '91N00'"},
+        {"@\r\n" + kMoment + "/c 14\r\n", "bad house system '14' (0 to 13) in -c"},
+        {"@\r\n" + kMoment + "/c\r\n", "missing parameter (house system) in -c"},
+        {"@\r\n" + kMoment + "/R Ceres Moon\r\n", "unknown object 'Moon'"},
+        {"@\r\n" + kMoment + "/frob\r\n", "unknown switch '/frob'"},
+        {"@\r\n" + kMoment + "chart.txt\r\n", "unexpected 'chart.txt'"},
+        {"@\r\n" + kMoment + "/w 0\r\n", "bad row count '0'"},
+        {"@\r\n" + kMoment + "/os ../chart.txt\r\n", "bad output file name '../chart.txt'"},
+        {"@\r\n" + kMoment + "/os /tmp/chart.txt\r\n", "bad output file name"},
+        {"@\r\n" + kMoment + "/os a\\b.txt\r\n", "bad output file name"},
+        {"@\r\n" + kMoment + "/XM0\r\n", "no picture file given (-Xo FILE)"},
+        {"@\r\n" + kMoment + "/Xo chart.wmf\r\n", "no picture mode given (-XM0)"},
+        {"@\r\n" + kMoment + "/os a.txt /XM0 /Xo a.txt\r\n", "name the same file"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_NE(errorOf(text).find(message), std::string::npos)
+            << "file:\n"
+            << text << "\nmessage: " << errorOf(text);
+}
+
+} // namespace
