@@ -1,0 +1,250 @@
+// The batch through the main window: its pickers, place values and Calculate,
+// the File > Batch dialogs, and the command-line start with a display.
+#include "app/nivormain.h"
+#include "app/tests/nivor_fixture.h"
+#include "batch/headless_batch_start.h"
+#include "platform/error.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace nivor;
+using nivor::testing::ReadFileBytes;
+using nivor::testing::WindowFixture;
+using nivor::testing::WriteFileBytes;
+
+namespace {
+
+// 20 May 2024 is a Monday, 21 May a Tuesday; both in the year count 120.
+const char* const kTwoRecords = "\"Smith, John\",first,5/20/2024,3:07PM,5,0W10,51N30\r\n"
+                                "plain,second,5/21/2024,0:30,-1,2E21,48N52\r\n";
+const char* const kTwoResults =
+    "\"Smith, John\",first,5/20/2024,3:07PM,5,0W10,51N30,Vx, 6\xB0 Taurus,17\xB0 "
+    "Taurus,Lun\xE6,\r\n"
+    "plain,second,5/21/2024,0:30,-1,2E21,48N52,Vx, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n";
+
+// What one text-entry dialog showed, and what the test did with it.
+struct DialogSeen {
+    QString title, label, text, selected;
+    int maxLength = 0;
+};
+
+// Answers the modal text-entry dialogs as they come up: each answer is the
+// text to confirm, or a null string to cancel.
+class DialogDriver : public QObject {
+public:
+    explicit DialogDriver(std::vector<QString> answers) : answers_(std::move(answers)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(10);
+    }
+
+    std::vector<DialogSeen> seen;
+
+private:
+    void Poll() {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog == last_ || seen.size() >= answers_.size()) {
+            return;
+        }
+        last_ = dialog;
+        auto* edit = dialog->findChild<QLineEdit*>();
+        seen.push_back({dialog->windowTitle(), dialog->labelText(), dialog->textValue(),
+                        edit ? edit->selectedText() : QString(), edit ? edit->maxLength() : 0});
+        const QString& answer = answers_[seen.size() - 1];
+        if (answer.isNull()) {
+            dialog->reject();
+        } else {
+            dialog->setTextValue(answer);
+            dialog->accept();
+        }
+    }
+
+    std::vector<QString> answers_;
+    QTimer timer_;
+    QPointer<QInputDialog> last_;
+};
+
+} // namespace
+
+class BatchWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fx_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fx_.reset(); }
+
+    void runBatch_drivesTheWindowAndPutsThePlaceBack() {
+        TNivor window(fx_->settingsPath, &fx_->messages);
+        SetUp(window);
+        WriteFileBytes("in.csv", kTwoRecords);
+
+        window.RunBatch("in.csv", "out.csv");
+
+        QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
+        // The pickers, Zone and the result field keep the last record; the
+        // place comes back.
+        QCOMPARE(window.GDate()->date(), QDate(2024, 5, 21));
+        QCOMPARE(window.Time()->time(), QTime(0, 30));
+        QCOMPARE(window.Options().Zone, std::string("-1"));
+        QCOMPARE(window.Options().Long, std::string("1W00"));
+        QCOMPARE(window.Options().Lat, std::string("1N00"));
+        QVERIFY(window.TDate()->toPlainText().contains(QStringLiteral("Dies Martis")));
+        QVERIFY(fx_->messages.errors.empty());
+    }
+
+    // A failed record stops the batch: no output, and the controls keep what
+    // the failing record set.
+    void runBatch_failureLeavesTheFailingRecordsValues() {
+        TNivor window(fx_->settingsPath, &fx_->messages);
+        SetUp(window);
+        WriteFileBytes("in.csv", "a,b,5/20/2024,3:07PM,5,0W10,51N30\r\n"
+                                 "c,d,5/21/2024,25:00,-1,2E21,48N52\r\n");
+        WriteFileBytes("out.csv", "old\r\n");
+
+        QVERIFY_THROWS_EXCEPTION(Error, window.RunBatch("in.csv", "out.csv"));
+        QCOMPARE(ReadFileBytes("out.csv"), std::string("old\r\n"));
+        QCOMPARE(window.GDate()->date(), QDate(2024, 5, 21));
+        QCOMPARE(window.Time()->time(), QTime(15, 7));
+        QCOMPARE(window.Options().Zone, std::string("5"));
+        QCOMPARE(window.Options().Long, std::string("0W10"));
+        QCOMPARE(window.Options().Lat, std::string("51N30"));
+    }
+
+    void batch1Click_asksForBothFileNames_data() {
+        QTest::addColumn<QString>("inputAnswer");
+        QTest::addColumn<QString>("outputAnswer");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("both confirmed") << "in.csv"
+                                        << "out.csv" << 2 << true;
+        QTest::newRow("input cancelled") << QString() << "out.csv" << 1 << false;
+        QTest::newRow("output cancelled") << "in.csv" << QString() << 2 << false;
+    }
+    void batch1Click_asksForBothFileNames() {
+        QFETCH(QString, inputAnswer);
+        QFETCH(QString, outputAnswer);
+        QFETCH(int, dialogs);
+        QFETCH(bool, converted);
+        TNivor window(fx_->settingsPath, &fx_->messages);
+        SetUp(window);
+        WriteFileBytes("in.csv", kTwoRecords);
+
+        DialogDriver driver({inputAnswer, outputAnswer});
+        window.Batch1Click();
+
+        QCOMPARE(int(driver.seen.size()), dialogs);
+        const DialogSeen& first = driver.seen[0];
+        QCOMPARE(first.title, QStringLiteral("Input File"));
+        QCOMPARE(first.label, QStringLiteral("File name"));
+        QCOMPARE(first.text, QStringLiteral("input.txt"));
+        QCOMPARE(first.selected, QStringLiteral("input.txt"));
+        QCOMPARE(first.maxLength, 255);
+        if (dialogs == 2) {
+            QCOMPARE(driver.seen[1].title, QStringLiteral("Output File"));
+            QCOMPARE(driver.seen[1].label, QStringLiteral("File name"));
+            QCOMPARE(driver.seen[1].text, QStringLiteral("output.txt"));
+            QCOMPARE(driver.seen[1].maxLength, 255);
+        }
+        QCOMPARE(std::filesystem::exists("out.csv"), converted);
+        if (converted) {
+            QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
+        }
+    }
+
+    // With a display a failed command-line batch shows its error and leaves
+    // the program open, with no close and no start-up calculation.
+    void commandLine_failedBatch_staysOpen() {
+        TNivor window(fx_->settingsPath, &fx_->messages);
+        QSignalSpy closed(&window, &TNivor::Closed);
+        window.SetCommandLine({QStringLiteral("missing.csv"), QStringLiteral("out.csv")});
+        window.show();
+        QTRY_COMPARE(fx_->messages.errors.size(), std::size_t{1});
+        QCOMPARE(fx_->messages.errors[0], std::string("Cannot open file missing.csv"));
+        QTest::qWait(50);
+        QVERIFY(window.isVisible());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(window.TDate()->toPlainText().isEmpty());
+        QVERIFY(!std::filesystem::exists(fx_->settingsPath));
+        QVERIFY(!std::filesystem::exists("astrolog/input.txt"));
+    }
+
+    // A good command-line batch closes the window (its settings saved), then
+    // still calculates once for the last record's moment at the restored place.
+    void commandLine_goodBatch_closesThenCalculates() {
+        TNivor window(fx_->settingsPath, &fx_->messages);
+        SetUp(window);
+        WriteFileBytes("in.csv", kTwoRecords);
+        QSignalSpy closed(&window, &TNivor::Closed);
+        window.SetCommandLine({QStringLiteral("in.csv"), QStringLiteral("out.csv")});
+        window.show();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
+        QVERIFY(std::filesystem::exists(fx_->settingsPath));
+        QVERIFY(
+            ReadFileBytes("astrolog/input.txt").find("/qb 5 21 2024 12:30AM ST -1 1W00 1N00\r\n") !=
+            std::string::npos);
+        QVERIFY(fx_->messages.errors.empty());
+    }
+
+    void headlessStart_data() {
+        QTest::addColumn<int>("arguments");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<bool>("applies");
+        const QByteArray unset;
+        QTest::newRow("two, no display") << 2 << unset << unset << true;
+        QTest::newRow("two, empty variables") << 2 << QByteArray("") << QByteArray("") << true;
+        QTest::newRow("two, X display") << 2 << QByteArray(":0") << unset << false;
+        QTest::newRow("two, Wayland display") << 2 << unset << QByteArray("wayland-0") << false;
+        QTest::newRow("none") << 0 << unset << unset << false;
+        QTest::newRow("one") << 1 << unset << unset << false;
+        QTest::newRow("three") << 3 << unset << unset << false;
+    }
+    void headlessStart() {
+        QFETCH(int, arguments);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(bool, applies);
+        QCOMPARE(HeadlessBatchStart::Applies(arguments,
+                                             display.isNull() ? nullptr : display.constData(),
+                                             wayland.isNull() ? nullptr : wayland.constData()),
+                 applies);
+    }
+
+private:
+    // Known options and place, so results and restored texts are exact.
+    static void SetUp(TNivor& window) {
+        TOptionValues& options = window.Options();
+        options.OFormat = 0; // "IVv"
+        options.OAspect = 1; // degrees
+        options.Long = "1W00";
+        options.Lat = "1N00";
+        options.Zone = "1";
+    }
+
+    std::unique_ptr<WindowFixture> fx_;
+};
+
+// The test data are in the US form of dates and times, which the C locale
+// gives; the window reads the system locale once, from the environment.
+int main(int argc, char** argv) {
+    setenv("LC_ALL", "C", 1);
+    QApplication app(argc, argv);
+    BatchWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "batch_qtest.moc"
