@@ -22,43 +22,47 @@ usage() {
   exit 2
 }
 
-if [ "${1:-}" = "--list" ]; then
-  printf '%s\n' "${targets[@]}"
-  exit 0
-fi
-[ $# -ge 2 ] || usage
-target=$1
-seconds=$2
-shift 2
-[[ "$target" =~ ^[A-Za-z0-9_]+$ ]] || usage
-[[ "$seconds" =~ ^[0-9]+$ ]] || usage
+# The whole script is read before the run starts, so editing this file (to add
+# a target) while a fuzzer runs changes nothing for that run.
+main() {
+  if [ "${1:-}" = "--list" ]; then
+    printf '%s\n' "${targets[@]}"
+    exit 0
+  fi
+  [ $# -ge 2 ] || usage
+  local target=$1 seconds=$2
+  shift 2
+  [[ "$target" =~ ^[A-Za-z0-9_]+$ ]] || usage
+  [[ "$seconds" =~ ^[0-9]+$ ]] || usage
 
-build="$root/build-fuzz"
-sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DNIVOR_BUILD_FUZZ=ON -DNIVOR_BUILD_GUI=OFF -DNIVOR_BUILD_ENGINE=OFF \
-  -DNIVOR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target "$target" -j"${JOBS:-2}"
+  local build="$root/build-fuzz" binary corpus artifacts seeds=()
+  local sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DNIVOR_BUILD_FUZZ=ON -DNIVOR_BUILD_GUI=OFF -DNIVOR_BUILD_ENGINE=OFF \
+    -DNIVOR_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target "$target" -j"${JOBS:-2}"
 
-binary="$build/fuzz/$target"
-if [ ! -x "$binary" ]; then
-  binary=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
-fi
-[ -n "$binary" ] && [ -x "$binary" ] || { echo "fuzz: no program $target was built" >&2; exit 1; }
+  binary="$build/fuzz/$target"
+  if [ ! -x "$binary" ]; then
+    binary=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
+  fi
+  [ -n "$binary" ] && [ -x "$binary" ] || { echo "fuzz: no program $target was built" >&2; exit 1; }
 
-corpus="$build/corpus/$target"
-artifacts="$build/artifacts/$target"
-mkdir -p "$corpus" "$artifacts"
-seeds=()
-while IFS= read -r dir; do
-  seeds+=("$dir")
-done < <(find "$root/src" -type d -path "*/fuzz/corpus/$target" | sort)
+  corpus="$build/corpus/$target"
+  artifacts="$build/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  while IFS= read -r dir; do
+    seeds+=("$dir")
+  done < <(find "$root/src" -type d -path "*/fuzz/corpus/$target" | sort)
 
-echo "fuzz: running $target for ${seconds}s (corpus $corpus)"
-cd "$build"
-"$binary" -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$corpus" "${seeds[@]}"
+  echo "fuzz: running $target for ${seconds}s (corpus $corpus)"
+  cd "$build"
+  "$binary" -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$corpus" "${seeds[@]}"
+}
+
+main "$@"; exit
