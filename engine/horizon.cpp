@@ -45,7 +45,7 @@ std::string horizonListing(const ChartData& chart, const Ephemeris& ephemeris) {
         // The library counts azimuth from the south through the west.
         double azimuth = normalizeDegrees(horizon[0] + 180.0);
         char line[120];
-        std::snprintf(line, sizeof line, "%-10s  %s  %s %-3s", bodyInfo(point.body).name,
+        std::snprintf(line, sizeof line, "%-10s  %s  %s %s", bodyInfo(point.body).name,
                       degreesMinutes(horizon[1], true).c_str(),
                       degreesMinutes(azimuth, false).c_str(), compassPoint(azimuth));
         out += line;
