@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -82,6 +83,22 @@ std::string FindProgram(const std::string& name) {
         }
     }
     return {};
+}
+
+// Whether the start of a file holds no byte 0, as a script's does and a
+// program's for another system does not.
+bool IsTextFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[512];
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n >= 0 && std::memchr(buffer, '\0', static_cast<size_t>(n)) == nullptr;
 }
 
 // Spawn settings released when they go out of scope.
@@ -174,8 +191,17 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine) {
         return result;
     }
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                    environ) != 0) {
+    int rc = posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                         environ);
+    if (rc == ENOEXEC && IsTextFile(program)) {
+        // A script without a "#!" line runs in the standard shell, as a shell
+        // or execvp would run it (a launcher may be a plain two-line script).
+        std::vector<char*> shellArgv{const_cast<char*>("sh"), const_cast<char*>(program.c_str())};
+        shellArgv.insert(shellArgv.end(), argv.begin() + 1, argv.end());
+        rc = posix_spawn(&child, "/bin/sh", &setup.actions, &setup.attributes, shellArgv.data(),
+                         environ);
+    }
+    if (rc != 0) {
         return result;
     }
     result.started = true;

@@ -16,7 +16,8 @@ struct ProcessResult {
 // is looked up as Windows does: the folder of the running program, then the
 // current folder, then PATH (a name with a "/" is taken as it is). The child
 // inherits the current folder and the environment and gets no terminal input
-// (standard input is /dev/null); only an executable file counts as found.
+// (standard input is /dev/null); only an executable file counts as found. A
+// text file without a "#!" line runs in /bin/sh, as a shell would run it.
 ProcessResult RunHiddenAndWait(const std::string& commandLine);
 
 // The folder of the running program file, ending in "/".

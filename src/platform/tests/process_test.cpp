@@ -88,7 +88,9 @@ TEST_F(RunHiddenAndWaitTest, LooksInProgramFolderThenCurrentFolderThenPath) {
 
 TEST_F(RunHiddenAndWaitTest, ProgramsThatCannotStartReportNotStarted) {
     WriteScript(Here("not-executable"), "exit 0\n", 0644);
-    WriteBytes(Here("not-a-program"), "\x01\x02 garbage");
+    WriteBytes(Here("not-a-program"), std::string("\x7f"
+                                                  "ELF\x02\x01\x01\0\0\0\0",
+                                                  12));
     ::chmod(Here("not-a-program").c_str(), 0755);
     std::filesystem::create_directory(Here("a-folder"));
     ::chmod(Here("a-folder").c_str(), 0755);
@@ -106,6 +108,16 @@ TEST_F(RunHiddenAndWaitTest, ProgramsThatCannotStartReportNotStarted) {
         EXPECT_FALSE(result.started) << commandLine;
         EXPECT_FALSE(result.exited) << commandLine;
     }
+}
+
+TEST_F(RunHiddenAndWaitTest, ScriptWithoutInterpreterLineRunsInTheShell) {
+    WriteBytes(Here("launcher"), "cd sub\necho \"$@\" > ran.txt\nexit 4\n");
+    ::chmod(Here("launcher").c_str(), 0755);
+    std::filesystem::create_directory(Here("sub"));
+    const ProcessResult result = RunHiddenAndWait("./launcher -i input.txt");
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(ReadBytes(Here("sub/ran.txt")), "-i input.txt\n");
 }
 
 TEST_F(RunHiddenAndWaitTest, ChildEndedBySignalReports128PlusSignal) {
