@@ -88,9 +88,9 @@ TEST_F(RunHiddenAndWaitTest, LooksInProgramFolderThenCurrentFolderThenPath) {
 
 TEST_F(RunHiddenAndWaitTest, ProgramsThatCannotStartReportNotStarted) {
     WriteScript(Here("not-executable"), "exit 0\n", 0644);
-    WriteBytes(Here("not-a-program"), std::string("\x7f"
-                                                  "ELF\x02\x01\x01\0\0\0\0",
-                                                  12));
+    const char elfStart[] = "\x7f"
+                            "ELF\x02\x01\x01\0\0\0\0";
+    WriteBytes(Here("not-a-program"), std::string(elfStart, sizeof elfStart - 1));
     ::chmod(Here("not-a-program").c_str(), 0755);
     std::filesystem::create_directory(Here("a-folder"));
     ::chmod(Here("a-folder").c_str(), 0755);
