@@ -303,8 +303,9 @@ bool TNivor::RunCommand(const std::function<void()>& command) {
 void TNivor::Calculate() {
     tDate_->setPlainText(QString::fromLatin1(kPleaseWait));
     HidePlanetaryHours();
-    // The engine runs block the event loop: paint the waiting text now.
-    tDate_->viewport()->repaint();
+    // The engine runs block the event loop: paint the window now, so that the
+    // waiting text shows and nothing a closed menu covered stays unpainted.
+    repaint();
 
     AstrologBridge bridge(options_, dateOrderSwitch_, Messages());
     const JobRunner runJob = [&bridge](TAstrologJob job, const TChartMoment& moment,
