@@ -77,11 +77,12 @@ for _ in $(seq 50); do
 done
 [ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
 
-# Waits up to $2 seconds for a window whose name matches $1; prints its id.
+# Waits up to $2 seconds for a shown window of the program whose name matches
+# $1; prints its id.
 wait_window() {
   local id=""
   for _ in $(seq $(($2 * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    id=$(xdotool search --all --onlyvisible --pid "$nivor_pid" --name "$1" 2>/dev/null | head -1 || true)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
@@ -144,7 +145,13 @@ grep -q '^Hints=1' "$work/app/Nivor.ini" || fail "closing the Options window sav
 
 # File > Exit: the last item of the File menu.
 xdotool mousemove --window "$main" 12 8 click 1
-sleep 0.5
+# The menu is a window of the program named after it (no other is, by now).
+for _ in $(seq 100); do
+  window_names | grep -qx 'Nivor' && break
+  sleep 0.1
+done
+window_names | grep -qx 'Nivor' || fail "the File menu did not open"
+sleep 0.2
 xdotool key Up Return
 status=0
 for _ in $(seq 100); do
