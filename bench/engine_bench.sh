@@ -8,14 +8,14 @@
 # memory under 8 MiB. Exits 1 when a limit is missed.
 #
 # Usage: bench/engine_bench.sh [path/to/astrolog.exe] [runs]
-# Results: the hyperfine JSON is kept as engine_bench.json in the current
-# folder (or $ENGINE_BENCH_JSON).
+# Results: the hyperfine JSON is kept in ${TMPDIR:-/tmp}/engine_bench.json
+# (or $ENGINE_BENCH_JSON).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 engine=${1:-$here/build-engine/bin/astrolog.exe}
 runs=${2:-300}
-json=${ENGINE_BENCH_JSON:-$PWD/engine_bench.json}
+json=${ENGINE_BENCH_JSON:-${TMPDIR:-/tmp}/engine_bench.json}
 engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 
 for tool in hyperfine jq /usr/bin/time; do
@@ -72,4 +72,5 @@ report() { # name median limit-ratio kib
 printf '/bin/true median %7.3f ms (%s runs each)\n' "$(awk -v a="$base" 'BEGIN { print a * 1000 }')" "$runs"
 report Chart "$chart" 1.5 "$chart_kib"
 report RiseSet "$riseset" 2.0 "$riseset_kib"
+echo "hyperfine results: $json"
 exit $status
