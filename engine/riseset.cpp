@@ -206,8 +206,8 @@ double findHourAngle(const Sky& sky, double target, double guess) {
 std::string angleText(double degrees) {
     long minutes = static_cast<long>(std::fabs(degrees) * 60.0);
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%s%ld:%02ld'", degrees < 0 ? "-" : "", minutes / 60,
-                  minutes % 60);
+    std::snprintf(buffer, sizeof buffer, "%s%ld:%02ld'", degrees < 0 && minutes > 0 ? "-" : "",
+                  minutes / 60, minutes % 60);
     return buffer;
 }
 
