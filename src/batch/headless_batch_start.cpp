@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace nivor {
 
@@ -19,10 +20,13 @@ bool IsSet(const char* value) {
 QtMessageHandler qtHandler = nullptr;
 
 // Qt's own notes about the offscreen platform and the session (no runtime
-// folder, no window manager) mean nothing to a batch; only its critical and
-// fatal messages still reach standard error.
+// folder, no window manager) mean nothing to a batch; its critical and fatal
+// messages and its notes on loading the platform plugin (a platform named in
+// QT_QPA_PLATFORM that cannot be loaded) still reach standard error.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && qtHandler != nullptr) {
+    const bool platformLoading =
+        context.category != nullptr && std::strcmp(context.category, "qt.qpa.plugin") == 0;
+    if ((type == QtCriticalMsg || type == QtFatalMsg || platformLoading) && qtHandler != nullptr) {
         qtHandler(type, context, text);
     }
 }

@@ -1,0 +1,300 @@
+// The built program started as a batch converter: `nivor IN OUT` without a
+// display, run as its own process from a scratch working folder.
+#include "bridge/tests/fake_engine.h"
+#include "platform/comma_text.h"
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace nivor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedWorkFolder;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string FromEnv(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The program's environment: ours without any display or Qt platform, in
+// the C locale (US dates), with `extra` set or, for empty values, removed.
+std::vector<std::string> Environment(const std::map<std::string, std::string>& extra) {
+    std::map<std::string, std::string> vars;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) {
+            vars[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE"}) {
+        vars.erase(name);
+    }
+    vars["LC_ALL"] = "C";
+    for (const auto& [name, value] : extra) {
+        if (value.empty()) {
+            vars.erase(name);
+        } else {
+            vars[name] = value;
+        }
+    }
+    std::vector<std::string> list;
+    for (const auto& [name, value] : vars) {
+        list.push_back(name + "=" + value);
+    }
+    return list;
+}
+
+struct Outcome {
+    bool exited = false; // false: still running after the wait (then ended by the test)
+    int status = -1;     // exit status, or 128 + signal
+    std::string errors;  // standard error
+};
+
+// Copies of nivor and the bundled engine in bin/ of the work folder, so that
+// the settings file the program writes beside itself stays in the folder.
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path built = FromEnv("NIVOR_BIN_DIR", "../bin");
+        if (!fs::exists(built / "nivor")) {
+            GTEST_SKIP() << "the nivor program is not built";
+        }
+        fs::create_directories(work_.Path() / "bin");
+        fs::copy_file(built / "nivor", work_.Path() / "bin/nivor");
+        if (fs::exists(built / "astrolog.exe")) {
+            fs::copy_file(built / "astrolog.exe", work_.Path() / "bin/astrolog.exe");
+        }
+    }
+
+    fs::path File(const std::string& name) const { return work_.Path() / name; }
+
+    // Starts bin/nivor in the work folder and waits up to `wait` for its end.
+    // `stillRunning`, when given, is a file whose appearance means the program
+    // is past its start-up; it is then given a moment more and ended.
+    Outcome Run(const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& env = {},
+                std::chrono::seconds wait = std::chrono::seconds(60),
+                const std::optional<fs::path>& stillRunning = std::nullopt) {
+        const std::string program = (work_.Path() / "bin/nivor").string();
+        std::vector<std::string> envText = Environment(env);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : envText) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const std::string errorsPath = File("stderr.txt").string();
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open("/dev/null", O_WRONLY);
+            const int err = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        Outcome outcome;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                outcome.exited = true;
+                break;
+            }
+            if (stillRunning && fs::exists(*stillRunning)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                outcome.exited = waitpid(pid, &status, WNOHANG) == pid;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!outcome.exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.errors = ReadBytes(errorsPath);
+        return outcome;
+    }
+
+    void UseFakeEngine(const std::string& chart) {
+        testing::InstallFakeEngine("astrolog.exe.pif");
+        WriteBytes(File("fake-chart.txt"), chart);
+    }
+    std::map<std::string, std::string> FakeEnv(const std::string& exitCode = "0") const {
+        return {{"NIVOR_FAKE_CHART", File("fake-chart.txt").string()},
+                {"NIVOR_FAKE_EXIT", exitCode}};
+    }
+
+    ScopedWorkFolder work_;
+};
+
+const char* const kTaurusChart = "Sun :  6Tau03   + 0:00' (-) [ 8th house] [X] +0.966\r\n"
+                                 "Moon: 17Tau22   + 1:02' (c) [ 8th house] [X] +12.51\r\n";
+
+// The README's main job: the example file through the bundled engine.
+TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
+    if (!fs::exists(File("bin/astrolog.exe"))) {
+        GTEST_SKIP() << "the bundled engine is not built";
+    }
+    const fs::path example =
+        fs::path(FromEnv("NIVOR_SOURCE_DIR", "../..")) / "examples/moments.csv";
+    const Outcome outcome = Run({example.string(), "moments-thelemic.csv"});
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    const std::vector<std::string> input = ReadTextLines(example.string());
+    const std::string bytes = ReadBytes(File("moments-thelemic.csv"));
+    const std::vector<std::string> lines = SplitLines(bytes);
+    ASSERT_EQ(lines.size(), input.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The seven input fields come first, each followed by a comma.
+        const std::vector<std::string> in = SplitCommaText(input[i]);
+        ASSERT_GE(in.size(), 7u);
+        std::string fields;
+        for (std::size_t f = 0; f < 7; ++f) {
+            fields += QuoteCommaValue(in[f]) + ",";
+        }
+        EXPECT_EQ(lines[i].rfind(fields, 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].back(), ',');
+    }
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), ",\r\n");
+    // The vernal equinox of 2024 in Minneapolis: the Sun just past 0 Aries.
+    EXPECT_EQ(lines[0].rfind("\"Spring, evening\",Minneapolis,3/20/2024,10:06PM,6,93W16,44N59,v10, "
+                             "1\xB0 Aries,",
+                             0),
+              0u)
+        << lines[0];
+    // The window closed (its settings saved), then calculated once more for
+    // the last record's moment at the place from before the batch.
+    EXPECT_TRUE(fs::exists(File("bin/Nivor.ini")));
+    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 93W21 45N05"),
+              std::string::npos);
+}
+
+TEST_F(CommandLineTest, FakeEngine_GivesTheExactBytes) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"),
+               "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"3:07 PM\",5,0W10,51N30\r\n"
+               "plain,,5/21/2024,0:30,-1,2E21,48N52,dropped,\r\n");
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(ReadBytes(File("out.csv")),
+              "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,3:07 PM,5,0W10,51N30,v10, 6\xB0 Taurus,"
+              "17\xB0 Taurus,Lun\xE6,\r\n"
+              "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
+}
+
+// An engine's non-zero exit code is told on standard error; the batch goes on.
+TEST_F(CommandLineTest, EngineExitCode_IsToldAndTheBatchGoesOn) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv("3"));
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    // One for the record, one for the start-up calculation.
+    EXPECT_EQ(outcome.errors, "nivor: Astrolog return code 3\nnivor: Astrolog return code 3\n");
+    EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 1u);
+}
+
+TEST_F(CommandLineTest, MissingInput_FailsWithStatusOne) {
+    UseFakeEngine(kTaurusChart);
+    const Outcome outcome = Run({"missing.csv", "out.csv"}, FakeEnv());
+
+    ASSERT_TRUE(outcome.exited) << "without a display a failed batch must not stay open";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "nivor: Cannot open file missing.csv.\n");
+    EXPECT_FALSE(fs::exists(File("out.csv")));
+    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini"))) << "no close step";
+    EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no start-up calculation";
+}
+
+TEST_F(CommandLineTest, BadRecord_FailsWithStatusOneAndWritesNothing) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"),
+               "a,b,5/20/2024,12:00,6,93W21,45N05\r\nc,d,2/30/2024,12:00,6,93W21,45N05\r\n");
+    WriteBytes(File("out.csv"), "old\r\n");
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "nivor: '2/30/2024' is not a valid date.\n");
+    EXPECT_EQ(ReadBytes(File("out.csv")), "old\r\n");
+}
+
+// Any other count of arguments is an ordinary start: the program calculates
+// once and waits for the user. With no display the test names the offscreen
+// platform itself.
+TEST_F(CommandLineTest, OneOrThreeArguments_StartNormally) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    std::map<std::string, std::string> env = FakeEnv();
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"in.csv"}, std::vector<std::string>{"in.csv", "out.csv", "x"}}) {
+        fs::remove(File("astrolog/chart.txt"));
+        const Outcome outcome =
+            Run(arguments, env, std::chrono::seconds(60), File("astrolog/chart.txt"));
+        EXPECT_FALSE(outcome.exited) << arguments.size() << " arguments: the program ended";
+        EXPECT_FALSE(fs::exists(File("out.csv")));
+    }
+}
+
+// A platform named in QT_QPA_PLATFORM is used even for a batch without a
+// display: an unknown one stops the program before anything is converted.
+TEST_F(CommandLineTest, ExplicitPlatform_IsRespected) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    std::map<std::string, std::string> env = FakeEnv();
+    env["QT_QPA_PLATFORM"] = "no-such-platform";
+    const Outcome outcome = Run({"in.csv", "out.csv"}, env);
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.errors.find("\"no-such-platform\""), std::string::npos) << outcome.errors;
+    EXPECT_FALSE(fs::exists(File("out.csv")));
+}
+
+} // namespace
+} // namespace nivor
