@@ -1,6 +1,7 @@
 #include "ephemeris.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <swephexp.h>
@@ -53,6 +54,12 @@ EclipticPosition compute(Body body, double ut, int flags) {
     if (result < 0 || !finite(x, 6))
         throw EngineError(std::string("cannot compute ") + bodyInfo(body).name + ": " +
                           (error[0] ? error : "no result"));
+    // Without its file the library falls back to the Moshier theory on its
+    // own; a chart that promises the files must not change theory silently.
+    if ((flags & SEFLG_SWIEPH) && !(result & SEFLG_SWIEPH) && !bodyInfo(body).point)
+        throw EngineError(std::string("cannot compute ") + bodyInfo(body).name +
+                          ": the Swiss Ephemeris files are missing from " + kEphemerisPath +
+                          " (package swe-basic-data)");
     EclipticPosition p;
     p.longitude = normalizeDegrees(x[0]);
     p.latitude = x[1];
@@ -72,6 +79,8 @@ Ephemeris::Ephemeris(double firstUt, double lastUt, bool sidereal) : sidereal_(s
     // variable ever decides which ephemeris is read.
     static bool pathSet = false;
     if (!pathSet) {
+        // The library prefers this variable to the path it is given.
+        ::unsetenv("SE_EPHE_PATH");
         swe_set_ephe_path(kEphemerisPath);
         pathSet = true;
     }

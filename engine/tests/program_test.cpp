@@ -71,6 +71,15 @@ TEST_F(ProgramTest, WorksInTheCurrentFolderOtherwise) {
     EXPECT_TRUE(fs::exists(folder / "chart.txt"));
 }
 
+TEST_F(ProgramTest, TheEphemerisPathCannotBeRedirected) {
+    writeFile(folder / "input.txt", kGood + "/R Chir\r\n");
+    ASSERT_EQ(setenv("SE_EPHE_PATH", folder.c_str(), 1), 0);
+    int code = run("-i input.txt");
+    unsetenv("SE_EPHE_PATH");
+    EXPECT_EQ(code, 0) << standardError();
+    EXPECT_NE(readFile(folder / "chart.txt").find("\r\nChir: "), std::string::npos);
+}
+
 TEST_F(ProgramTest, ErrorsExitWithOneLineAndWriteNothing) {
     const std::pair<std::string, std::string> cases[] = {
         {"@\r\n/qb 5 21 2024 3:07PM ST 6 93X21 45N05\r\n/os chart.txt\r\n/XM0 /Xo chart.wmf\r\n",
