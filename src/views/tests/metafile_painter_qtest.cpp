@@ -9,6 +9,7 @@
 #include "views/tests/metafile_builder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -164,6 +165,56 @@ private slots:
                 }
             }
         }
+    }
+
+    // Coordinates near the ends of the 32-bit range on a picture one pixel
+    // wide: shapes billions of pixels large, dashed, filled and as text.
+    void hugeShapesPaintInReasonableTime() {
+        constexpr std::int64_t kFar = 2'000'000'000;
+        const std::string bytes =
+            testing::EmfBuilder(1, 1)
+                .Record(38, {1, 1, 0, 0, 0}) // dashed cosmetic pen
+                .Record(37, {1})
+                .Record(42, {-kFar, -kFar, kFar, kFar})                   // Ellipse
+                .Record(43, {-kFar, -kFar, kFar, kFar})                   // Rectangle
+                .Record(45, {-kFar, -kFar, kFar, kFar, 0, kFar, kFar, 0}) // Arc
+                .Record(47, {-kFar, -kFar, kFar, kFar, 0, kFar, kFar, 0}) // Pie
+                .Record(27, {-kFar, 5})                                   // MoveToEx
+                .Record(54, {kFar, 7})                                    // LineTo
+                .Record(38, {2, 0, kFar, 0, 0}) // geometric pen, huge width
+                .Record(37, {2})
+                .Record(54, {-kFar, kFar})
+                .Finish();
+        QCOMPARE(ParseMetafile(bytes).drawings.size(), std::size_t{6});
+        QElapsedTimer timer;
+        timer.start();
+        for (QSize size : {QSize(64, 48), QSize(600, 400)}) {
+            Render(bytes, size);
+        }
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
+    }
+
+    // Paints every file of a folder named by NIVOR_METAFILE_CORPUS (such as
+    // the fuzzer's corpus, build-fuzz/corpus/fuzz_metafile) at two sizes.
+    void corpusPaintsSafely() {
+        const QString folder = qEnvironmentVariable("NIVOR_METAFILE_CORPUS");
+        if (folder.isEmpty()) {
+            QSKIP("NIVOR_METAFILE_CORPUS names no folder");
+        }
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+        QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+        for (const QFileInfo& file : files) {
+            try {
+                const Metafile picture = ReadMetafile(file.filePath().toStdString());
+                for (QRectF target : {QRectF(0, 0, 160, 120), QRectF(10, 10, 7, 3)}) {
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    PaintMetafile(painter, picture, target);
+                }
+            } catch (const Error&) {
+            }
+        }
+        qInfo("%lld files painted", static_cast<long long>(files.size()));
     }
 
     // The engine draws a wheel (centre 400, 400, radius 380 of a 1040 x 800
