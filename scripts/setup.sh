@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libswe-dev swe-basic-data
   libgtest-dev libbenchmark-dev
-  xvfb xauth libwmf-bin fonts-urw-base35 imagemagick hyperfine time jq
+  xvfb xauth xdotool x11-utils libwmf-bin fonts-urw-base35 imagemagick hyperfine time jq
   fonts-dejavu-core
 )
 
