@@ -10,6 +10,7 @@
 #include "batch/headless_batch_start.h"
 #include "batch/window_batch_target.h"
 #include "bridge/astrolog_job.h"
+#include "hours/nivorphour.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "settings/nivoropt.h"
@@ -266,7 +267,7 @@ void TNivor::FormCreate() {
 void TNivor::CreateSecondaryWindows() {
     adata_ = new TAData(this);
     aboutBox_ = new TAboutBox(this);
-    // phours_ = new TPhours(...);   planetary hours window
+    phours_ = new TPhours(this);
     fOptions_ = new TfOptions(*this);
     fWheel_ = new TfWheel(this);
 }
@@ -331,8 +332,8 @@ void TNivor::ShowResult(const CalculationResult& result) {
 }
 
 // Every Calculate hides the planetary hours window (made by the hours
-// subsystem); until that window exists there is nothing to hide.
-void TNivor::HidePlanetaryHours() {}
+// subsystem); it keeps its contents until the next planetary hours command.
+void TNivor::HidePlanetaryHours() { phours_->hide(); }
 
 // The engine output window (made by the views subsystem) is refilled after a
 // Calculate when it is showing: Button3Click when AData is visible.
@@ -362,8 +363,9 @@ void TNivor::Button4Click() {
     QGuiApplication::clipboard()->setText(tDate_->toPlainText());
 }
 
-// The planetary hours command: wired by the hours subsystem.
-void TNivor::Button7Click() {}
+// The planetary hours command (the hours subsystem): Calculate, then the
+// planetary hours window.
+void TNivor::Button7Click() { RunPlanetaryHours(*this); }
 
 // The batch command from the File menu: asks for the two file names and
 // converts; cancelling either dialog does nothing.

@@ -7,14 +7,14 @@
 
 namespace nivor::test {
 
-// One rise and set listing line in the engine's layout: columns 1 to 6 free,
-// the date left-aligned in columns 7 to 16, a blank, the time right-aligned in
-// columns 18 to 24, then the object's name right-aligned to end in column 32
-// and the event word after a blank.
+// One rise and set listing line in the engine's layout: the weekday in
+// columns 1 to 6, the date right-aligned in columns 7 to 16, a blank, the time
+// right-aligned in columns 18 to 24, then the object's name right-aligned to
+// end in column 32 and the event word after a blank.
 inline std::string ListingLine(const std::string& date, const std::string& time,
                                const std::string& object, const std::string& event) {
-    std::string line = "Riset ";
-    line += (date + std::string(10, ' ')).substr(0, 10);
+    std::string line = "Day   ";
+    line += (std::string(10, ' ') + date).substr(date.size());
     line += ' ';
     line += (std::string(7, ' ') + time).substr(time.size());
     line += (std::string(8, ' ') + object).substr(object.size());
@@ -22,11 +22,11 @@ inline std::string ListingLine(const std::string& date, const std::string& time,
     return line;
 }
 
-inline DateTime At(int year, int month, int day, int hour, int minute) {
+inline DateTime At(int year, int month, int day, int hour, int minute, int second = 0) {
     DateTime date = 0;
     DateTime time = 0;
     TryEncodeDate(year, month, day, date);
-    TryEncodeTime(hour, minute, 0, 0, time);
+    TryEncodeTime(hour, minute, second, 0, time);
     return date + time;
 }
 

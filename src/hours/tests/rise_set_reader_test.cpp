@@ -1,8 +1,8 @@
 #include "hours/rise_set_reader.h"
 
+#include "bridge/tests/recording_messages.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
-#include "platform/user_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,7 @@ namespace {
 using test::At;
 using test::ListingLine;
 
-class RecordingMessages : public UserMessages {
-public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
+using nivor::testing::RecordingMessages;
 
 TEST(LocalizeSeparatorsTest, ChangesSeparatorsOnlyWithADateOrderSwitch) {
     const ListingLocale dotted = test::DottedDayFirstLocale();
@@ -231,11 +225,11 @@ TEST(ReadNextDayListingTest, RaisesTheConversionError) {
     TRiseSetTimes times;
     TRiseSetGiven given;
     try {
-        ReadNextDayListing({ListingLine("6/22/2024", "4:27am", " Sun", "rises")},
+        ReadNextDayListing({ListingLine("06/22/2024", "4:27am", " Sun", "rises")},
                            test::YearFirstLocale(), times, given);
         FAIL() << "no error raised";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'6/22/2024 4:27am' is not a valid date and time");
+        EXPECT_STREQ(e.what(), "'06/22/2024 4:27am' is not a valid date and time");
     }
     EXPECT_FALSE(given.NextSunRise);
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "hours/hours_table.h"
+#include "hours/planetary_hours.h"
+
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QStatusBar;
+
+namespace nivor {
+
+class TNivor;
+
+// The planetary hours window: the day's Sun and Moon times beside the 24
+// hours with their rulers, and the lengths of daylight and darkness in the
+// status bar. Made once at start-up and kept until the program ends; closing
+// it only hides it. It holds the planetary hours command's core, so the rise
+// and set times live as long as the program. Every calculation hides it; only
+// the planetary hours command fills and shows it.
+class TPhours : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPhours(QWidget* parent = nullptr);
+
+    // The command after its calculation: runs the core with `input` and, when
+    // it gives a table, fills the window, captions it "Planetary Hours " +
+    // `mainCaption` and shows it in front (centred on the screen the first
+    // time). When the command ends with a message the window stays hidden and
+    // keeps its contents. Errors from the core (a next-day listing that does
+    // not convert, a listing that cannot be read) pass to the caller.
+    void ShowPlanetaryHours(const PlanetaryHoursInput& input, const QString& mainCaption);
+
+    const PlanetaryHours& Hours() const { return hours_; }
+
+    QPlainTextEdit* SunMoonList() const { return sunMoonList_; }
+    QSplitter* Splitter1() const { return splitter1_; }
+    QPlainTextEdit* HoursList() const { return hoursList_; }
+    QStatusBar* StatusBar1() const { return statusBar1_; }
+    QString StatusText() const;
+    // The hours table the lists are made from; never shown.
+    const THoursGrid& SuperGrid1() const { return superGrid1_; }
+
+private:
+    void PlaceFirstTime();
+
+    PlanetaryHours hours_;
+    THoursGrid superGrid1_ = NewHoursGrid();
+    bool placed_ = false;
+
+    QFrame* panel1_ = nullptr;
+    QSplitter* splitter1_ = nullptr;
+    QPlainTextEdit* sunMoonList_ = nullptr;
+    QPlainTextEdit* hoursList_ = nullptr;
+    QStatusBar* statusBar1_ = nullptr;
+    QLabel* statusText_ = nullptr;
+};
+
+// The planetary hours command behind the main window's HoursButton and
+// View > Planetary hours chart: runs the main window's Calculate, then the
+// planetary hours window's command with the main window's values. Raises the
+// errors that end it, for the main window's error box.
+void RunPlanetaryHours(TNivor& main);
+
+} // namespace nivor

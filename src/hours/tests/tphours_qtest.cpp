@@ -1,0 +1,278 @@
+#include "hours/nivorphour.h"
+
+#include "app/nivormain.h"
+#include "app/tests/nivor_fixture.h"
+#include "bridge/tests/recording_messages.h"
+#include "hours/tests/listing_fixture.h"
+#include "platform/error.h"
+#include "platform/text_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <filesystem>
+
+#include <map>
+#include <optional>
+
+namespace nivor {
+namespace {
+
+using test::ListingLine;
+using Lines = std::vector<std::string>;
+
+using nivor::testing::RecordingMessages;
+
+const Lines kFridayListing = {
+    ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
+    ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
+    ListingLine("6/21/2024", "4:09am", "Moon", "sets"),
+    ListingLine("6/21/2024", "11:02am", "Moon", "nadirs"),
+    ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
+    ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
+    ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
+    ListingLine("6/21/2024", "11:41pm", "Moon", "zeniths"),
+};
+const Lines kSaturdayListing = {ListingLine("6/22/2024", "4:27am", " Sun", "rises")};
+
+const char* const kFridaySunMoonList = "Sun   Nadir 12:14 AM\n"
+                                       "Sun    Rise 4:26 AM\n"
+                                       "Sun  Zenith 12:14 PM\n"
+                                       "Sun     Set 8:03 PM\n"
+                                       " \n"
+                                       "Moon  Nadir 11:02 AM\n"
+                                       "Moon   Rise 9:40 PM\n"
+                                       "Moon Zenith 11:41 PM\n"
+                                       "Moon    Set 4:09 AM";
+
+} // namespace
+
+class TPhoursTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsHiddenWithItsControls();
+    void showsTheTableAfterTheCommand();
+    void endedCommandLeavesTheWindowHiddenAndUnchanged_data();
+    void endedCommandLeavesTheWindowHiddenAndUnchanged();
+    void mainWindowCommand_showsTheWindowAndCalculateHidesIt();
+    void bundledEngine_polarDayGivesTheMessage();
+
+private:
+    // Runs the command for Friday 21 June 2024 with the stand-in engine.
+    void Run(TPhours& window, const QString& caption = QStringLiteral("6/21/2024 e.v. 12:00 PM"));
+
+    std::optional<QTemporaryDir> folder_;
+    QString previous_;
+    std::map<std::string, std::optional<Lines>> listings_;
+    RecordingMessages messages_;
+    CalculationState state_;
+};
+
+void TPhoursTest::init() {
+    folder_.emplace();
+    QVERIFY(folder_->isValid());
+    QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("astrolog")));
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(folder_->path());
+    listings_ = {{kDayListingName, kFridayListing}, {kNextDayListingName, kSaturdayListing}};
+    messages_ = RecordingMessages{};
+    state_.CurrentMoment = {2024, 6, 21, 12, 0, "PM", "6", "93W21", "45N05"};
+    state_.NextDay = {2024, 6, 22};
+}
+
+void TPhoursTest::cleanup() {
+    QDir::setCurrent(previous_);
+    folder_.reset();
+}
+
+void TPhoursTest::Run(TPhours& window, const QString& caption) {
+    // As a calculation does, start without listings.
+    DeleteFileIfExists(kDayListingPath);
+    DeleteFileIfExists(kNextDayListingPath);
+    const JobRunner runJob = [this](TAstrologJob, const TChartMoment&, const std::string& name) {
+        if (const auto& lines = listings_[name])
+            WriteTextLines(std::string("astrolog/") + name, *lines);
+    };
+    DateTime friday = 0;
+    TryEncodeDate(2024, 6, 21, friday);
+    window.ShowPlanetaryHours({state_, test::UsLocale(), friday, runJob, messages_}, caption);
+}
+
+void TPhoursTest::startsHiddenWithItsControls() {
+    TPhours window;
+    QVERIFY(window.isHidden());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours"));
+    QCOMPARE(window.size(), QSize(612, 645));
+    QCOMPARE(window.SunMoonList()->toPlainText(), QStringLiteral("SunMoonList"));
+    QCOMPARE(window.HoursList()->toPlainText(), QStringLiteral("HoursList"));
+    QVERIFY(window.SunMoonList()->isReadOnly());
+    QVERIFY(window.HoursList()->isReadOnly());
+    QCOMPARE(window.Splitter1()->handleWidth(), 3);
+    QVERIFY(QFontInfo(window.HoursList()->font()).fixedPitch());
+    QCOMPARE(window.SuperGrid1()[0][0], std::string("Sunrise"));
+    QCOMPARE(window.SuperGrid1()[2][0], std::string("Sunset"));
+}
+
+void TPhoursTest::showsTheTableAfterTheCommand() {
+    TPhours window;
+    Run(window);
+
+    QVERIFY(window.isVisible());
+    QVERIFY(messages_.messages.empty());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours 6/21/2024 e.v. 12:00 PM"));
+    QCOMPARE(window.SunMoonList()->toPlainText(), QString::fromLatin1(kFridaySunMoonList));
+    const QStringList hours = window.HoursList()->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(hours.size(), 27);
+    QCOMPARE(hours.value(0), QStringLiteral("Sunrise "));
+    QCOMPARE(hours.value(1), QStringLiteral("4:26 AM Venus"));
+    QCOMPARE(hours.value(13), QStringLiteral(" "));
+    QCOMPARE(hours.value(14), QStringLiteral("Sunset "));
+    QCOMPARE(hours.value(26), QStringLiteral("3:45 AM Moon"));
+    QCOMPARE(window.StatusText(), QStringLiteral("Hours of Light 15:37  Hours of Darkness 8:24"));
+    QCOMPARE(window.SuperGrid1()[1][1], std::string("Venus"));
+
+    QCOMPARE(window.SunMoonList()->width(), 174);
+
+    // Centred the first time, and never above or left of the screen.
+    const QRect screen = window.screen()->geometry();
+    QVERIFY(window.frameGeometry().left() >= screen.left());
+    QVERIFY(window.frameGeometry().top() >= screen.top());
+    QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 1 ||
+            window.frameGeometry().left() == screen.left());
+
+    // Afterwards it keeps the place the user gave it.
+    window.hide();
+    window.move(screen.left() + 5, screen.top() + 7);
+    const QPoint moved = window.pos();
+    Run(window);
+    QCOMPARE(window.pos(), moved);
+}
+
+void TPhoursTest::endedCommandLeavesTheWindowHiddenAndUnchanged_data() {
+    QTest::addColumn<bool>("dayListing");
+    QTest::addColumn<bool>("badNextDay");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no sunrise or sunset")
+        << false << false << QString::fromLatin1(kNoSunriseMessage) << QString();
+    QTest::newRow("next day does not convert")
+        << true << true << QString()
+        << QStringLiteral("'06/22/2024 4:x7am' is not a valid date and time");
+}
+
+void TPhoursTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
+    QFETCH(bool, dayListing);
+    QFETCH(bool, badNextDay);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+
+    TPhours window;
+    Run(window);
+    const QString sunMoon = window.SunMoonList()->toPlainText();
+    const QString hours = window.HoursList()->toPlainText();
+    const QString status = window.StatusText();
+    const QString title = window.windowTitle();
+    window.hide(); // as the calculation before the command does
+
+    if (!dayListing)
+        listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
+    if (badNextDay)
+        listings_[kNextDayListingName] =
+            Lines{ListingLine("06/22/2024", "4:x7am", " Sun", "rises")};
+    QString raised;
+    try {
+        Run(window, QStringLiteral("another caption"));
+    } catch (const Error& e) {
+        raised = QString::fromLatin1(e.what());
+    }
+
+    QCOMPARE(raised, error);
+    QCOMPARE(messages_.messages.empty() ? QString()
+                                        : QString::fromLatin1(messages_.messages.front()),
+             message);
+    QVERIFY(window.isHidden());
+    QCOMPARE(window.SunMoonList()->toPlainText(), sunMoon);
+    QCOMPARE(window.HoursList()->toPlainText(), hours);
+    QCOMPARE(window.StatusText(), status);
+    QCOMPARE(window.windowTitle(), title);
+}
+
+// Picks Friday 21 June 2024, 12:00 in the main window.
+void PickFriday(TNivor& main) {
+    main.GDate()->setDate(QDate(2024, 6, 21));
+    main.Time()->setTime(QTime(12, 0));
+}
+
+void TPhoursTest::mainWindowCommand_showsTheWindowAndCalculateHidesIt() {
+    testing::WindowFixture fx;
+    const std::string listings = fx.work.File("listings");
+    std::filesystem::create_directory(listings);
+    WriteTextLines(listings + "/riseset.txt", kFridayListing);
+    WriteTextLines(listings + "/risesetn.txt", kSaturdayListing);
+    const testing::ScopedEnv fakeDir("NIVOR_FAKE_DIR", listings);
+
+    TNivor main(fx.settingsPath, &fx.messages);
+    PickFriday(main);
+    TPhours& window = *main.Phours();
+    QVERIFY(window.isHidden());
+
+    // View > Planetary hours chart, through the main window's error wrapper.
+    main.findChild<QAction*>(QStringLiteral("PlanetaryHours1"))->trigger();
+    QVERIFY(fx.messages.errors.empty());
+    QVERIFY(fx.messages.messages.empty());
+    QVERIFY(window.isVisible());
+    QVERIFY(main.Caption() != QStringLiteral("Nivor"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours ") + main.Caption());
+    QCOMPARE(window.SunMoonList()->toPlainText(), QString::fromLatin1(kFridaySunMoonList));
+    const QString hours = window.HoursList()->toPlainText();
+    const QString title = window.windowTitle();
+
+    main.Calculate();
+    QVERIFY(window.isHidden());
+    QCOMPARE(window.SunMoonList()->toPlainText(), QString::fromLatin1(kFridaySunMoonList));
+    QCOMPARE(window.HoursList()->toPlainText(), hours);
+    QCOMPARE(window.windowTitle(), title);
+}
+
+void TPhoursTest::bundledEngine_polarDayGivesTheMessage() {
+    const QString engine = qEnvironmentVariable("NIVOR_BIN_DIR") + QStringLiteral("/astrolog.exe");
+    if (!QFile::exists(engine))
+        QSKIP("bin/astrolog.exe is not built");
+    testing::WindowFixture fx;
+    std::filesystem::create_symlink(engine.toStdString(), "astrolog.exe.pif");
+
+    TNivor main(fx.settingsPath, &fx.messages);
+    PickFriday(main);
+    main.Options().Lat = "70N00";
+    main.findChild<QAction*>(QStringLiteral("PlanetaryHours1"))->trigger();
+
+    QVERIFY(fx.messages.errors.empty());
+    QCOMPARE(fx.messages.messages, std::vector<std::string>{kNoSunriseMessage});
+    QVERIFY(main.Phours()->isHidden());
+}
+
+} // namespace nivor
+
+// The tests expect the US formats of the C locale, whatever the machine's.
+int main(int argc, char** argv) {
+    qputenv("LC_ALL", "C");
+    QApplication app(argc, argv);
+    nivor::TPhoursTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tphours_qtest.moc"
