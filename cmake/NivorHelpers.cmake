@@ -7,6 +7,11 @@ function(nivor_core_library name)
   target_link_libraries(nivor_core INTERFACE ${name})
 endfunction()
 
+# Every test program learns NIVOR_SOURCE_DIR and NIVOR_BIN_DIR from this file
+# (CTest's environment lists do not survive GoogleTest's test discovery).
+set(NIVOR_TEST_ENVIRONMENT_SOURCE ${CMAKE_BINARY_DIR}/generated/test_environment.cpp)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp.in ${NIVOR_TEST_ENVIRONMENT_SOURCE} @ONLY)
+
 # nivor_gtest(NAME sources... LIBS libs...): a GoogleTest program in the tests
 # folder of the build, registered with CTest.
 function(nivor_gtest name)
@@ -14,11 +19,10 @@ function(nivor_gtest name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${NIVOR_TEST_ENVIRONMENT_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main nivor_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NIVOR_TEST_BIN_DIR})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${NIVOR_TEST_BIN_DIR} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "NIVOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIVOR_BIN_DIR=${NIVOR_BIN_DIR}")
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${NIVOR_TEST_BIN_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # nivor_qtest(NAME sources... LIBS libs...): a Qt Test program, run on the
@@ -28,10 +32,10 @@ function(nivor_qtest name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${NIVOR_TEST_ENVIRONMENT_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test nivor_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NIVOR_TEST_BIN_DIR})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${NIVOR_TEST_BIN_DIR})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NIVOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIVOR_BIN_DIR=${NIVOR_BIN_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
