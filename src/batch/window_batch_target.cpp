@@ -4,22 +4,33 @@
 #include "app/qt_datetime.h"
 #include "app/win1252.h"
 #include "batch/run_batch.h"
+#include "bridge/astrolog_job.h"
 #include "platform/error.h"
+#include "platform/text_file.h"
 #include "settings/nivoropt.h"
 
 #include <QDate>
 #include <QDateEdit>
 #include <QFile>
+#include <QSignalBlocker>
 #include <QTimeEdit>
 
 namespace nivor {
 
 void WindowBatchTarget::SetDate(DateTime date) {
-    window_.GDate()->setDate(ToQDate(date));
+    QDateEdit* picker = window_.GDate();
+    const QSignalBlocker silent(picker);
+    const QDate before = picker->date();
+    picker->setDate(ToQDate(date));
+    pickerChanged_ = pickerChanged_ || picker->date() != before;
 }
 
 void WindowBatchTarget::SetTime(DateTime time) {
-    window_.Time()->setTime(ToQTime(time));
+    QTimeEdit* picker = window_.Time();
+    const QSignalBlocker silent(picker);
+    const QTime before = picker->time();
+    picker->setTime(ToQTime(time));
+    pickerChanged_ = pickerChanged_ || picker->time() != before;
 }
 
 void WindowBatchTarget::SetZone(const std::string& zone) {
@@ -46,11 +57,24 @@ std::string WindowBatchTarget::Lat() const {
 }
 
 void WindowBatchTarget::Calculate() {
+    // The bridge rewrites the switch file at every run. Truncating the old one
+    // makes ext4 (mounted with online discard) flush and discard at once, which
+    // costs more than a whole engine run; a new file after removing the old one
+    // costs almost nothing, and the run writes the same bytes.
+    DeleteFileIfExists(kSwitchFilePath);
+    pickerChanged_ = false; // Calculate replaces the result field's text first
     window_.Calculate();
 }
 
 const TThelemicDate& WindowBatchTarget::LastThelemicDate() const {
     return window_.State().LastThelemicDate;
+}
+
+void WindowBatchTarget::Finish() {
+    if (pickerChanged_) {
+        pickerChanged_ = false;
+        window_.GDateChange();
+    }
 }
 
 // An open Options window shows the place fields as they now stand.
@@ -77,7 +101,9 @@ void RunBatchOnWindow(TNivor& window, const std::string& inputPath, const std::s
     WindowBatchTarget target(window);
     try {
         RunBatch(inputPath, outputPath, target, window.Format(), QDate::currentDate().year());
+        target.Finish();
     } catch (const Error& error) {
+        target.Finish();
         std::string message = error.what();
         RenameInMessage(message, "Cannot open file %s", inputPath);
         RenameInMessage(message, "Cannot create file %s", outputPath);

@@ -10,7 +10,7 @@ class TNivor;
 
 // The main window as a batch target: the date and time pickers, the place
 // option values (shown at once in the Options window when it is open) and the
-// window's own Calculate command.
+// window's own Calculate command. Only for the length of one batch run.
 class WindowBatchTarget : public BatchTarget {
 public:
     explicit WindowBatchTarget(TNivor& window) : window_(window) {}
@@ -25,10 +25,18 @@ public:
     void Calculate() override;
     const TThelemicDate& LastThelemicDate() const override;
 
+    // Ends the run: a picker set after the last Calculate (the record failed
+    // before its calculation) shows the picker-change prompt in the result
+    // field, as a change of the picker by hand does.
+    void Finish();
+
 private:
     void ShowPlace();
 
     TNivor& window_;
+    // The pickers are set without their change signal, whose prompt Calculate
+    // would overwrite at once; this notes a change that no Calculate followed.
+    bool pickerChanged_ = false;
 };
 
 // The body of the main window's RunBatch: converts `inputPath` into

@@ -122,6 +122,9 @@ private slots:
         QCOMPARE(window.Options().Zone, std::string("5"));
         QCOMPARE(window.Options().Long, std::string("0W10"));
         QCOMPARE(window.Options().Lat, std::string("51N30"));
+        // The date picker changed after the last calculation.
+        QCOMPARE(window.TDate()->toPlainText(),
+                 QStringLiteral("- Click Calculate Button to Compute -"));
     }
 
     void batch1Click_asksForBothFileNames_data() {
