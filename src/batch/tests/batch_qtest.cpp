@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -125,6 +126,22 @@ private slots:
         // The date picker changed after the last calculation.
         QCOMPARE(window.TDate()->toPlainText(),
                  QStringLiteral("- Click Calculate Button to Compute -"));
+    }
+
+    // File-system names are bytes (UTF-8); the message shows the name as typed.
+    void runBatch_fileErrorNamesTheFileAsTyped() {
+        TNivor window(fx_->settingsPath, &fx_->messages);
+        const std::string path =
+            QFile::encodeName(QString::fromUtf8("donn\u00e9es.csv")).toStdString();
+        QCOMPARE(path, std::string("donn\xC3\xA9"
+                                   "es.csv"));
+        try {
+            window.RunBatch(path, "out.csv");
+            QFAIL("no error for a missing file");
+        } catch (const Error& e) {
+            QCOMPARE(std::string(e.what()), std::string("Cannot open file donn\xE9"
+                                                        "es.csv"));
+        }
     }
 
     void batch1Click_asksForBothFileNames_data() {
