@@ -161,13 +161,13 @@ void TNivor::BuildToolbar() {
     time_->setMinimumWidth(std::max(110, time_->sizeHint().width()));
     toolbar_->addWidget(time_);
 
-    struct ButtonSpec {
+    struct ToolbarButtonEntry {
         const char* name;
         const char* icon;
         const char* hint;
         void (TNivor::*handler)();
     };
-    static const ButtonSpec kButtons[] = {
+    static const ToolbarButtonEntry kButtons[] = {
         {"CalcButton", "calculator", "Calculate using displayed information",
          &TNivor::Button1Click},
         {"NowButton", "calendar", "Set Date/Time to \"Now\" and Calculate", &TNivor::Button2Click},
@@ -176,17 +176,17 @@ void TNivor::BuildToolbar() {
         {"HoursButton", "clock", "View Planetary Hours", &TNivor::Button7Click},
         {"ToolbarButton971", "tools", "Options", &TNivor::FormattingOptions1Click},
     };
-    for (const ButtonSpec& spec : kButtons) {
+    for (const ToolbarButtonEntry& entry : kButtons) {
         auto* button = new QToolButton(toolbar_);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setIcon(ToolbarIcon(QString::fromLatin1(spec.icon)));
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setIcon(ToolbarIcon(QString::fromLatin1(entry.icon)));
         button->setIconSize(QSize(16, 16));
-        button->setToolTip(QString::fromLatin1(spec.hint));
+        button->setToolTip(QString::fromLatin1(entry.hint));
         button->setAutoRaise(true);
         button->setFixedSize(23, 22);
         button->setFocusPolicy(Qt::NoFocus);
         toolbar_->addWidget(button);
-        Bind(button, &QToolButton::clicked, spec.handler);
+        Bind(button, &QToolButton::clicked, entry.handler);
     }
 
     connect(gDate_, &QDateEdit::dateChanged, this, &TNivor::GDateChange);
