@@ -57,11 +57,6 @@ std::string WindowBatchTarget::Lat() const {
 }
 
 void WindowBatchTarget::Calculate() {
-    // The bridge rewrites the switch file at every run. Truncating the old one
-    // makes ext4 (mounted with online discard) flush and discard at once, which
-    // costs more than a whole engine run; a new file after removing the old one
-    // costs almost nothing, and the run writes the same bytes.
-    DeleteFileIfExists(kSwitchFilePath);
     pickerChanged_ = false; // Calculate replaces the result field's text first
     window_.Calculate();
 }

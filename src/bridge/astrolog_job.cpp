@@ -120,8 +120,13 @@ AstrologBridge::AstrologBridge(const TOptionValues& options, const std::string& 
 void AstrologBridge::RunAstrologJob(TAstrologJob job, const TChartMoment& moment,
                                     const std::string& outputName) const {
     const std::string commandLine = AstrologCommandLine();
-    WriteTextLines(kSwitchFilePath,
-                   SwitchFileLines(job, moment, outputName, options_, dateOrderSwitch_));
+    const std::vector<std::string> lines =
+        SwitchFileLines(job, moment, outputName, options_, dateOrderSwitch_);
+    // Every run rewrites the same switch file. Truncating the old one makes
+    // ext4 flush it at once, which costs more than a whole engine run; a new
+    // file in its place costs almost nothing and holds the same bytes.
+    DeleteFileIfExists(kSwitchFilePath);
+    WriteTextLines(kSwitchFilePath, lines);
 
     const ProcessResult result = RunHiddenAndWait(commandLine);
     // An engine that could not be started says nothing: the readers handle the
