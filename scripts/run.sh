@@ -17,6 +17,7 @@ fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$root/build/bin/nivor" "$@"
 fi
-"$root/build/bin/nivor" "$root/examples/moments.csv" moments-thelemic.csv
+# The example's dates and times are in the US short forms of the C locale.
+LC_ALL=C "$root/build/bin/nivor" "$root/examples/moments.csv" moments-thelemic.csv
 echo "Converted examples/moments.csv into run/moments-thelemic.csv:"
 cat moments-thelemic.csv
