@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end check of the desktop program under Xvfb with the bundled engine:
-# starts nivor in a fresh working folder, waits for the start-up calculation,
-# checks that the caption became the civil date text, takes screenshots of the
-# main window and of each Options page, closes the Options window (which saves
-# the option values) and the program (which saves the window's settings), and
-# checks both saves and a clean exit.
+# starts nivor in a fresh working folder with "Include Wheel chart" on, waits
+# for the start-up calculation, checks that the caption became the civil date
+# text, takes screenshots of the main window and of each Options page, closes
+# the Options window (which saves the option values), opens the planetary
+# hours window and the engine output window with its chart window and takes
+# their screenshots, closes the program (which saves the window's settings),
+# and checks both saves and a clean exit.
 #
 #   scripts/e2e.sh [BUILD_DIR] [--update-docs]
 #
@@ -28,6 +30,10 @@ shots=$build/e2e
 
 fail() {
   echo "e2e: FAILED: $*" >&2
+  if [ -n "${work:-}" ] && [ -s "$work/nivor.log" ]; then
+    echo "e2e: the program's output ends:" >&2
+    tail -n 20 "$work/nivor.log" >&2
+  fi
   exit 1
 }
 
@@ -53,29 +59,38 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/nivor-e2e-XXXXXX")
 xvfb_pid=""
 nivor_pid=""
+# Ends what is still running and waits for it, so that nothing is left
+# behind, not even a finished process nobody collected.
 cleanup() {
-  [ -n "$nivor_pid" ] && kill "$nivor_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in $nivor_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 mkdir -p "$work/app" "$work/run/astrolog" "$shots"
+rm -f "$shots"/*.png # no picture of an earlier run goes into docs/
 cp "$build/bin/nivor" "$build/bin/astrolog.exe" "$work/app/"
+# The settings file beside the program, as the program writes it (CR LF):
+# every Calculate also draws the wheel chart.
+printf '[nivor]\r\nWheel Chart=1\r\n' >"$work/app/Nivor.ini"
 
-# A display of our own: the first free number from 90 on.
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of our own: Xvfb takes a free number itself and writes it to
+# descriptor 3 once it accepts connections, so neither another server
+# starting at the same time nor a slow start can get in the way.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
+display=""
+for _ in $(seq 100); do
+  display=$(cat "$work/display")
+  [ -n "$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
-[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
+[ -n "$display" ] || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
+export DISPLAY=":$display"
 
 # Waits up to $2 seconds for a shown window of the program whose name matches
 # $1; prints its id.
@@ -92,9 +107,57 @@ wait_window() {
   return 1
 }
 
-# The program's visible top-level windows, one name a line.
+# The program's top-level windows, shown or not, one name a line.
 window_names() {
   xwininfo -root -children | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": ("nivor" "Nivor").*/\1/p'
+}
+
+# The program's shown top-level windows, one name a line.
+shown_window_names() {
+  xwininfo -root -children |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "\(.*\)": ("nivor" "Nivor").*/\1 \2/p' |
+    while read -r id name; do
+      if xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then echo "$name"; fi
+    done
+}
+
+# Waits for an open menu: a shown window of the program named after it. (A
+# menu has its name only in _NET_WM_NAME, which xdotool search does not read.)
+wait_menu() {
+  for _ in $(seq 50); do
+    # grep reads to the end: with pipefail an early exit would fail the pipe.
+    shown_window_names | grep -x 'Nivor' >/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the $1 menu did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
+}
+
+# Waits up to $2 seconds until window $1 is no longer shown; fails with $3.
+wait_hidden() {
+  for _ in $(seq $(($2 * 10))); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  fail "$3"
+}
+
+# Chooses item $1 (its underlined letter) of the View menu of the main window.
+view_menu() {
+  # Without a window manager nothing has the keyboard focus: give it to the
+  # main window, then Alt+V opens the View menu of the menu bar.
+  xdotool windowfocus --sync "$main"
+  xdotool key --window "$main" alt+v
+  wait_menu View
+  sleep 0.2
+  xdotool key "$1"
+}
+
+# Screenshot of window $1 into $2: raised first, since without a window
+# manager a covered part would be captured as whatever lies on top of it.
+shoot() {
+  xdotool windowraise "$1"
+  sleep 0.4
+  import -window "$1" "$shots/$2"
 }
 
 cd "$work/run"
@@ -123,34 +186,67 @@ xdotool windowfocus --sync "$main"
 xdotool key --window "$main" alt+o
 options=$(wait_window '^Options$' 10) || fail "the Options window did not open"
 sleep 0.5
-# A click on the first tab puts the focus on the tab bar; the arrow key then
-# walks the pages.
-xdotool mousemove --window "$options" 20 12 click 1
-sleep 0.3
-import -window "$options" "$shots/options-formatting.png"
-xdotool key --window "$options" Right
-sleep 0.3
-import -window "$options" "$shots/options-astrological.png"
-xdotool key --window "$options" Right
-sleep 0.3
-import -window "$options" "$shots/options-additional.png"
+# A click on a tab shows its page (the keyboard cannot reach the tabs: the
+# focus starts on the Try button, outside the tab control). The pointer then
+# leaves the window, so that no tab is shown lit under it.
+options_page() {
+  if [ "$1" -gt 0 ]; then
+    xdotool mousemove --window "$options" "$1" 12 click 1
+    xdotool mousemove 1590 990
+  fi
+  sleep 0.3
+  import -window "$options" "$shots/options-$2.png"
+}
+options_page 0 formatting
+options_page 200 astrological
+options_page 330 additional
+for pair in formatting:astrological astrological:additional; do
+  differ=$(compare -metric AE "$shots/options-${pair%:*}.png" "$shots/options-${pair#*:}.png" null: 2>&1 || true)
+  [ "${differ%% *}" -gt 1000 ] 2>/dev/null ||
+    fail "the Options pages ${pair/:/ and } look alike ($differ pixels differ): a tab click missed"
+done
 
 xdotool key --window "$options" alt+c
-for _ in $(seq 50); do
-  xwininfo -id "$options" 2>/dev/null | grep -q 'IsViewable' || break
-  sleep 0.1
-done
-xwininfo -id "$options" 2>/dev/null | grep -q 'IsViewable' && fail "the Options window did not close"
+wait_hidden "$options" 5 "the Options window did not close"
 grep -q '^Hints=1' "$work/app/Nivor.ini" || fail "closing the Options window saved no option values"
+grep -q '^Wheel Chart=1' "$work/app/Nivor.ini" || fail "the Options window lost \"Include Wheel chart\""
+
+# View > Planetary hours chart: calculates again, then shows the window.
+rm -f astrolog/riseset.txt astrolog/risesetn.txt
+view_menu p
+hours=$(wait_window '^Planetary Hours ' 30) ||
+  fail "the planetary hours window did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
+hours_title=$(xdotool getwindowname "$hours")
+echo "e2e: planetary hours window: '$hours_title'"
+[ "$hours_title" = "Planetary Hours $(xdotool getwindowname "$main")" ] ||
+  fail "the planetary hours window's caption '$hours_title' is not made from the main window's"
+for listing in astrolog/riseset.txt astrolog/risesetn.txt; do
+  [ -s "$listing" ] || fail "the engine wrote no $listing for the planetary hours"
+done
+shoot "$hours" planetary-hours.png
+
+# View > Astrolog data window: the output window and, with the wheel chart
+# on, the chart window drawn from the engine's metafile.
+[ -s astrolog/chart.wmf ] || fail "the engine wrote no astrolog/chart.wmf with the wheel chart on"
+view_menu a
+output=$(wait_window '^Astrolog Output$' 10) ||
+  fail "the output window did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
+chart=$(wait_window '^Chart$' 10) ||
+  fail "the chart window did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
+# The output window opens centred, over the chart window: move it beside it.
+xdotool windowmove --sync "$output" 840 120
+shoot "$output" output-window.png
+shoot "$chart" chart-window.png
+# Main window, planetary hours, output and chart, and nothing else (no box
+# with an error of the output command).
+shown=$(shown_window_names)
+[ "$(echo "$shown" | wc -l)" -eq 4 ] || fail "unexpected windows (a message box?): $(echo "$shown" | tr '\n' '|')"
 
 # File > Exit: the last item of the File menu.
+xdotool windowraise "$main"
+sleep 0.2
 xdotool mousemove --window "$main" 12 8 click 1
-# The menu is a window of the program named after it (no other is, by now).
-for _ in $(seq 100); do
-  window_names | grep -qx 'Nivor' && break
-  sleep 0.1
-done
-window_names | grep -qx 'Nivor' || fail "the File menu did not open"
+wait_menu File
 sleep 0.2
 xdotool key Up Return
 status=0
