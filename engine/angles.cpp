@@ -177,17 +177,21 @@ double normalizeDegrees(double degrees) {
     return r;
 }
 
-std::string formatZodiac(double longitude) {
+ZodiacPosition zodiacPosition(double longitude) {
     // Work in whole arc minutes, truncating, so that sign, degree and minute
     // always agree with each other.
     long totalMinutes = static_cast<long>(std::floor(normalizeDegrees(longitude) * 60.0));
     if (totalMinutes >= 360L * 60)
         totalMinutes = 360L * 60 - 1;
-    int sign = static_cast<int>(totalMinutes / (30 * 60));
-    int degrees = static_cast<int>((totalMinutes / 60) % 30);
-    int minutes = static_cast<int>(totalMinutes % 60);
+    return {static_cast<int>(totalMinutes / (30 * 60)), static_cast<int>((totalMinutes / 60) % 30),
+            static_cast<int>(totalMinutes % 60)};
+}
+
+std::string formatZodiac(double longitude) {
+    const ZodiacPosition z = zodiacPosition(longitude);
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%2d%s%02d", degrees, signAbbreviation(sign), minutes);
+    std::snprintf(buffer, sizeof buffer, "%2d%s%02d", z.degrees, signAbbreviation(z.sign),
+                  z.minutes);
     return buffer;
 }
 

@@ -29,9 +29,18 @@ const char* signName(int sign);
 // Degrees (any real number) reduced to [0, 360).
 double normalizeDegrees(double degrees);
 
-// A zodiac position truncated, never rounded: "16Lib17" (two characters of
-// whole degrees within the sign, blank-padded, the sign, two digits of
-// minutes). A position a hair below a sign boundary stays in the lower sign.
+// A zodiac position in whole arc minutes, truncated, never rounded: the sign
+// (0 = Aries to 11), whole degrees within it (0 to 29) and minutes (0 to 59).
+// A position a hair below a sign boundary stays in the lower sign.
+struct ZodiacPosition {
+    int sign;
+    int degrees;
+    int minutes;
+};
+ZodiacPosition zodiacPosition(double longitude);
+
+// The same as text: "16Lib17" (two characters of whole degrees within the
+// sign, blank-padded, the sign, two digits of minutes).
 std::string formatZodiac(double longitude);
 
 // Degrees and minutes of a signed angle, truncated toward zero: "+05:08'"

@@ -23,6 +23,23 @@ constexpr int kSignRadius = 330;      // inner edge of the sign ring
 constexpr int kAspectRadius = 170;    // circle that holds the aspect lines
 constexpr double kLabelSpacing = 8.0; // degrees between body labels at least
 
+// The side panel right of the wheel. Its texts are sized to fit with room to
+// spare in a face wider than Arial, such as DejaVu Sans, which stands in for
+// Arial where Arial is missing: there the title takes about 187 units and
+// the longest moment ("Wed 12/28/-2999 12:58pm") about 215 of the 218 from
+// kPanelText to the frame's inner margin.
+constexpr int kPanelLeft = 796;
+constexpr int kPanelRight = kWidth - 8;
+constexpr int kPanelText = kPanelLeft + 12; // left edge of the texts
+// Columns of the positions table, from kPanelText: the body's name, its
+// degrees ending at kDegreesEnd, the sign from kSignColumn, the minutes from
+// kMinutesColumn and "R" from kRetrogradeColumn. At 15 units high a name
+// ("North Node") takes at most about 90 units and a sign about 36.
+constexpr int kDegreesEnd = 118;
+constexpr int kSignColumn = 121;
+constexpr int kMinutesColumn = 160;
+constexpr int kRetrogradeColumn = 184;
+
 class Geometry {
 public:
     explicit Geometry(double ascendant) : ascendant_(ascendant) {}
@@ -102,12 +119,14 @@ std::string wheelPicture(const ChartData& chart) {
     const int brushWhite = w.createBrush(WmfWriter::SolidBrush, WmfWriter::rgb(255, 255, 255));
     const int brushPanel = w.createBrush(WmfWriter::SolidBrush, WmfWriter::rgb(245, 242, 230));
     const int brushNone = w.createBrush(WmfWriter::NullBrush, black);
-    const int fontLarge = w.createFont(22, 700, "Arial");
     const int fontMedium = w.createFont(18, 400, "Arial");
     const int fontSmall = w.createFont(14, 400, "Arial");
-    const int fontFixed = w.createFont(15, 400, "Courier New");
-    const int objects[] = {penBlack,   penAngle,  penHard,   penSoft,    penNone,   brushWhite,
-                           brushPanel, brushNone, fontLarge, fontMedium, fontSmall, fontFixed};
+    const int fontTitle = w.createFont(18, 700, "Arial");
+    const int fontPanel = w.createFont(16, 400, "Arial");
+    const int fontFixed = w.createFont(15, 400, "Courier New", true);
+    const int objects[] = {penBlack,   penAngle,   penHard,   penSoft,    penNone,
+                           brushWhite, brushPanel, brushNone, fontMedium, fontSmall,
+                           fontTitle,  fontPanel,  fontFixed};
 
     w.setBackgroundTransparent();
     w.selectObject(penNone);
@@ -190,37 +209,51 @@ std::string wheelPicture(const ChartData& chart) {
     // Side panel.
     w.selectObject(penBlack);
     w.selectObject(brushPanel);
-    w.rectangle(800, 20, kWidth - 10, kHeight - 20);
+    w.rectangle(kPanelLeft, 20, kPanelRight, kHeight - 20);
     w.setTextAlign(WmfWriter::AlignLeft | WmfWriter::AlignBaseline);
     w.setTextColour(black);
-    int y = 52;
+    int y = 50;
     auto line = [&](const std::string& text, int font, int step) {
         w.selectObject(font);
-        w.textOut(815, y, text);
+        w.textOut(kPanelText, y, text);
         y += step;
     };
     const ChartRequest& request = chart.request;
-    line(programTitle(), fontLarge, 30);
-    line(momentText(chart), fontMedium, 24);
-    line(zoneText(request.moment), fontMedium, 24);
-    line(placeText(request.moment), fontMedium, 24);
+    line(programTitle(), fontTitle, 28);
+    line(momentText(chart), fontPanel, 22);
+    line(zoneText(request.moment), fontPanel, 22);
+    line(placeText(request.moment), fontPanel, 22);
     line(chart.hasHouses ? std::string(houseSystemName(request.houseSystem)) + " houses"
                          : std::string("No houses"),
-         fontMedium, 24);
-    line(request.sidereal ? "Sidereal (Fagan-Bradley)" : "Tropical zodiac", fontMedium, 24);
+         fontPanel, 22);
+    line(request.sidereal ? "Sidereal (Fagan-Bradley)" : "Tropical zodiac", fontPanel, 22);
     if (!chart.notes.empty())
-        line("Moshier theory", fontMedium, 24);
+        line("Moshier theory", fontPanel, 22);
     if (!chart.houseNote.empty())
-        line("Porphyry houses shown", fontMedium, 24);
-    y += 10;
-    for (const BodyPoint& p : chart.bodies) {
-        std::string label = bodyInfo(p.body).name;
-        label.resize(11, ' ');
-        line(label + formatZodiac(p.position.longitude) + (p.position.speed < 0 ? " R" : ""),
-             fontFixed, 20);
-    }
-    line(std::string("Ascendant  ") + formatZodiac(chart.houses.ascendant), fontFixed, 20);
-    line(std::string("Midheaven  ") + formatZodiac(chart.houses.midheaven), fontFixed, 20);
+        line("Porphyry houses shown", fontPanel, 22);
+
+    // The positions as a table, each part in its own column, so that they
+    // line up whether or not the player finds a fixed-pitch face.
+    y += 12;
+    w.selectObject(fontFixed);
+    auto position = [&](const std::string& name, double longitude, bool retrograde) {
+        const ZodiacPosition z = zodiacPosition(longitude);
+        char minutes[8];
+        std::snprintf(minutes, sizeof minutes, "%02d", z.minutes);
+        w.textOut(kPanelText, y, name);
+        w.setTextAlign(WmfWriter::AlignRight | WmfWriter::AlignBaseline);
+        w.textOut(kPanelText + kDegreesEnd, y, std::to_string(z.degrees));
+        w.setTextAlign(WmfWriter::AlignLeft | WmfWriter::AlignBaseline);
+        w.textOut(kPanelText + kSignColumn, y, signAbbreviation(z.sign));
+        w.textOut(kPanelText + kMinutesColumn, y, minutes);
+        if (retrograde)
+            w.textOut(kPanelText + kRetrogradeColumn, y, "R");
+        y += 20;
+    };
+    for (const BodyPoint& p : chart.bodies)
+        position(bodyInfo(p.body).name, p.position.longitude, p.position.speed < 0);
+    position("Ascendant", chart.houses.ascendant, false);
+    position("Midheaven", chart.houses.midheaven, false);
 
     for (int index : objects)
         w.deleteObject(index);

@@ -88,11 +88,13 @@ int WmfWriter::createBrush(BrushStyle style, std::uint32_t colour) {
     return allocateSlot();
 }
 
-int WmfWriter::createFont(int height, int weight, const std::string& face) {
+int WmfWriter::createFont(int height, int weight, const std::string& face, bool fixedPitch) {
     std::vector<std::uint16_t> p = {word(-height), 0, 0, 0, word(weight)};
     // Italic, underline, strike-out, ANSI character set; output and clip
-    // precision, quality, variable pitch and Swiss family.
-    std::string flags = {0, 0, 0, 0, 0, 0, 0, 0x22};
+    // precision, quality; then pitch and family: fixed pitch (1) and the
+    // modern family (0x30), or variable pitch (2) and the Swiss family (0x20).
+    const char pitchAndFamily = fixedPitch ? 0x31 : 0x22;
+    std::string flags = {0, 0, 0, 0, 0, 0, 0, pitchAndFamily};
     appendBytes(p, flags);
     std::string name = face.substr(0, 31);
     name.resize(32, '\0');

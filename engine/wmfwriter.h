@@ -26,7 +26,13 @@ public:
 
     enum PenStyle { SolidPen = 0, DashPen = 1, DotPen = 2, NullPen = 5 };
     enum BrushStyle { SolidBrush = 0, NullBrush = 1 };
-    enum TextAlign { AlignLeft = 0, AlignCentre = 6, AlignTop = 0, AlignBaseline = 24 };
+    enum TextAlign {
+        AlignLeft = 0,
+        AlignRight = 2,
+        AlignCentre = 6,
+        AlignTop = 0,
+        AlignBaseline = 24
+    };
 
     WmfWriter(int width, int height, int unitsPerInch);
 
@@ -34,7 +40,10 @@ public:
     // lowest free one, as a player assigns them).
     int createPen(PenStyle style, int width, std::uint32_t colour);
     int createBrush(BrushStyle style, std::uint32_t colour);
-    int createFont(int height, int weight, const std::string& face);
+    // A font `height` units high (the character height, without internal
+    // leading). `fixedPitch` marks it as a fixed-pitch modern face, so that
+    // a player lacking the face itself can still choose a fitting one.
+    int createFont(int height, int weight, const std::string& face, bool fixedPitch = false);
     void selectObject(int index);
     void deleteObject(int index);
 
