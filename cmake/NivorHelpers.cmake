@@ -39,3 +39,26 @@ function(nivor_qtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# nivor_fuzz(NAME source LIBS libs...): a libFuzzer program (clang only) over
+# the given core libraries, which are instrumented for it. Built only with
+# NIVOR_BUILD_FUZZ; scripts/fuzz.sh builds and runs it.
+function(nivor_fuzz name source)
+  if(NOT NIVOR_BUILD_FUZZ)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "NIVOR_BUILD_FUZZ needs clang (libFuzzer); configure with CXX=clang++")
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  set(sanitizers address,undefined)
+  foreach(lib ${ARG_LIBS})
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,${sanitizers}
+                                          -fno-sanitize-recover=all)
+  endforeach()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${sanitizers} -fno-sanitize-recover=all)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,${sanitizers})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} nivor_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
