@@ -52,10 +52,28 @@ bool IsExecutableFile(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
+// The folder of the running program, from /proc/self/exe.
+std::string ReadProgramFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) {
+            return "./";
+        }
+        if (static_cast<size_t>(n) < buffer.size()) {
+            const std::string path(buffer.data(), static_cast<size_t>(n));
+            const auto slash = path.rfind('/');
+            return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 // The file to run for `name`: as it stands when it holds a "/", else the
 // first executable file of that name in the program's folder, the current
 // folder and the folders of PATH (an empty entry being the current folder).
-// Empty when there is none.
+// Empty when there is none. The folders are tried one by one, so the usual
+// find beside the program costs one look-up.
 std::string FindProgram(const std::string& name) {
     if (name.empty()) {
         return {};
@@ -63,23 +81,25 @@ std::string FindProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) {
         return IsExecutableFile(name) ? name : std::string();
     }
-    std::vector<std::string> candidates{ProgramFolder() + name, "./" + name};
+    for (std::string candidate : {ProgramFolder() + name, "./" + name}) {
+        if (IsExecutableFile(candidate)) {
+            return candidate;
+        }
+    }
     if (const char* path = std::getenv("PATH")) {
         const std::string folders = path;
         size_t start = 0;
         for (;;) {
             const auto end = folders.find(':', start);
-            std::string folder = folders.substr(start, end - start);
-            candidates.push_back((folder.empty() ? std::string(".") : folder) + "/" + name);
+            const std::string folder = folders.substr(start, end - start);
+            std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+            if (IsExecutableFile(candidate)) {
+                return candidate;
+            }
             if (end == std::string::npos) {
                 break;
             }
             start = end + 1;
-        }
-    }
-    for (const auto& candidate : candidates) {
-        if (IsExecutableFile(candidate)) {
-            return candidate;
         }
     }
     return {};
@@ -152,20 +172,13 @@ struct SpawnSetup {
 
 } // namespace
 
+// Read once: every engine run looks for the engine here first, and a fresh
+// reading could not give a better answer later (after a rename or a removal
+// of the program file the link names the new path, or one marked
+// " (deleted)").
 std::string ProgramFolder() {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) {
-            return "./";
-        }
-        if (static_cast<size_t>(n) < buffer.size()) {
-            const std::string path(buffer.data(), static_cast<size_t>(n));
-            const auto slash = path.rfind('/');
-            return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    static const std::string folder = ReadProgramFolder();
+    return folder;
 }
 
 ProcessResult RunHiddenAndWait(const std::string& commandLine) {

@@ -20,7 +20,8 @@ struct ProcessResult {
 // text file without a "#!" line runs in /bin/sh, as a shell would run it.
 ProcessResult RunHiddenAndWait(const std::string& commandLine);
 
-// The folder of the running program file, ending in "/".
+// The folder of the running program file, ending in "/" (read once, at the
+// first call).
 std::string ProgramFolder();
 
 } // namespace nivor
