@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
@@ -203,6 +204,9 @@ void TNivor::BuildClientArea() {
     tDate_ = new QTextEdit(panel2_);
     tDate_->setObjectName(QStringLiteral("TDate"));
     tDate_->setReadOnly(true);
+    // Only the program writes the field, a whole text at a time: no undo
+    // history, which would otherwise grow with every calculation.
+    tDate_->setUndoRedoEnabled(false);
     tDate_->setAcceptRichText(false);
     tDate_->setFrameStyle(QFrame::NoFrame);
     tDate_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -302,7 +306,7 @@ bool TNivor::RunCommand(const std::function<void()>& command) {
 }
 
 void TNivor::Calculate() {
-    tDate_->setPlainText(QString::fromLatin1(kPleaseWait));
+    ShowText(QString::fromLatin1(kPleaseWait));
     HidePlanetaryHours();
     // The engine runs block the event loop: paint the window now, so that the
     // waiting text shows and nothing a closed menu covered stays unpainted.
@@ -324,16 +328,28 @@ void TNivor::ShowResult(const CalculationResult& result) {
     for (const std::string& line : result.Lines) {
         lines.append(FromWin1252(line));
     }
-    tDate_->setPlainText(lines.join(QLatin1Char('\n')));
-    tDate_->moveCursor(QTextCursor::Start);
-    tDate_->ensureCursorVisible();
+    ShowText(lines.join(QLatin1Char('\n')));
     SetApplicationTitle(FromWin1252(result.Civil));
     setWindowTitle(ApplicationTitle());
 }
 
+// Replaces the whole text of the result field and puts the caret at its start
+// (scrolled into view), as setPlainText would. One edit of the document lays
+// the field out once; setPlainText also lays out the emptied document on the
+// way, rebuilds its frames and formats, and is among the dearest steps of a
+// batch record.
+void TNivor::ShowText(const QString& text) {
+    QTextCursor all(tDate_->document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    tDate_->moveCursor(QTextCursor::Start);
+}
+
 // Every Calculate hides the planetary hours window (made by the hours
 // subsystem); it keeps its contents until the next planetary hours command.
-void TNivor::HidePlanetaryHours() { phours_->hide(); }
+void TNivor::HidePlanetaryHours() {
+    phours_->hide();
+}
 
 // The engine output window (made by the views subsystem) is refilled after a
 // Calculate when it is showing: Button3Click when AData is visible.
@@ -365,7 +381,9 @@ void TNivor::Button4Click() {
 
 // The planetary hours command (the hours subsystem): Calculate, then the
 // planetary hours window.
-void TNivor::Button7Click() { RunPlanetaryHours(*this); }
+void TNivor::Button7Click() {
+    RunPlanetaryHours(*this);
+}
 
 // The batch command from the File menu: asks for the two file names and
 // converts; cancelling either dialog does nothing.
@@ -415,7 +433,7 @@ void TNivor::About1Click() {
 }
 
 void TNivor::GDateChange() {
-    tDate_->setPlainText(QString::fromLatin1(kClickCalculate));
+    ShowText(QString::fromLatin1(kClickCalculate));
 }
 
 void TNivor::Timer1Timer() {

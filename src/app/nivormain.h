@@ -127,6 +127,7 @@ private:
     void RefreshOutputWindow();
     void ShowOptionsWindow();
     void ShowResult(const CalculationResult& result);
+    void ShowText(const QString& text);
     TMainWindowSettings CurrentWindowSettings() const;
     int MenuBarHeight() const;
     // Connects a signal to a handler run through RunCommand.

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
@@ -187,6 +188,17 @@ private slots:
         QCOMPARE(window.TDate()->toPlainText(), prompt);
         Action(window, "Copytoclipboad1")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), prompt);
+    }
+
+    void resultRewrites_dropTheSelectionAndKeepNoUndoHistory() {
+        TNivor window(fx_->settingsPath, &fx_->messages);
+        window.Calculate();
+        window.Selectall2Click();
+        window.Calculate();
+        QVERIFY(!window.TDate()->textCursor().hasSelection());
+        QCOMPARE(window.TDate()->textCursor().position(), 0);
+        // A batch rewrites the field twice per record: no history may build up.
+        QVERIFY(!window.TDate()->document()->isUndoAvailable());
     }
 
     void copyResult_putsEveryLineOnTheClipboard() {
