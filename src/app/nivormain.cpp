@@ -454,11 +454,30 @@ void TNivor::Selectall2Click() {
     tDate_->selectAll();
 }
 
+// A batch start without a display runs on Qt's offscreen platform, where no
+// window can be seen. Shown there, the window would still be laid out at every
+// change, and each batch record changes the result field twice: that was the
+// largest single cost of the front end per record. So there the window stays
+// hidden and showing it only starts the show step; its values (pickers, result
+// field, caption, saved settings) are the same as when shown.
+void TNivor::setVisible(bool visible) {
+    if (visible && HeadlessBatchStart::WindowsUnseen()) {
+        ScheduleFormShow();
+        return;
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TNivor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    ScheduleFormShow();
+}
+
+// The show step runs once, from the event loop: after the window is on the
+// screen, so that "- Please wait -" shows.
+void TNivor::ScheduleFormShow() {
     if (!shownBefore_) {
         shownBefore_ = true;
-        // After the window is on the screen, so that "- Please wait -" shows.
         QTimer::singleShot(0, this, &TNivor::FormShow);
     }
 }

@@ -105,6 +105,10 @@ public:
     // The local clock; tests stand in a fixed one.
     void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
+    // Shows or hides the window; where no window can be seen (a batch start
+    // without a display) showing only starts the show step.
+    void setVisible(bool visible) override;
+
 signals:
     // The main window has closed for good (its settings were saved); the
     // program ends.
@@ -121,6 +125,7 @@ private:
     void BuildClientArea();
     void FormCreate();
     void CreateSecondaryWindows();
+    void ScheduleFormShow();
     void FormShow();
     bool StartupBatch();
     void HidePlanetaryHours();

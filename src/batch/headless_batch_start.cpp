@@ -1,6 +1,7 @@
 #include "batch/headless_batch_start.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -50,6 +51,10 @@ bool HeadlessBatchStart::Applies(int argumentCount, const char* display,
 
 bool HeadlessBatchStart::Active() {
     return active;
+}
+
+bool HeadlessBatchStart::WindowsUnseen() {
+    return active && QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 UserMessages* HeadlessBatchStart::Messages() {

@@ -30,6 +30,11 @@ public:
     // Whether this process was started so.
     static bool Active();
 
+    // Whether no window of this process can be seen: it was started so and
+    // runs on Qt's offscreen platform (its own choice, or QT_QPA_PLATFORM's).
+    // Valid once the application object exists.
+    static bool WindowsUnseen();
+
     // The messages for the main window: standard error when active, else null
     // (the window's own message boxes).
     UserMessages* Messages();
