@@ -6,11 +6,17 @@
 #           plus the start-up calculation), without a display;
 #   engine  RECORDS bare starts of the bundled engine on the switch file that
 #           the batch left behind, each started directly (no shell) and timed
-#           by hyperfine; their times are added up.
+#           by hyperfine, in the environment the engine gets inside the batch;
+#           their times are added up.
+# hyperfine times each run from the start of the process to its reaping and
+# nothing between runs; the batch is timed whole, start-up and its one extra
+# engine run (the start-up calculation) included. So the difference is the
+# front end's own work, and what that work costs the engine runs it drives
+# (caches the engine would find warm when started back to back).
 # The two alternate for ROUNDS rounds and the best time of each counts, so
 # that other work on the machine disturbs the comparison less. Prints both
-# times, the cost per record and the ratio batch / engine, and exits 1 when
-# the ratio is above the limit (1.3).
+# times, each round's ratio, the cost per record and the ratio batch / engine
+# of the best times, and exits 1 when that ratio is above the limit (1.3).
 #
 #   bench/batch_bench.sh [BUILD_DIR] [RECORDS] [ROUNDS]   (build, 10000, 3)
 set -euo pipefail
@@ -46,13 +52,19 @@ awk -v n="$records" 'BEGIN {
   }
 }' > moments.csv
 
+# The batch runs without a display, in the C locale; the engine it starts
+# inherits that environment plus the platform choice the program makes for
+# itself. The bare runs get the same.
+batch_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C)
+engine_env=("${batch_env[@]}" QT_QPA_PLATFORM=offscreen)
+
 now() { date +%s%N; }
 best_batch=0
 best_engine=0
 for (( round = 1; round <= rounds; round++ )); do
   rm -f thelemic.csv
   start=$(now)
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C bin/nivor moments.csv thelemic.csv
+  "${batch_env[@]}" bin/nivor moments.csv thelemic.csv
   batch_ns=$(( $(now) - start ))
   lines=$(wc -l < thelemic.csv)
   if [ "$lines" -ne "$records" ]; then
@@ -60,12 +72,22 @@ for (( round = 1; round <= rounds; round++ )); do
     exit 1
   fi
 
-  hyperfine -N --style none --runs "$records" --warmup 0 --export-csv engine.csv \
-    'bin/astrolog.exe -i input.txt' > /dev/null 2>&1
+  rm -f astrolog/chart.txt
+  if ! "${engine_env[@]}" hyperfine -N --style none --runs "$records" --warmup 0 \
+      --export-csv engine.csv 'bin/astrolog.exe -i input.txt' > hyperfine.log 2>&1; then
+    cat hyperfine.log >&2
+    echo "batch_bench: the bare engine runs failed" >&2
+    exit 1
+  fi
+  if [ ! -s astrolog/chart.txt ]; then
+    echo "batch_bench: the bare engine runs wrote no chart listing" >&2
+    exit 1
+  fi
   # Columns: command, mean (s), ...; the runs' total is mean times runs.
   engine_ns=$(awk -F, -v n="$records" 'NR == 2 { printf "%.0f", $2 * n * 1e9 }' engine.csv)
 
-  echo "round $round: batch $(( batch_ns / 1000000 )) ms, engine runs $(( engine_ns / 1000000 )) ms"
+  echo "round $round: batch $(( batch_ns / 1000000 )) ms, engine runs $(( engine_ns / 1000000 )) ms," \
+    "ratio $(awk -v b="$batch_ns" -v e="$engine_ns" 'BEGIN { printf "%.3f", b / e }')"
   if [ "$best_batch" -eq 0 ] || [ "$batch_ns" -lt "$best_batch" ]; then best_batch=$batch_ns; fi
   if [ "$best_engine" -eq 0 ] || [ "$engine_ns" -lt "$best_engine" ]; then best_engine=$engine_ns; fi
 done
