@@ -18,6 +18,10 @@ int main(int argc, char* argv[]) {
     nivor::TNivor window(nivor::SettingsFilePath(), headless.Messages());
     window.SetCommandLine(QApplication::arguments().mid(1));
     QObject::connect(&window, &nivor::TNivor::Closed, &app, [] { QApplication::exit(0); });
-    window.show();
+    if (nivor::HeadlessBatchStart::WindowsUnseen()) {
+        window.StartHidden();
+    } else {
+        window.show();
+    }
     return headless.ExitStatus(QApplication::exec());
 }

@@ -458,14 +458,10 @@ void TNivor::Selectall2Click() {
 // window can be seen. Shown there, the window would still be laid out at every
 // change, and each batch record changes the result field twice: that was the
 // largest single cost of the front end per record. So there the window stays
-// hidden and showing it only starts the show step; its values (pickers, result
-// field, caption, saved settings) are the same as when shown.
-void TNivor::setVisible(bool visible) {
-    if (visible && HeadlessBatchStart::WindowsUnseen()) {
-        ScheduleFormShow();
-        return;
-    }
-    QMainWindow::setVisible(visible);
+// hidden and only its show step runs; its values (pickers, result field,
+// caption, saved settings) are the same as when shown.
+void TNivor::StartHidden() {
+    ScheduleFormShow();
 }
 
 void TNivor::showEvent(QShowEvent* event) {

@@ -105,9 +105,9 @@ public:
     // The local clock; tests stand in a fixed one.
     void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
-    // Shows or hides the window; where no window can be seen (a batch start
-    // without a display) showing only starts the show step.
-    void setVisible(bool visible) override;
+    // Runs the show step without showing the window, for a start where no
+    // window can be seen (a batch without a display).
+    void StartHidden();
 
 signals:
     // The main window has closed for good (its settings were saved); the
