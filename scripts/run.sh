@@ -19,5 +19,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 # The example's dates and times are in the US short forms of the C locale.
 LC_ALL=C "$root/build/bin/nivor" "$root/examples/moments.csv" moments-thelemic.csv
-echo "Converted examples/moments.csv into run/moments-thelemic.csv:"
-cat moments-thelemic.csv
+echo "Converted examples/moments.csv into run/moments-thelemic.csv (Windows-1252; shown here in UTF-8):"
+iconv -f WINDOWS-1252 -t UTF-8 moments-thelemic.csv
