@@ -4,6 +4,7 @@
 #include "platform/datetime.h"
 
 #include <string>
+#include <vector>
 
 namespace nivor::test {
 
@@ -28,6 +29,28 @@ inline DateTime At(int year, int month, int day, int hour, int minute, int secon
     TryEncodeDate(year, month, day, date);
     TryEncodeTime(hour, minute, second, 0, time);
     return date + time;
+}
+
+// The day listing of Friday 21 June 2024 at the default place (month-first
+// dates), with a heading line the reader skips, and the next day's listing.
+inline std::vector<std::string> FridayListing() {
+    return {
+        "Rise and set times",
+        ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
+        ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
+        ListingLine("6/21/2024", "4:09am", "Moon", "sets"),
+        ListingLine("6/21/2024", "11:02am", "Moon", "nadirs"),
+        ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
+        ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
+        ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
+        ListingLine("6/21/2024", "11:41pm", "Moon", "zeniths"),
+    };
+}
+inline std::vector<std::string> SaturdayListing() {
+    return {
+        ListingLine("6/22/2024", "4:27am", " Sun", "rises"),
+        ListingLine("6/22/2024", "8:03pm", " Sun", "sets"),
+    };
 }
 
 // A month-first locale with "/" and ":" (the settings' defaults).

@@ -54,21 +54,8 @@ CalculationState FridayState() {
     return state;
 }
 
-const Lines kFridayListing = {
-    "Rise and set times",
-    ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
-    ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
-    ListingLine("6/21/2024", "4:09am", "Moon", "sets"),
-    ListingLine("6/21/2024", "11:02am", "Moon", "nadirs"),
-    ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
-    ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
-    ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
-    ListingLine("6/21/2024", "11:41pm", "Moon", "zeniths"),
-};
-const Lines kSaturdayListing = {
-    ListingLine("6/22/2024", "4:27am", " Sun", "rises"),
-    ListingLine("6/22/2024", "8:03pm", " Sun", "sets"),
-};
+const Lines kFridayListing = test::FridayListing();
+const Lines kSaturdayListing = test::SaturdayListing();
 
 // A stand-in engine: each run writes the listing set for its output name, or
 // nothing when none is set.

@@ -34,17 +34,8 @@ using Lines = std::vector<std::string>;
 
 using nivor::testing::RecordingMessages;
 
-const Lines kFridayListing = {
-    ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
-    ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
-    ListingLine("6/21/2024", "4:09am", "Moon", "sets"),
-    ListingLine("6/21/2024", "11:02am", "Moon", "nadirs"),
-    ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
-    ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
-    ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
-    ListingLine("6/21/2024", "11:41pm", "Moon", "zeniths"),
-};
-const Lines kSaturdayListing = {ListingLine("6/22/2024", "4:27am", " Sun", "rises")};
+const Lines kFridayListing = test::FridayListing();
+const Lines kSaturdayListing = test::SaturdayListing();
 
 const char* const kFridaySunMoonList = "Sun   Nadir 12:14 AM\n"
                                        "Sun    Rise 4:26 AM\n"
