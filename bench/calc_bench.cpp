@@ -9,7 +9,9 @@
 // RUNS defaults to 200; ENGINE to astrolog.exe in the build's bin/ folder.
 // Prints the median, the fastest and the slowest of each.
 
-#include "app/nivormain.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "calc/program_context.h"
 #include "platform/process.h"
 
 #include <QApplication>
@@ -71,21 +73,24 @@ int main(int argc, char* argv[]) {
 
     int status = 0;
     {
-        nivor::TNivor window((work / "Nivor.ini").string());
+        nivor::MessageBoxes boxes;
+        nivor::ProgramContext context((work / "Nivor.ini").string(), nivor::FormatSettings{},
+                                      boxes);
+        nivor::MainWindow window(context);
         window.show();
         QApplication::processEvents();
         auto* calculate = window.findChild<QToolButton*>(QStringLiteral("CalcButton"));
 
         std::vector<double> click;
         for (int i = 0; i < runs; ++i) {
-            window.TDate()->clear();
+            window.ResultField()->clear();
             QElapsedTimer timer;
             timer.start();
             calculate->click();
             click.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            if (!window.TDate()->toPlainText().startsWith(QStringLiteral("An "))) {
+            if (!window.ResultField()->toPlainText().startsWith(QStringLiteral("An "))) {
                 std::fprintf(stderr, "calc_bench: no Thelemic date after a click: %s\n",
-                             qPrintable(window.TDate()->toPlainText()));
+                             qPrintable(window.ResultField()->toPlainText()));
                 status = 1;
                 break;
             }

@@ -45,7 +45,7 @@ QString AboutText() {
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Nivor"));
     setSizeGripEnabled(false);
@@ -58,7 +58,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("panel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(2);
     outer->addWidget(panel);
@@ -66,7 +66,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto* inner = new QVBoxLayout(panel);
     inner->setContentsMargins(8, 8, 8, 8); // the 2-pixel bevel and a 6-pixel border
     text_ = new QPlainTextEdit(panel);
-    text_->setObjectName(QStringLiteral("Memo1"));
+    text_->setObjectName(QStringLiteral("listingText"));
     text_->setReadOnly(true);
     text_->setFrameStyle(QFrame::NoFrame);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -78,11 +78,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     inner->addWidget(text_);
 }
 
-QString TAboutBox::Text() const {
+QString AboutBox::Text() const {
     return text_->toPlainText();
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
         if (const QScreen* screen = this->screen()) {

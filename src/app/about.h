@@ -9,10 +9,10 @@ namespace nivor {
 // The About box: a sizable tool window with the program's description,
 // version, licence and credits. It blocks the other windows while shown;
 // closing it only hides it.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     QString Text() const;
 

@@ -1,6 +1,6 @@
 #include "app/message_boxes.h"
 
-#include "app/win1252.h"
+#include "widgets/win1252.h"
 
 #include <QMessageBox>
 

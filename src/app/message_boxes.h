@@ -21,6 +21,9 @@ class MessageBoxes : public UserMessages {
 public:
     explicit MessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
 
+    // The window the boxes show over.
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
 

@@ -32,7 +32,7 @@ public:
     virtual void Calculate() = 0;
 
     // The parts the last Calculate left.
-    virtual const TThelemicDate& LastThelemicDate() const = 0;
+    virtual const ThelemicDate& LastThelemicDate() const = 0;
 };
 
 } // namespace nivor

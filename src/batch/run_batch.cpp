@@ -30,7 +30,7 @@ void AppendValue(std::string& line, const std::string& value) {
 
 } // namespace
 
-std::string BatchOutputLine(const std::vector<std::string>& fields, const TThelemicDate& parts) {
+std::string BatchOutputLine(const std::vector<std::string>& fields, const ThelemicDate& parts) {
     std::string line;
     for (std::size_t i = 0; i < kInputFields; ++i) {
         AppendValue(line, Field(fields, i));

@@ -36,6 +36,6 @@ void RunBatch(const std::string& inputPath, const std::string& outputPath, Batch
 // by a comma. A value holding a comma or a double quote is written quoted,
 // inner quotes doubled, so that it never splits or shifts the row; every other
 // value, blanks included, stands as it is.
-std::string BatchOutputLine(const std::vector<std::string>& fields, const TThelemicDate& parts);
+std::string BatchOutputLine(const std::vector<std::string>& fields, const ThelemicDate& parts);
 
 } // namespace nivor

@@ -1,6 +1,6 @@
 #include "batch/standard_error_messages.h"
 
-#include "app/win1252.h"
+#include "widgets/win1252.h"
 
 #include <QByteArray>
 

@@ -35,32 +35,31 @@ void AddObjectLines(std::vector<std::string>& lines) {
     }
 }
 
-void AddHouseLines(std::vector<std::string>& lines, const TOptionValues& options) {
-    lines.push_back("/c " + std::to_string(options.OHouseSystem));
-    if (options.OZodiac == 1) {
+void AddHouseLines(std::vector<std::string>& lines, const OptionValues& options) {
+    lines.push_back("/c " + std::to_string(options.HouseSystem));
+    if (options.Zodiac == 1) {
         lines.push_back("/s");
     }
 }
 
 } // namespace
 
-std::string JobOutputName(TAstrologJob job, const std::string& riseSetName) {
+std::string JobOutputName(AstrologJob job, const std::string& riseSetName) {
     switch (job) {
-    case TAstrologJob::Chart:
+    case AstrologJob::Chart:
         return "chart.txt";
-    case TAstrologJob::Wheel:
+    case AstrologJob::Wheel:
         return "wheel.txt";
-    case TAstrologJob::Aspects:
+    case AstrologJob::Aspects:
         return "aspects.txt";
-    case TAstrologJob::RiseSet:
+    case AstrologJob::RiseSet:
         break;
     }
     return riseSetName;
 }
 
-std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& moment,
-                                         const std::string& outputName,
-                                         const TOptionValues& options,
+std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& moment,
+                                         const std::string& outputName, const OptionValues& options,
                                          const std::string& dateOrderSwitch) {
     CheckPlaceToken(moment.Zone, "Invalid time zone: '%s'");
     CheckPlaceToken(moment.Longitude, "Invalid longitude: '%s'");
@@ -72,17 +71,17 @@ std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& m
     lines.push_back("@0102  ; Astrolog chart info.");
     lines.push_back("/qb " + std::to_string(moment.Month) + " " + std::to_string(moment.Day) + " " +
                     std::to_string(moment.Year) + " " + std::to_string(moment.Hour) + ":" + minute +
-                    moment.Meridiem + (options.OTime == 1 ? " DT " : " ST ") + moment.Zone + " " +
-                    moment.Longitude + " " + moment.Latitude);
+                    moment.Meridiem + (options.DaylightTime == 1 ? " DT " : " ST ") + moment.Zone +
+                    " " + moment.Longitude + " " + moment.Latitude);
     lines.push_back("/os " + JobOutputName(job, outputName));
 
     switch (job) {
-    case TAstrologJob::Chart:
+    case AstrologJob::Chart:
         lines.push_back(dateOrderSwitch);
         AddObjectLines(lines);
         AddHouseLines(lines, options);
         break;
-    case TAstrologJob::Wheel:
+    case AstrologJob::Wheel:
         lines.push_back(dateOrderSwitch);
         AddObjectLines(lines);
         lines.push_back("/XM0");
@@ -90,7 +89,7 @@ std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& m
         AddHouseLines(lines, options);
         lines.push_back("/w 10");
         break;
-    case TAstrologJob::Aspects:
+    case AstrologJob::Aspects:
         lines.push_back(dateOrderSwitch);
         AddHouseLines(lines, options);
         lines.push_back("/a0");
@@ -99,7 +98,7 @@ std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& m
         AddObjectLines(lines);
         lines.push_back("/Z");
         break;
-    case TAstrologJob::RiseSet:
+    case AstrologJob::RiseSet:
         AddObjectLines(lines);
         lines.push_back("/Zd");
         lines.push_back(dateOrderSwitch);
@@ -113,11 +112,11 @@ std::string AstrologCommandLine() {
     return std::string(launcher) + " -i input.txt";
 }
 
-AstrologBridge::AstrologBridge(const TOptionValues& options, const std::string& dateOrderSwitch,
+AstrologBridge::AstrologBridge(const OptionValues& options, const std::string& dateOrderSwitch,
                                UserMessages& messages)
     : options_(options), dateOrderSwitch_(dateOrderSwitch), messages_(messages) {}
 
-void AstrologBridge::RunAstrologJob(TAstrologJob job, const TChartMoment& moment,
+void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
                                     const std::string& outputName) const {
     const std::string commandLine = AstrologCommandLine();
     const std::vector<std::string> lines =

@@ -12,7 +12,7 @@ namespace nivor {
 class UserMessages;
 
 // One civil moment and place for one engine run. Seconds are not part of it.
-struct TChartMoment {
+struct ChartMoment {
     std::uint16_t Year = 0;
     std::uint16_t Month = 0;  // 1 to 12
     std::uint16_t Day = 0;    // 1 to 31
@@ -24,7 +24,7 @@ struct TChartMoment {
     std::string Latitude;     // as the option value Lat holds it
 };
 
-enum class TAstrologJob { Chart, Wheel, Aspects, RiseSet };
+enum class AstrologJob { Chart, Wheel, Aspects, RiseSet };
 
 // The folder the engine works in and the front end reads, relative to the
 // current folder.
@@ -32,7 +32,7 @@ inline constexpr const char* kAstrologFolder = "astrolog";
 inline constexpr const char* kSwitchFilePath = "astrolog/input.txt";
 
 // The output file name of a job; a RiseSet job takes its caller's name.
-std::string JobOutputName(TAstrologJob job, const std::string& riseSetName);
+std::string JobOutputName(AstrologJob job, const std::string& riseSetName);
 
 // The switch file's lines (without line ends) for one run; `outputName` is
 // the file name of a RiseSet job (the other jobs name their own, as
@@ -40,9 +40,8 @@ std::string JobOutputName(TAstrologJob job, const std::string& riseSetName);
 // "Invalid longitude: '%s'", "Invalid latitude: '%s'", checked in that order)
 // when a place text is empty or holds a blank or a control byte (below 32, or
 // 127), since it would shift or add switches.
-std::vector<std::string> SwitchFileLines(TAstrologJob job, const TChartMoment& moment,
-                                         const std::string& outputName,
-                                         const TOptionValues& options,
+std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& moment,
+                                         const std::string& outputName, const OptionValues& options,
                                          const std::string& dateOrderSwitch);
 
 // "astrolog.exe.pif -i input.txt" when that file exists in the current folder,
@@ -56,19 +55,19 @@ std::string AstrologCommandLine();
 // afresh at every run.
 class AstrologBridge {
 public:
-    AstrologBridge(const TOptionValues& options, const std::string& dateOrderSwitch,
+    AstrologBridge(const OptionValues& options, const std::string& dateOrderSwitch,
                    UserMessages& messages);
 
-    void RunAstrologJob(TAstrologJob job, const TChartMoment& moment,
+    void RunAstrologJob(AstrologJob job, const ChartMoment& moment,
                         const std::string& outputName = std::string()) const;
 
 private:
-    const TOptionValues& options_;
+    const OptionValues& options_;
     const std::string& dateOrderSwitch_;
     UserMessages& messages_;
 };
 
 // How calculations reach the engine; tests stand in a recorder.
-using JobRunner = std::function<void(TAstrologJob, const TChartMoment&, const std::string&)>;
+using JobRunner = std::function<void(AstrologJob, const ChartMoment&, const std::string&)>;
 
 } // namespace nivor

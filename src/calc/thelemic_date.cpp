@@ -41,7 +41,7 @@ bool BeginsWith(const std::string& line, const char* word) {
 }
 
 // The 12-hour clock: 0 is 12 AM, 1 to 11 AM, 12 PM, 13 to 23 less 12 PM.
-void SetTwelveHourClock(int hour, TChartMoment& moment) {
+void SetTwelveHourClock(int hour, ChartMoment& moment) {
     if (hour == 0) {
         moment.Hour = 12;
         moment.Meridiem = "AM";
@@ -57,8 +57,8 @@ void SetTwelveHourClock(int hour, TChartMoment& moment) {
     }
 }
 
-TNextDay DayAfter(const DateParts& date) {
-    TNextDay next{static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
+CivilDay DayAfter(const DateParts& date) {
+    CivilDay next{static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
                   static_cast<std::uint16_t>(date.day + 1)};
     if (next.Day > DaysInMonth(date.year, date.month)) {
         next.Day = 1;
@@ -173,12 +173,12 @@ void DeleteAstrologOutputs() {
 }
 
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
-                                        const TOptionValues& options, const FormatSettings& format,
+                                        const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state) {
     DeleteAstrologOutputs();
     // A listing without the Sun's or the Moon's line must not show an earlier
     // calculation's sign as this one's.
-    TThelemicDate& parts = state.LastThelemicDate;
+    ThelemicDate& parts = state.LastThelemicDate;
     parts.Sol.clear();
     parts.Luna.clear();
 
@@ -186,7 +186,7 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     const DateTime date = std::trunc(pickedDate);
     const DateParts day = DecodeDate(date);
     const TimeParts time = DecodeTime(pickedTime);
-    TChartMoment& moment = state.CurrentMoment;
+    ChartMoment& moment = state.CurrentMoment;
     moment.Year = static_cast<std::uint16_t>(day.year);
     moment.Month = static_cast<std::uint16_t>(day.month);
     moment.Day = static_cast<std::uint16_t>(day.day);
@@ -201,15 +201,15 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     if (count < 0) {
         throw Error("Dates before 20 March 1904 have no Thelemic year");
     }
-    parts.Anno = AnnoNumeral(count, options.OFormat);
-    std::string dateText = Prefix(options.OBasic) + parts.Anno;
+    parts.Anno = AnnoNumeral(count, options.YearFormat);
+    std::string dateText = Prefix(options.YearWord) + parts.Anno;
 
-    runJob(TAstrologJob::Chart, moment, std::string());
-    if (options.OWheelChart) {
-        runJob(TAstrologJob::Wheel, moment, std::string());
+    runJob(AstrologJob::Chart, moment, std::string());
+    if (options.WheelChart) {
+        runJob(AstrologJob::Wheel, moment, std::string());
     }
-    if (options.OAspects) {
-        runJob(TAstrologJob::Aspects, moment, std::string());
+    if (options.AspectCharts) {
+        runJob(AstrologJob::Aspects, moment, std::string());
     }
 
     if (FileExists(kChartListing)) {
@@ -219,10 +219,10 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
                 continue;
             }
             std::string sign;
-            if (options.OAspect == 0) {
+            if (options.SignDegrees == 0) {
                 sign = SignName(Columns(line, 9, 3));
                 dateText += (sun ? " Sol in " : ", Luna in ") + sign;
-            } else if (options.OAspect == 1) {
+            } else if (options.SignDegrees == 1) {
                 sign = Columns(line, 7, 2) + "\xB0 " + SignName(Columns(line, 9, 3));
                 dateText += (sun ? " Sol " : ", Luna ") + sign;
             } else {
@@ -236,8 +236,8 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     parts.Dies = kDies[static_cast<std::size_t>(weekday - 1)];
     std::string weekdayText = "Dies " + parts.Dies;
 
-    std::string civil = DatePart(options.ODateFormat, date, format) +
-                        TimePart(options.OTimeFormat, pickedTime, format);
+    std::string civil = DatePart(options.DateFormat, date, format) +
+                        TimePart(options.TimeFormat, pickedTime, format);
     CollapseBlanks(dateText);
     CollapseBlanks(weekdayText);
     CollapseBlanks(civil);
@@ -245,7 +245,7 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
 
     CalculationResult result;
     result.Civil = civil;
-    switch (options.OLines) {
+    switch (options.Lines) {
     case 0:
         result.Lines = {dateText + " " + weekdayText + " " + civil};
         break;

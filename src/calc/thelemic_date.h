@@ -12,7 +12,7 @@
 namespace nivor {
 
 // The parts of one calculation. Texts are single-byte Windows-1252.
-struct TThelemicDate {
+struct ThelemicDate {
     std::string Anno;  // the two-tier year numeral, no prefix ("IVvi", "iv6")
     std::string Sol;   // the Sun's sign text ("Taurus" or " 6° Taurus")
     std::string Luna;  // the Moon's sign text
@@ -20,7 +20,7 @@ struct TThelemicDate {
     std::string Civil; // the civil date and time text after blank collapsing
 };
 
-struct TNextDay {
+struct CivilDay {
     std::uint16_t Year = 0;
     std::uint16_t Month = 0;
     std::uint16_t Day = 0;
@@ -28,14 +28,14 @@ struct TNextDay {
 
 // Program-wide values that each calculation writes and other commands read.
 struct CalculationState {
-    TChartMoment CurrentMoment;
-    TNextDay NextDay;
-    TThelemicDate LastThelemicDate;
+    ChartMoment CurrentMoment;
+    CivilDay NextDay;
+    ThelemicDate LastThelemicDate;
 };
 
 // What the main window shows after a calculation.
 struct CalculationResult {
-    std::vector<std::string> Lines; // the result field's lines, by OLines
+    std::vector<std::string> Lines; // the result field's lines, by Lines
     std::string Civil;              // the application title and window caption
 };
 
@@ -46,7 +46,7 @@ void CollapseBlanks(std::string& text);                // each pair of blanks ->
 // The year count since 20 March 1904 (each year turning on 20 March); negative
 // before then.
 int ThelemicYearCount(int year, int month, int day);
-// The two-tier numeral of a count of 0 or more, by OFormat.
+// The two-tier numeral of a count of 0 or more, by YearFormat.
 std::string AnnoNumeral(int count, int format);
 
 // The listings a calculation deletes before its runs: chart.txt, riseset.txt,
@@ -60,7 +60,7 @@ void DeleteAstrologOutputs();
 // job and the Wheel and Aspects jobs the options ask for, reads
 // "astrolog/chart.txt", and composes the text. Sol and Luna are emptied first.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
-                                        const TOptionValues& options, const FormatSettings& format,
+                                        const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state);
 
 } // namespace nivor

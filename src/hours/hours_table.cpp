@@ -32,10 +32,10 @@ long double RoundToReal48(long double value) {
     return std::ldexp(significand, exponent - kReal48SignificandBits);
 }
 
-THourStarts HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRise) {
+HourStartTimes HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRise) {
     const long double dayHour = HourLength(sunRise, sunSet);
     const long double nightHour = HourLength(sunSet, nextSunRise);
-    THourStarts starts;
+    HourStartTimes starts;
     for (int k = 0; k < kHoursPerHalf; ++k) {
         const auto i = static_cast<std::size_t>(k);
         starts.Day[i] = static_cast<DateTime>(static_cast<long double>(sunRise) + k * dayHour);
@@ -44,14 +44,14 @@ THourStarts HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRise) 
     return starts;
 }
 
-THoursGrid NewHoursGrid() {
-    THoursGrid grid;
+HoursGrid NewHoursGrid() {
+    HoursGrid grid;
     grid[0][0] = "Sunrise";
     grid[2][0] = "Sunset";
     return grid;
 }
 
-void FillHoursGrid(THoursGrid& grid, const THourStarts& starts, int weekday,
+void FillHoursGrid(HoursGrid& grid, const HourStartTimes& starts, int weekday,
                    const FormatSettings& format) {
     const int first = FirstRulerOfWeekday(weekday);
     for (int r = 1; r <= kHoursPerHalf; ++r) {
@@ -63,7 +63,7 @@ void FillHoursGrid(THoursGrid& grid, const THourStarts& starts, int weekday,
     }
 }
 
-std::vector<std::string> HoursListLines(const THoursGrid& grid) {
+std::vector<std::string> HoursListLines(const HoursGrid& grid) {
     std::vector<std::string> lines;
     lines.reserve(2 * kHoursGridRows + 1);
     for (std::size_t row = 0; row < kHoursGridRows; ++row)
@@ -74,7 +74,7 @@ std::vector<std::string> HoursListLines(const THoursGrid& grid) {
     return lines;
 }
 
-std::vector<std::string> SunMoonLines(const TRiseSetTimes& times, const TRiseSetGiven& given,
+std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const RiseSetGiven& given,
                                       const FormatSettings& format) {
     const auto line = [&format](const char* label, DateTime value, bool isGiven) {
         return std::string(label) + (isGiven ? FormatDateTime("t", value, format) : kNoEventTime);

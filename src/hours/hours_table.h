@@ -24,11 +24,11 @@ long double RoundToReal48(long double value);
 // hour length is stored as a 6-byte real; the starts are computed in extended
 // precision and stored as date-time values. Stale values that put the next
 // sunrise before the sunset make the night hours run backwards.
-struct THourStarts {
+struct HourStartTimes {
     std::array<DateTime, kHoursPerHalf> Day{};
     std::array<DateTime, kHoursPerHalf> Night{};
 };
-THourStarts HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRise);
+HourStartTimes HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRise);
 
 // The hours table, indexed [column][row]: column 0 the day-hour starts and
 // column 1 their rulers, column 2 the night-hour starts and column 3 their
@@ -36,20 +36,20 @@ THourStarts HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRise);
 // rows 1 to 12 the hours.
 inline constexpr std::size_t kHoursGridColumns = 4;
 inline constexpr std::size_t kHoursGridRows = 13;
-using THoursGrid = std::array<std::array<std::string, kHoursGridRows>, kHoursGridColumns>;
+using HoursGrid = std::array<std::array<std::string, kHoursGridRows>, kHoursGridColumns>;
 
 // An empty table with its headings.
-THoursGrid NewHoursGrid();
+HoursGrid NewHoursGrid();
 
 // Writes rows 1 to 12: the starts as short times ("t") and the rulers' names,
 // the first day hour ruled by the weekday's planet (1 = Sunday to 7 = Saturday)
 // and the rest following the Chaldean cycle through all 24 hours.
-void FillHoursGrid(THoursGrid& grid, const THourStarts& starts, int weekday,
+void FillHoursGrid(HoursGrid& grid, const HourStartTimes& starts, int weekday,
                    const FormatSettings& format);
 
 // The 27 lines of the hours list: "start ruler" for rows 0 to 12 of columns
 // 0 and 1, a line holding one blank, then rows 0 to 12 of columns 2 and 3.
-std::vector<std::string> HoursListLines(const THoursGrid& grid);
+std::vector<std::string> HoursListLines(const HoursGrid& grid);
 
 // Shown instead of a time for an event the current listings did not give.
 inline constexpr const char* kNoEventTime = "--:--";
@@ -57,7 +57,7 @@ inline constexpr const char* kNoEventTime = "--:--";
 // The nine lines of the Sun and Moon list: a 12-character label and the
 // event's short time ("t"), the Sun's four events, a line holding one blank,
 // then the Moon's four.
-std::vector<std::string> SunMoonLines(const TRiseSetTimes& times, const TRiseSetGiven& given,
+std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const RiseSetGiven& given,
                                       const FormatSettings& format);
 
 // "Hours of Light H:MM  Hours of Darkness H:MM" from the exact differences

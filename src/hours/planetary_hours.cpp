@@ -5,7 +5,7 @@
 namespace nivor {
 
 std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput& input) {
-    given_ = TRiseSetGiven{};
+    given_ = RiseSetGiven{};
     RequestRiseSetListings(input.state, input.runJob);
 
     const auto dayLines = LoadListing(kDayListingPath);

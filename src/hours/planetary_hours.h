@@ -39,7 +39,7 @@ struct PlanetaryHoursInput {
 // What the planetary hours window shows after a completed command.
 struct PlanetaryHoursTable {
     std::vector<std::string> SunMoonLines; // nine lines
-    THoursGrid Grid;                       // headings and the 24 hours
+    HoursGrid Grid;                        // headings and the 24 hours
     std::vector<std::string> HoursLines;   // 27 lines
     std::string StatusText;
 };
@@ -57,12 +57,12 @@ public:
     // that cannot be read raises Error("Cannot open file %s").
     std::optional<PlanetaryHoursTable> Run(const PlanetaryHoursInput& input);
 
-    const TRiseSetTimes& RiseSetTimes() const { return times_; }
-    const TRiseSetGiven& Given() const { return given_; }
+    const RiseSetTimes& Times() const { return times_; }
+    const RiseSetGiven& Given() const { return given_; }
 
 private:
-    TRiseSetTimes times_;
-    TRiseSetGiven given_;
+    RiseSetTimes times_;
+    RiseSetGiven given_;
 };
 
 } // namespace nivor

@@ -77,12 +77,12 @@ bool IsMoonLine(std::string_view line) {
 }
 
 void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob) {
-    runJob(TAstrologJob::RiseSet, state.CurrentMoment, kDayListingName);
-    TChartMoment next = state.CurrentMoment;
+    runJob(AstrologJob::RiseSet, state.CurrentMoment, kDayListingName);
+    ChartMoment next = state.CurrentMoment;
     next.Year = state.NextDay.Year;
     next.Month = state.NextDay.Month;
     next.Day = state.NextDay.Day;
-    runJob(TAstrologJob::RiseSet, next, kNextDayListingName);
+    runJob(AstrologJob::RiseSet, next, kNextDayListingName);
 }
 
 std::optional<std::vector<std::string>> LoadListing(const std::string& path) {
@@ -92,7 +92,7 @@ std::optional<std::vector<std::string>> LoadListing(const std::string& path) {
 }
 
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                           TRiseSetTimes& times, TRiseSetGiven& given, UserMessages& messages) {
+                           RiseSetTimes& times, RiseSetGiven& given, UserMessages& messages) {
     for (const std::string& line : lines) {
         try {
             if (IsSunLine(line))
@@ -112,7 +112,7 @@ ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingL
 }
 
 void ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                        TRiseSetTimes& times, TRiseSetGiven& given) {
+                        RiseSetTimes& times, RiseSetGiven& given) {
     for (const std::string& line : lines) {
         if (IsSunLine(line) && HasWord(line, "rises")) {
             times.NextSunRise = ListingDateTime(line, locale);

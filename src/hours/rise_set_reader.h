@@ -68,11 +68,11 @@ enum class ReadOutcome { Completed, Stopped };
 // given. On the first line that does not convert it shows kDateFormatMessage
 // and returns Stopped; fields stored from earlier lines stay.
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                           TRiseSetTimes& times, TRiseSetGiven& given, UserMessages& messages);
+                           RiseSetTimes& times, RiseSetGiven& given, UserMessages& messages);
 
 // Reads the next-day listing's sunrise into NextSunRise. A line that does not
 // convert raises the conversion error, which ends the command.
 void ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                        TRiseSetTimes& times, TRiseSetGiven& given);
+                        RiseSetTimes& times, RiseSetGiven& given);
 
 } // namespace nivor

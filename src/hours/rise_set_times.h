@@ -8,7 +8,7 @@ namespace nivor {
 // date-time values. All start at zero (30 December 1899, 00:00) and a field
 // changes only when a listing line gives it, so a field the current listings
 // leave out keeps an older command's value.
-struct TRiseSetTimes {
+struct RiseSetTimes {
     DateTime SunNadir = 0;
     DateTime SunRise = 0;
     DateTime SunZenith = 0;
@@ -20,10 +20,10 @@ struct TRiseSetTimes {
     DateTime NextSunRise = 0; // sunrise on the following date
 };
 
-// Which fields of TRiseSetTimes the current command's listings gave. Cleared
+// Which fields of RiseSetTimes the current command's listings gave. Cleared
 // at the start of every planetary hours command, so that a value kept from an
 // earlier command is never shown or used as if it were today's.
-struct TRiseSetGiven {
+struct RiseSetGiven {
     bool SunNadir = false;
     bool SunRise = false;
     bool SunZenith = false;

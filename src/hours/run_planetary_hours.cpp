@@ -1,29 +1,21 @@
-#include "app/nivormain.h"
-#include "app/qt_datetime.h"
-#include "bridge/astrolog_job.h"
-#include "hours/nivorphour.h"
+#include "calc/program_context.h"
+#include "hours/planetary_hours_window.h"
+#include "widgets/qt_datetime.h"
 
 #include <QDate>
-#include <QDateEdit>
 
 namespace nivor {
 
-void RunPlanetaryHours(TNivor& main) {
-    main.Calculate();
-
-    const AstrologBridge bridge(main.Options(), main.DateOrderSwitch(), main.Messages());
-    const JobRunner runJob = [&bridge](TAstrologJob job, const TChartMoment& moment,
-                                       const std::string& outputName) {
-        bridge.RunAstrologJob(job, moment, outputName);
-    };
+void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, DateTime pickedDate,
+                       const QString& caption) {
     const PlanetaryHoursInput input{
-        main.State(),
-        ListingLocale{main.Format(), main.DateOrderSwitch(), QDate::currentDate().year()},
-        ToDateTime(main.GDate()->date()),
-        runJob,
-        main.Messages(),
+        context.State(),
+        ListingLocale{context.Format(), context.DateOrderSwitch(), QDate::currentDate().year()},
+        pickedDate,
+        context.Jobs(),
+        context.Messages(),
     };
-    main.Phours()->ShowPlanetaryHours(input, main.Caption());
+    window.ShowPlanetaryHours(input, caption);
 }
 
 } // namespace nivor

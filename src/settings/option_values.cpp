@@ -22,22 +22,22 @@ HintsSwitch& Hints() {
 
 } // namespace
 
-void TOptionValues::ResetToDefaults() {
-    ODateFormat = 1;
-    OTimeFormat = 0;
-    OLines = 1;
-    OBasic = 1; // "Anno"; a fresh start has "An"
-    OAspect = 1;
-    OFormat = 0; // "IVv"; a fresh start has "iv5"
-    OTime = 0;
-    OHouseSystem = 0;
-    OZodiac = 0;
-    OClear = true;
-    OAspects = false;
-    OWheelChart = false;
-    OHints = true;
+void OptionValues::ResetToDefaults() {
+    DateFormat = 1;
+    TimeFormat = 0;
+    Lines = 1;
+    YearWord = 1; // "Anno"; a fresh start has "An"
+    SignDegrees = 1;
+    YearFormat = 0; // "IVv"; a fresh start has "iv5"
+    DaylightTime = 0;
+    HouseSystem = 0;
+    Zodiac = 0;
+    ClearOutput = true;
+    AspectCharts = false;
+    WheelChart = false;
+    Hints = true;
     // Long, Lat and Zone stay as they are.
-    ApplyShowHints(OHints);
+    ApplyShowHints(Hints);
 }
 
 int IndexFromStored(int stored, int itemCount) {

@@ -20,25 +20,25 @@ inline constexpr int kZodiacItems = 2;       // Tropical, Siderial
 // Indexes run from -1 (no item chosen, only from a stored value) to the last
 // item; readers treat -1 and any unknown index by their fall-back branch. The
 // place texts are kept exactly as typed.
-struct TOptionValues {
-    int ODateFormat = 1;
-    int OTimeFormat = 0;
-    int OLines = 1;
-    int OBasic = 0;
-    int OAspect = 1;
-    int OFormat = 1;
-    int OTime = 0;
-    int OHouseSystem = 0;
-    int OZodiac = 0;
+struct OptionValues {
+    int DateFormat = 1;
+    int TimeFormat = 0;
+    int Lines = 1;
+    int YearWord = 0;
+    int SignDegrees = 1;
+    int YearFormat = 1;
+    int DaylightTime = 0;
+    int HouseSystem = 0;
+    int Zodiac = 0;
     std::string Long = "93W21";
     std::string Lat = "45N05";
     std::string Zone = "6";
-    bool OClear = true;
-    bool OAspects = false;
-    bool OWheelChart = false;
-    bool OHints = true;
+    bool ClearOutput = true;
+    bool AspectCharts = false;
+    bool WheelChart = false;
+    bool Hints = true;
 
-    // The installation defaults: as a fresh start but OFormat 0 and OBasic 1;
+    // The installation defaults: as a fresh start but YearFormat 0 and YearWord 1;
     // the place stays; nothing is saved; hints come on at once (ApplyShowHints).
     void ResetToDefaults();
 };

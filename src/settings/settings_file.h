@@ -8,7 +8,7 @@
 namespace nivor {
 
 // The main window's bars, size and position as stored.
-struct TMainWindowSettings {
+struct MainWindowSettings {
     bool ShowToolBar = true;
     bool ShowStatusBar = true;
     int ClientHeight = 150;
@@ -29,11 +29,11 @@ public:
 
     // The 13 option keys, then the place; indexes through IndexFromStored;
     // applies the hints switch.
-    void LoadOptionValues(TOptionValues& values) const;
-    void SaveOptionValues(const TOptionValues& values) const; // the 13 option keys
-    void SavePlace(const TOptionValues& values) const;        // Longitude, Latitude, Time Zone
-    TMainWindowSettings LoadMainWindowSettings() const;
-    void SaveMainWindowSettings(const TMainWindowSettings& settings) const;
+    void LoadOptionValues(OptionValues& values) const;
+    void SaveOptionValues(const OptionValues& values) const; // the 13 option keys
+    void SavePlace(const OptionValues& values) const;        // Longitude, Latitude, Time Zone
+    MainWindowSettings LoadMainWindowSettings() const;
+    void SaveMainWindowSettings(const MainWindowSettings& settings) const;
 
     const std::string& Path() const { return ini_.Path(); }
 

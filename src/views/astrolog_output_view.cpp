@@ -2,10 +2,10 @@
 
 #include "platform/text_file.h"
 #include "views/astrolog_output.h"
-#include "views/gwheel.h"
+#include "views/chart_window.h"
+#include "views/engine_output_window.h"
 #include "views/metafile.h"
 #include "views/metafile_image.h"
-#include "views/nivoradat.h"
 
 namespace nivor {
 
@@ -19,11 +19,11 @@ void ShowInFront(QWidget& window) {
 
 } // namespace
 
-void ShowAstrologOutput(TAData& output, TfWheel& wheel, const TOptionValues& options,
+void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
                         const std::string& folder) {
     std::vector<std::string> lines = output.Lines();
     try {
-        AppendAstrologListings(lines, options.OClear, folder);
+        AppendAstrologListings(lines, options.ClearOutput, folder);
     } catch (...) {
         output.SetLines(std::move(lines));
         throw;
@@ -32,7 +32,7 @@ void ShowAstrologOutput(TAData& output, TfWheel& wheel, const TOptionValues& opt
 
     const std::string picture = ChartPicturePath(folder);
     if (FileExists(picture)) {
-        wheel.Image1()->SetPicture(ReadMetafile(picture));
+        wheel.ChartImage()->SetPicture(ReadMetafile(picture));
         ShowInFront(wheel);
     }
     ShowInFront(output);

@@ -6,17 +6,17 @@
 
 namespace nivor {
 
-class TAData;
-class TfWheel;
+class EngineOutputWindow;
+class ChartWindow;
 
-// The main window's Button3Click: fills the output window with the engine's
-// listings (emptied first when OClear is on), loads "chart.wmf" into the chart
+// The main window's ShowEngineOutput: fills the output window with the engine's
+// listings (emptied first when ClearOutput is on), loads "chart.wmf" into the chart
 // window and shows it when the file exists, then shows the output window in
 // front. Raises Error("Cannot open file %s") for a listing or picture that
 // cannot be read and Error("Metafile is not valid") for a picture of another
 // form; the text appended before stays, the chart keeps its picture and
 // neither window is shown by that run.
-void ShowAstrologOutput(TAData& output, TfWheel& wheel, const TOptionValues& options,
+void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
                         const std::string& folder = "astrolog");
 
 } // namespace nivor

@@ -38,15 +38,15 @@ public:
         AstrologBridge bridge(options, dateOrderSwitch, messages);
         CalculateThelemicDate(
             date, time, options, format,
-            [&bridge](TAstrologJob job, const TChartMoment& moment, const std::string& name) {
+            [&bridge](AstrologJob job, const ChartMoment& moment, const std::string& name) {
                 bridge.RunAstrologJob(job, moment, name);
             },
             state);
     }
-    const TThelemicDate& LastThelemicDate() const override { return state.LastThelemicDate; }
+    const ThelemicDate& LastThelemicDate() const override { return state.LastThelemicDate; }
 
     DateTime date = 0, time = 0;
-    TOptionValues options; // fresh-start values: Degrees, "iv5" years
+    OptionValues options; // fresh-start values: Degrees, "iv5" years
     FormatSettings format;
     std::string dateOrderSwitch;
     RecordingMessages messages;

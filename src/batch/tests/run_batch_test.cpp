@@ -29,7 +29,7 @@ public:
     std::string date = "none", time = "none";
     std::string zone = "6", longitude = "93W21", latitude = "45N05";
     std::function<void()> onCalculate; // may raise, as a failing Calculate does
-    TThelemicDate parts;
+    ThelemicDate parts;
 
     void SetDate(DateTime value) override {
         const DateParts d = DecodeDate(value);
@@ -70,7 +70,7 @@ public:
         parts.Luna = "14\xB0 " + latitude;
         parts.Dies = date == "2024-05-20" ? "Lun\xE6" : "Martis";
     }
-    const TThelemicDate& LastThelemicDate() const override { return parts; }
+    const ThelemicDate& LastThelemicDate() const override { return parts; }
 
     std::string State() const {
         return date + " " + time + " " + zone + " " + longitude + " " + latitude;

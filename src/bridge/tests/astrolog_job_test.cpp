@@ -40,8 +40,8 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 // 21 May 2024, 3:07 PM at the default place.
-TChartMoment Afternoon() {
-    TChartMoment moment;
+ChartMoment Afternoon() {
+    ChartMoment moment;
     moment.Year = 2024;
     moment.Month = 5;
     moment.Day = 21;
@@ -59,7 +59,7 @@ const char* const kObjects = "/R Chir\n/R Cere\n/R Pall\n/R Juno\n/R Vest\n/R Li
 TEST(SwitchFileTest, LinesOfEachJob) {
     struct Case {
         const char* name;
-        TAstrologJob job;
+        AstrologJob job;
         std::string outputName;
         int houseSystem;
         int zodiac;
@@ -72,31 +72,31 @@ TEST(SwitchFileTest, LinesOfEachJob) {
     const std::string head = "@0102  ; Astrolog chart info.\n";
     const std::string r = kObjects;
     const Case cases[] = {
-        {"chart, month first", TAstrologJob::Chart, "", 0, 0, 0, "", 3, 7, "PM",
+        {"chart, month first", AstrologJob::Chart, "", 0, 0, 0, "", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n\n" + r + "/c 0\n"},
-        {"chart, day first, house 13, sidereal, daylight", TAstrologJob::Chart, "", 13, 1, 1, "-Yd",
+        {"chart, day first, house 13, sidereal, daylight", AstrologJob::Chart, "", 13, 1, 1, "-Yd",
          3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n-Yd\n" + r + "/c 13\n/s\n"},
-        {"wheel, day first, minute padded", TAstrologJob::Wheel, "", 0, 0, 0, "-Yd", 10, 5, "AM",
+        {"wheel, day first, minute padded", AstrologJob::Wheel, "", 0, 0, 0, "-Yd", 10, 5, "AM",
          head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n-Yd\n" + r +
              "/XM0\n/Xo chart.wmf\n/c 0\n/w 10\n"},
-        {"aspects, month first, midnight", TAstrologJob::Aspects, "", 2, 0, 0, "", 12, 0, "AM",
+        {"aspects, month first, midnight", AstrologJob::Aspects, "", 2, 0, 0, "", 12, 0, "AM",
          head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n\n/c 2\n/a0\n/g0\n/j0\n" +
              r + "/Z\n"},
-        {"rise and set, day first, no house or zodiac lines", TAstrologJob::RiseSet, "risesetn.txt",
+        {"rise and set, day first, no house or zodiac lines", AstrologJob::RiseSet, "risesetn.txt",
          13, 1, 0, "-Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + "/Zd\n-Yd\n"},
-        {"rise and set, month first", TAstrologJob::RiseSet, "riseset.txt", 0, 0, 0, "", 3, 7, "PM",
+        {"rise and set, month first", AstrologJob::RiseSet, "riseset.txt", 0, 0, 0, "", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + "/Zd\n\n"},
-        {"no house system chosen, unknown indexes", TAstrologJob::Chart, "", -1, -1, -1, "", 3, 7,
+        {"no house system chosen, unknown indexes", AstrologJob::Chart, "", -1, -1, -1, "", 3, 7,
          "PM", head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n\n" + r + "/c -1\n"},
     };
     for (const Case& c : cases) {
-        TOptionValues options;
-        options.OHouseSystem = c.houseSystem;
-        options.OZodiac = c.zodiac;
-        options.OTime = c.time;
-        TChartMoment moment = Afternoon();
+        OptionValues options;
+        options.HouseSystem = c.houseSystem;
+        options.Zodiac = c.zodiac;
+        options.DaylightTime = c.time;
+        ChartMoment moment = Afternoon();
         moment.Hour = c.hour;
         moment.Minute = c.minute;
         moment.Meridiem = c.meridiem;
@@ -117,18 +117,18 @@ TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
         {"6\x01", false},          {"\x1F", false}, {"\x7F", false},
     };
     struct Field {
-        std::string TChartMoment::*member;
+        std::string ChartMoment::*member;
         const char* message;
     };
-    const Field fields[] = {{&TChartMoment::Longitude, "Invalid longitude: '%s'"},
-                            {&TChartMoment::Latitude, "Invalid latitude: '%s'"},
-                            {&TChartMoment::Zone, "Invalid time zone: '%s'"}};
+    const Field fields[] = {{&ChartMoment::Longitude, "Invalid longitude: '%s'"},
+                            {&ChartMoment::Latitude, "Invalid latitude: '%s'"},
+                            {&ChartMoment::Zone, "Invalid time zone: '%s'"}};
     for (const Field& field : fields) {
         for (const Case& c : cases) {
-            TChartMoment moment = Afternoon();
+            ChartMoment moment = Afternoon();
             moment.*field.member = c.value;
             try {
-                SwitchFileLines(TAstrologJob::Chart, moment, "", TOptionValues(), "");
+                SwitchFileLines(AstrologJob::Chart, moment, "", OptionValues(), "");
                 EXPECT_TRUE(c.valid) << field.message << " " << c.value;
             } catch (const Error& e) {
                 EXPECT_FALSE(c.valid) << e.what();
@@ -139,31 +139,31 @@ TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
 }
 
 TEST(SwitchFileTest, OutputNames) {
-    EXPECT_EQ(JobOutputName(TAstrologJob::Chart, "x"), "chart.txt");
-    EXPECT_EQ(JobOutputName(TAstrologJob::Wheel, "x"), "wheel.txt");
-    EXPECT_EQ(JobOutputName(TAstrologJob::Aspects, "x"), "aspects.txt");
-    EXPECT_EQ(JobOutputName(TAstrologJob::RiseSet, "riseset.txt"), "riseset.txt");
+    EXPECT_EQ(JobOutputName(AstrologJob::Chart, "x"), "chart.txt");
+    EXPECT_EQ(JobOutputName(AstrologJob::Wheel, "x"), "wheel.txt");
+    EXPECT_EQ(JobOutputName(AstrologJob::Aspects, "x"), "aspects.txt");
+    EXPECT_EQ(JobOutputName(AstrologJob::RiseSet, "riseset.txt"), "riseset.txt");
 }
 
 class AstrologRunTest : public ::testing::Test {
 protected:
     ScopedWorkFolder work;
-    TOptionValues options;
+    OptionValues options;
     std::string dateOrder;
     RecordingMessages messages;
     AstrologBridge bridge{options, dateOrder, messages};
 };
 
 TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
-    bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+    bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     EXPECT_EQ(ReadBytes("astrolog/input.txt"),
               "@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n"
               "/os chart.txt\r\n\r\n/R Chir\r\n/R Cere\r\n/R Pall\r\n/R Juno\r\n/R Vest\r\n"
               "/R Lili\r\n/c 0\r\n");
 
-    options.OZodiac = 1;
+    options.Zodiac = 1;
     dateOrder = "-Yd";
-    bridge.RunAstrologJob(TAstrologJob::RiseSet, Afternoon(), "riseset.txt");
+    bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "riseset.txt");
     const std::string written = ReadBytes("astrolog/input.txt");
     EXPECT_NE(written.find("/os riseset.txt\r\n"), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 10), "/Zd\r\n-Yd\r\n");
@@ -175,10 +175,10 @@ TEST_F(AstrologRunTest, LauncherPifIsPreferredAndLookedForAtEveryRun) {
     ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
     EXPECT_EQ(AstrologCommandLine(), "astrolog.exe -i input.txt");
     InstallFakeEngine("astrolog.exe");
-    bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+    bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     InstallFakeEngine("astrolog.exe.pif");
     EXPECT_EQ(AstrologCommandLine(), "astrolog.exe.pif -i input.txt");
-    bridge.RunAstrologJob(TAstrologJob::Wheel, Afternoon());
+    bridge.RunAstrologJob(AstrologJob::Wheel, Afternoon());
 
     std::vector<std::string> launches;
     for (const std::string& line : Split(ReadBytes(log))) {
@@ -198,7 +198,7 @@ TEST_F(AstrologRunTest, NonZeroExitCodeIsShownAndTheListingStays) {
     InstallFakeEngine();
     ScopedEnv chart("NIVOR_FAKE_CHART", work.File("listing.txt"));
     ScopedEnv code("NIVOR_FAKE_EXIT", "3");
-    bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+    bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     EXPECT_EQ(messages.messages, std::vector<std::string>{"Astrolog return code 3"});
     EXPECT_EQ(ReadBytes("astrolog/chart.txt"), "Sun  ...\r\n");
     EXPECT_TRUE(messages.errors.empty());
@@ -213,9 +213,9 @@ TEST_F(AstrologRunTest, FakeEngineWritesTheListingsTheSwitchFileNames) {
     }
     InstallFakeEngine();
     ScopedEnv dir("NIVOR_FAKE_DIR", work.File("fixtures"));
-    bridge.RunAstrologJob(TAstrologJob::RiseSet, Afternoon(), "riseset.txt");
-    bridge.RunAstrologJob(TAstrologJob::Wheel, Afternoon());
-    bridge.RunAstrologJob(TAstrologJob::RiseSet, Afternoon(), "risesetn.txt");
+    bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "riseset.txt");
+    bridge.RunAstrologJob(AstrologJob::Wheel, Afternoon());
+    bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "risesetn.txt");
     EXPECT_EQ(ReadBytes("astrolog/riseset.txt"), "riseset.txt");
     EXPECT_EQ(ReadBytes("astrolog/wheel.txt"), "wheel.txt");
     EXPECT_EQ(ReadBytes("astrolog/chart.wmf"), "chart.wmf");
@@ -230,7 +230,7 @@ TEST_F(AstrologRunTest, UnwritableSwitchFileEndsTheRunBeforeTheEngineStarts) {
     InstallFakeEngine();
     auto expectCannotCreate = [&] {
         try {
-            bridge.RunAstrologJob(TAstrologJob::Chart, Afternoon());
+            bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot create file astrolog/input.txt");
@@ -253,9 +253,9 @@ TEST_F(AstrologRunTest, RefusedPlaceWritesNothing) {
     const std::string log = work.File("engine.log");
     ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
     WriteBytes("astrolog/input.txt", "earlier");
-    TChartMoment moment = Afternoon();
+    ChartMoment moment = Afternoon();
     moment.Longitude = "93W21 /os ../x";
-    EXPECT_THROW(bridge.RunAstrologJob(TAstrologJob::Chart, moment), Error);
+    EXPECT_THROW(bridge.RunAstrologJob(AstrologJob::Chart, moment), Error);
     EXPECT_EQ(ReadBytes("astrolog/input.txt"), "earlier");
     EXPECT_FALSE(std::filesystem::exists(log));
 }

@@ -56,12 +56,12 @@ class CalculationTest : public ::testing::Test {
 protected:
     CalculationResult Calculate(DateTime date, DateTime time,
                                 const std::optional<std::string>& listing) {
-        JobRunner runner = [&](TAstrologJob job, const TChartMoment& moment,
+        JobRunner runner = [&](AstrologJob job, const ChartMoment& moment,
                                const std::string& name) {
             jobs.push_back(job);
             EXPECT_EQ(name, "");
             EXPECT_EQ(moment.Longitude, options.Long);
-            if (job == TAstrologJob::Chart && listing) {
+            if (job == AstrologJob::Chart && listing) {
                 WriteBytes("astrolog/chart.txt", *listing);
             }
         };
@@ -69,10 +69,10 @@ protected:
     }
 
     ScopedWorkFolder work;
-    TOptionValues options;
+    OptionValues options;
     FormatSettings format;
     CalculationState state;
-    std::vector<TAstrologJob> jobs;
+    std::vector<AstrologJob> jobs;
 };
 
 TEST(ThelemicDateTest, RomanNumerals) {
@@ -164,25 +164,25 @@ TEST_F(CalculationTest, ComposesTheDateText) {
     struct Case {
         const char* name;
         DateTime date, time;
-        std::function<void(TOptionValues&)> set;
+        std::function<void(OptionValues&)> set;
         std::optional<std::string> listing;
         Lines lines;
-        TThelemicDate parts;
+        ThelemicDate parts;
     };
     const DateTime tuesday = Date(2024, 5, 21);
     const DateTime afternoon = Time(15, 7, 42);
-    auto fullExample = [](TOptionValues& o) {
-        o.ODateFormat = 1;
-        o.OTimeFormat = 0;
-        o.OLines = 1;
-        o.OBasic = 1;
-        o.OAspect = 1;
-        o.OFormat = 0;
+    auto fullExample = [](OptionValues& o) {
+        o.DateFormat = 1;
+        o.TimeFormat = 0;
+        o.Lines = 1;
+        o.YearWord = 1;
+        o.SignDegrees = 1;
+        o.YearFormat = 0;
     };
-    auto simple = [](TOptionValues& o) {
-        o.OAspect = 0;
-        o.OBasic = 1;
-        o.OFormat = 0;
+    auto simple = [](OptionValues& o) {
+        o.SignDegrees = 0;
+        o.YearWord = 1;
+        o.YearFormat = 0;
     };
     const char* const civil = "Tuesday, May 21, 2024 e.v. 3:07 PM";
     const Case cases[] = {
@@ -203,12 +203,12 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         {"start of the era: empty numeral, blanks collapsed",
          Date(1904, 3, 20),
          Time(0, 0),
-         [](TOptionValues& o) {
-             o.OAspect = 0;
-             o.OBasic = 1;
-             o.OFormat = 0;
-             o.OLines = 2;
-             o.ODateFormat = 0;
+         [](OptionValues& o) {
+             o.SignDegrees = 0;
+             o.YearWord = 1;
+             o.YearFormat = 0;
+             o.Lines = 2;
+             o.DateFormat = 0;
          },
          kSunAri,
          {"Anno Sol in Aries", "Dies Solis", "3/20/1904 e.v. 12:00 AM"},
@@ -251,17 +251,17 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         {"unknown aspect format takes nothing from the listing",
          tuesday,
          afternoon,
-         [](TOptionValues& o) { o.OAspect = -1; },
+         [](OptionValues& o) { o.SignDegrees = -1; },
          kSunTau + kMoonTau,
          {"An v10 Dies Martis", civil},
          {"v10", "", "", "Martis", civil}},
         {"time None: civil text ends in one blank",
          tuesday,
          afternoon,
-         [](TOptionValues& o) {
-             o.ODateFormat = 0;
-             o.OTimeFormat = 2;
-             o.OBasic = 2;
+         [](OptionValues& o) {
+             o.DateFormat = 0;
+             o.TimeFormat = 2;
+             o.YearWord = 2;
          },
          std::nullopt,
          {"v10 Dies Martis", "5/21/2024 e.v. "},
@@ -269,10 +269,10 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         {"date and time None: civil text is one blank",
          Date(2024, 5, 20),
          afternoon,
-         [](TOptionValues& o) {
-             o.ODateFormat = 2;
-             o.OTimeFormat = 2;
-             o.OLines = 2;
+         [](OptionValues& o) {
+             o.DateFormat = 2;
+             o.TimeFormat = 2;
+             o.Lines = 2;
          },
          std::nullopt,
          {"An v10", "Dies Lun\xE6", " "},
@@ -280,10 +280,10 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         {"date None, one line: two blanks before the time",
          tuesday,
          afternoon,
-         [](TOptionValues& o) {
-             o.ODateFormat = 2;
-             o.OTimeFormat = 1;
-             o.OLines = 0;
+         [](OptionValues& o) {
+             o.DateFormat = 2;
+             o.TimeFormat = 1;
+             o.Lines = 0;
          },
          std::nullopt,
          {"An v10 Dies Martis  3:07:42 PM"},
@@ -291,13 +291,13 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         {"unknown line count: no lines",
          tuesday,
          afternoon,
-         [](TOptionValues& o) { o.OLines = -1; },
+         [](OptionValues& o) { o.Lines = -1; },
          std::nullopt,
          {},
          {"v10", "", "", "Martis", civil}},
     };
     for (const Case& c : cases) {
-        options = TOptionValues();
+        options = OptionValues();
         if (c.set) {
             c.set(options);
         }
@@ -306,7 +306,7 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         CalculationResult result = Calculate(c.date, c.time, c.listing);
         EXPECT_EQ(result.Lines, c.lines) << c.name;
         EXPECT_EQ(result.Civil, c.parts.Civil) << c.name;
-        const TThelemicDate& parts = state.LastThelemicDate;
+        const ThelemicDate& parts = state.LastThelemicDate;
         EXPECT_EQ(parts.Anno, c.parts.Anno) << c.name;
         EXPECT_EQ(parts.Sol, c.parts.Sol) << c.name;
         EXPECT_EQ(parts.Luna, c.parts.Luna) << c.name;
@@ -321,10 +321,10 @@ TEST_F(CalculationTest, CivilTextFollowsTheLocale) {
     format.ShortTimeFormat = "HH:mm";
     format.LongDayNames[2] = "Dienstag";
     format.LongMonthNames[4] = "Mai";
-    options.OTimeFormat = 0;
+    options.TimeFormat = 0;
     EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt).Civil,
               "Dienstag, 21. Mai 2024 e.v. 15:07");
-    options.ODateFormat = 0;
+    options.DateFormat = 0;
     EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(9, 5), std::nullopt).Civil,
               "21.05.2024 e.v. 09:05");
 }
@@ -342,7 +342,7 @@ TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
     options.Lat = "51N30";
     for (const Case& c : cases) {
         Calculate(Date(2024, 5, 21), Time(c.hour, c.minute, 59), std::nullopt);
-        const TChartMoment& moment = state.CurrentMoment;
+        const ChartMoment& moment = state.CurrentMoment;
         EXPECT_EQ(moment.Hour, c.twelve) << c.hour;
         EXPECT_EQ(moment.Meridiem, c.meridiem) << c.hour;
         EXPECT_EQ(moment.Minute, c.minute) << c.hour;
@@ -379,22 +379,22 @@ TEST_F(CalculationTest, RunsTheJobsTheOptionsAskForAfterDeletingOldListings) {
     }
     WriteBytes("astrolog/keep.txt", "mine");
     Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt);
-    EXPECT_EQ(jobs, std::vector<TAstrologJob>{TAstrologJob::Chart});
+    EXPECT_EQ(jobs, std::vector<AstrologJob>{AstrologJob::Chart});
     for (const char* name : outputs) {
         EXPECT_FALSE(std::filesystem::exists(std::string("astrolog/") + name)) << name;
     }
     EXPECT_TRUE(std::filesystem::exists("astrolog/keep.txt"));
 
     jobs.clear();
-    options.OWheelChart = true;
-    options.OAspects = true;
+    options.WheelChart = true;
+    options.AspectCharts = true;
     Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt);
-    EXPECT_EQ(jobs, (std::vector<TAstrologJob>{TAstrologJob::Chart, TAstrologJob::Wheel,
-                                               TAstrologJob::Aspects}));
+    EXPECT_EQ(jobs, (std::vector<AstrologJob>{AstrologJob::Chart, AstrologJob::Wheel,
+                                              AstrologJob::Aspects}));
 }
 
 TEST_F(CalculationTest, SignsOfAnEarlierCalculationAreNotKept) {
-    options.OAspect = 0;
+    options.SignDegrees = 0;
     Calculate(Date(2024, 5, 21), Time(15, 7), kSunTau + kMoonTau);
     EXPECT_EQ(state.LastThelemicDate.Sol, "Taurus");
     Calculate(Date(2024, 5, 21), Time(15, 7), kHeader);
@@ -423,7 +423,7 @@ class EngineCalculationTest : public ::testing::Test {
 protected:
     CalculationResult Calculate() {
         AstrologBridge bridge(options, dateOrder, messages);
-        JobRunner runner = [&bridge](TAstrologJob job, const TChartMoment& moment,
+        JobRunner runner = [&bridge](AstrologJob job, const ChartMoment& moment,
                                      const std::string& name) {
             bridge.RunAstrologJob(job, moment, name);
         };
@@ -432,7 +432,7 @@ protected:
     }
 
     ScopedWorkFolder work;
-    TOptionValues options;
+    OptionValues options;
     std::string dateOrder;
     RecordingMessages messages;
     CalculationState state;

@@ -66,7 +66,7 @@ TEST(RoundToReal48Test, KeepsFortyBitsOfSignificand) {
 TEST(HourStartsTest, StepsByTheRoundedHourLength) {
     // (sunset - sunrise) / 12 is 1/16 plus 2^-49; as a 6-byte real it is 1/16.
     const DateTime sunSet = 0.75 + 0.75 * std::ldexp(1.0, -45);
-    const THourStarts starts = HourStarts(0.0, sunSet, 1.0);
+    const HourStartTimes starts = HourStarts(0.0, sunSet, 1.0);
     EXPECT_EQ(starts.Day[0], 0.0);
     EXPECT_EQ(starts.Day[1], 0.0625);
     EXPECT_EQ(starts.Day[11], 11 * 0.0625);
@@ -74,7 +74,7 @@ TEST(HourStartsTest, StepsByTheRoundedHourLength) {
 }
 
 TEST(HourStartsTest, NightRunsBackwardsWhenTheNextSunriseIsEarlier) {
-    const THourStarts starts =
+    const HourStartTimes starts =
         HourStarts(At(2024, 6, 23, 6, 0), At(2024, 6, 23, 18, 0), At(2024, 6, 23, 6, 0));
     for (std::size_t k = 1; k < starts.Night.size(); ++k)
         EXPECT_LT(starts.Night[k], starts.Night[k - 1]);
@@ -151,7 +151,7 @@ TEST(HoursListTest, TwentySevenLinesForAFixtureDay) {
     const FormatSettings format;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        THoursGrid grid = NewHoursGrid();
+        HoursGrid grid = NewHoursGrid();
         FillHoursGrid(grid, HourStarts(c.sunRise, c.sunSet, c.nextSunRise), DayOfWeek(c.sunRise),
                       format);
         EXPECT_EQ(HoursListLines(grid), c.expected);
@@ -187,7 +187,7 @@ TEST(HoursStatusTextTest, DurationsToTheNearestMillisecondThenWholeMinutes) {
 }
 
 TEST(SunMoonLinesTest, NineLabelledTimes) {
-    TRiseSetTimes times;
+    RiseSetTimes times;
     times.SunNadir = At(2024, 6, 21, 0, 14);
     times.SunRise = At(2024, 6, 21, 4, 26);
     times.SunZenith = At(2024, 6, 21, 12, 14);
@@ -196,7 +196,7 @@ TEST(SunMoonLinesTest, NineLabelledTimes) {
     times.MoonRise = At(2024, 6, 20, 19, 40); // an earlier command's value
     times.MoonZenith = At(2024, 6, 21, 23, 41);
     times.MoonSet = At(2024, 6, 21, 4, 9);
-    TRiseSetGiven given;
+    RiseSetGiven given;
     given.SunNadir = given.SunRise = given.SunZenith = given.SunSet = true;
     given.MoonNadir = given.MoonZenith = given.MoonSet = true;
 

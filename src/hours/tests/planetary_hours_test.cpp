@@ -65,7 +65,7 @@ public:
         {kDayListingName, kFridayListing}, {kNextDayListingName, kSaturdayListing}};
 
     JobRunner Runner() {
-        return [this](TAstrologJob, const TChartMoment&, const std::string& name) {
+        return [this](AstrologJob, const ChartMoment&, const std::string& name) {
             const auto& lines = listings[name];
             if (lines)
                 WriteTextLines(std::string("astrolog/") + name, *lines);
@@ -100,7 +100,7 @@ TEST_F(PlanetaryHoursTest, MakesTheTableFromBothListings) {
     EXPECT_EQ(table->HoursLines[15], "8:03 PM Mars");
     EXPECT_EQ(table->Grid[0][0], "Sunrise");
     EXPECT_EQ(table->StatusText, "Hours of Light 15:37  Hours of Darkness 8:24");
-    EXPECT_DOUBLE_EQ(hours_.RiseSetTimes().NextSunRise, At(2024, 6, 22, 4, 27));
+    EXPECT_DOUBLE_EQ(hours_.Times().NextSunRise, At(2024, 6, 22, 4, 27));
 
     // The same date again gives the same table.
     const auto again = Run();
@@ -169,7 +169,7 @@ TEST_F(PlanetaryHoursTest, MoonEventMissingTodayShowsNoTime) {
     EXPECT_EQ(table->SunMoonLines[6], "Moon   Rise --:--");
     EXPECT_EQ(table->SunMoonLines[0], "Sun   Nadir --:--");
     // The record itself keeps the earlier command's value.
-    EXPECT_DOUBLE_EQ(hours_.RiseSetTimes().MoonRise, At(2024, 6, 21, 21, 40));
+    EXPECT_DOUBLE_EQ(hours_.Times().MoonRise, At(2024, 6, 21, 21, 40));
     EXPECT_FALSE(hours_.Given().MoonRise);
 }
 
@@ -212,14 +212,14 @@ protected:
                          static_cast<std::uint16_t>(next.month),
                          static_cast<std::uint16_t>(next.day)};
         const AstrologBridge bridge(options_, dateOrderSwitch_, messages_);
-        const JobRunner runJob = [&bridge](TAstrologJob job, const TChartMoment& moment,
+        const JobRunner runJob = [&bridge](AstrologJob job, const ChartMoment& moment,
                                            const std::string& name) {
             bridge.RunAstrologJob(job, moment, name);
         };
         return hours_.Run({state, test::UsLocale(), date, runJob, messages_});
     }
 
-    TOptionValues options_; // standard time
+    OptionValues options_; // standard time
     std::string dateOrderSwitch_;
     RecordingMessages messages_;
     PlanetaryHours hours_;
@@ -250,9 +250,9 @@ TEST_F(WithBundledEngine, MinneapolisSunriseAndSunsetMatchPublishedTimes) {
         const auto table = Run(2024, c.month, 21, "45N05");
         ASSERT_TRUE(table.has_value());
         EXPECT_TRUE(messages_.messages.empty());
-        EXPECT_NEAR(hours_.RiseSetTimes().SunRise, c.sunRise, minute);
-        EXPECT_NEAR(hours_.RiseSetTimes().SunSet, c.sunSet, minute);
-        EXPECT_NEAR(hours_.RiseSetTimes().NextSunRise, c.nextSunRise, minute);
+        EXPECT_NEAR(hours_.Times().SunRise, c.sunRise, minute);
+        EXPECT_NEAR(hours_.Times().SunSet, c.sunSet, minute);
+        EXPECT_NEAR(hours_.Times().NextSunRise, c.nextSunRise, minute);
     }
 }
 

@@ -95,10 +95,10 @@ TEST(RequestRiseSetListingsTest, RunsTheDayAndTheNextDay) {
     CalculationState state;
     state.CurrentMoment = {2024, 12, 31, 3, 7, "PM", "6", "93W21", "45N05"};
     state.NextDay = {2025, 1, 1};
-    std::vector<std::pair<TChartMoment, std::string>> runs;
+    std::vector<std::pair<ChartMoment, std::string>> runs;
     RequestRiseSetListings(
-        state, [&runs](TAstrologJob job, const TChartMoment& moment, const std::string& name) {
-            EXPECT_EQ(job, TAstrologJob::RiseSet);
+        state, [&runs](AstrologJob job, const ChartMoment& moment, const std::string& name) {
+            EXPECT_EQ(job, AstrologJob::RiseSet);
             runs.emplace_back(moment, name);
         });
 
@@ -106,7 +106,7 @@ TEST(RequestRiseSetListingsTest, RunsTheDayAndTheNextDay) {
     EXPECT_EQ(runs[0].second, "riseset.txt");
     EXPECT_EQ(runs[0].first.Day, 31);
     EXPECT_EQ(runs[1].second, "risesetn.txt");
-    const TChartMoment& next = runs[1].first;
+    const ChartMoment& next = runs[1].first;
     EXPECT_EQ(next.Year, 2025);
     EXPECT_EQ(next.Month, 1);
     EXPECT_EQ(next.Day, 1);
@@ -133,8 +133,8 @@ TEST(ReadDayListingTest, TakesEachEventFromTheLastLineThatGivesIt) {
         ListingLine("6/21/2024", "3:00pm", " Sun", "is in Cancer"), // no event word
         "short",
     };
-    TRiseSetTimes times;
-    TRiseSetGiven given;
+    RiseSetTimes times;
+    RiseSetGiven given;
     RecordingMessages messages;
     ASSERT_EQ(ReadDayListing(lines, test::UsLocale(), times, given, messages),
               ReadOutcome::Completed);
@@ -155,9 +155,9 @@ TEST(ReadDayListingTest, TakesEachEventFromTheLastLineThatGivesIt) {
 }
 
 TEST(ReadDayListingTest, KeepsFieldsTheListingDoesNotGive) {
-    TRiseSetTimes times;
+    RiseSetTimes times;
     times.MoonRise = At(2024, 6, 20, 21, 0);
-    TRiseSetGiven given;
+    RiseSetGiven given;
     RecordingMessages messages;
     ReadDayListing({ListingLine("6/21/2024", "4:26am", " Sun", "rises")}, test::UsLocale(), times,
                    given, messages);
@@ -173,9 +173,9 @@ TEST(ReadDayListingTest, YearFirstLocaleShowsTheMessageOnceAndStops) {
         ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
         ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
     };
-    TRiseSetTimes times;
+    RiseSetTimes times;
     times.SunSet = At(2024, 6, 20, 20, 2);
-    TRiseSetGiven given;
+    RiseSetGiven given;
     RecordingMessages messages;
     EXPECT_EQ(ReadDayListing(lines, test::YearFirstLocale(), times, given, messages),
               ReadOutcome::Stopped);
@@ -194,8 +194,8 @@ TEST(ReadDayListingTest, StopsAtTheFirstBadLineKeepingEarlierOnes) {
         ListingLine("6/21/2024", "8:x3pm", " Sun", "sets"),
         ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
     };
-    TRiseSetTimes times;
-    TRiseSetGiven given;
+    RiseSetTimes times;
+    RiseSetGiven given;
     RecordingMessages messages;
     EXPECT_EQ(ReadDayListing(lines, test::UsLocale(), times, given, messages),
               ReadOutcome::Stopped);
@@ -210,8 +210,8 @@ TEST(ReadNextDayListingTest, TakesOnlyTheSunrise) {
         ListingLine("22-06-2024", "8:03pm", " Sun", "sets"),
         ListingLine("22-06-2024", "10:01pm", "Moon", "rises"),
     };
-    TRiseSetTimes times;
-    TRiseSetGiven given;
+    RiseSetTimes times;
+    RiseSetGiven given;
     ReadNextDayListing(lines, test::DottedDayFirstLocale(), times, given);
 
     EXPECT_DOUBLE_EQ(times.NextSunRise, At(2024, 6, 22, 4, 27));
@@ -222,8 +222,8 @@ TEST(ReadNextDayListingTest, TakesOnlyTheSunrise) {
 }
 
 TEST(ReadNextDayListingTest, RaisesTheConversionError) {
-    TRiseSetTimes times;
-    TRiseSetGiven given;
+    RiseSetTimes times;
+    RiseSetGiven given;
     try {
         ReadNextDayListing({ListingLine("06/22/2024", "4:27am", " Sun", "rises")},
                            test::YearFirstLocale(), times, given);

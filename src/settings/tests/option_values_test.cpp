@@ -9,39 +9,40 @@ namespace nivor {
 namespace {
 
 // The option fields without the place, for comparing whole sets.
-std::vector<int> OptionFields(const TOptionValues& v) {
-    return {v.ODateFormat,  v.OTimeFormat, v.OLines, v.OBasic,   v.OAspect,     v.OFormat, v.OTime,
-            v.OHouseSystem, v.OZodiac,     v.OClear, v.OAspects, v.OWheelChart, v.OHints};
+std::vector<int> OptionFields(const OptionValues& v) {
+    return {v.DateFormat,   v.TimeFormat,   v.Lines,       v.YearWord, v.SignDegrees,
+            v.YearFormat,   v.DaylightTime, v.HouseSystem, v.Zodiac,   v.ClearOutput,
+            v.AspectCharts, v.WheelChart,   v.Hints};
 }
 
 TEST(OptionValuesTest, ResetToDefaultsDiffersFromFreshStartOnlyInFormatAndBasic) {
-    const TOptionValues fresh;
-    EXPECT_EQ(fresh.OFormat, 1);
-    EXPECT_EQ(fresh.OBasic, 0);
+    const OptionValues fresh;
+    EXPECT_EQ(fresh.YearFormat, 1);
+    EXPECT_EQ(fresh.YearWord, 0);
     EXPECT_EQ(fresh.Long, "93W21");
     EXPECT_EQ(fresh.Lat, "45N05");
     EXPECT_EQ(fresh.Zone, "6");
 
-    TOptionValues values;
-    values.ODateFormat = 2;
-    values.OTimeFormat = -1;
-    values.OLines = 0;
-    values.OAspect = 0;
-    values.OTime = 1;
-    values.OHouseSystem = 13;
-    values.OZodiac = 1;
-    values.OClear = false;
-    values.OAspects = true;
-    values.OWheelChart = true;
-    values.OHints = false;
+    OptionValues values;
+    values.DateFormat = 2;
+    values.TimeFormat = -1;
+    values.Lines = 0;
+    values.SignDegrees = 0;
+    values.DaylightTime = 1;
+    values.HouseSystem = 13;
+    values.Zodiac = 1;
+    values.ClearOutput = false;
+    values.AspectCharts = true;
+    values.WheelChart = true;
+    values.Hints = false;
     values.Long = " 0E00 ";
     values.Lat = "";
     values.Zone = "-5.5\t";
     values.ResetToDefaults();
 
-    TOptionValues expected = fresh;
-    expected.OFormat = 0;
-    expected.OBasic = 1;
+    OptionValues expected = fresh;
+    expected.YearFormat = 0;
+    expected.YearWord = 1;
     EXPECT_EQ(OptionFields(values), OptionFields(expected));
     EXPECT_EQ(values.Long, " 0E00 ");
     EXPECT_EQ(values.Lat, "");
@@ -72,10 +73,10 @@ TEST(OptionValuesTest, HintsSwitchReachesTheInstalledHandlerAndResetTurnsHintsOn
     EXPECT_TRUE(calls.empty()) << "installing does not call the handler";
     EXPECT_FALSE(ShowHints());
 
-    TOptionValues values;
-    values.OHints = false;
+    OptionValues values;
+    values.Hints = false;
     values.ResetToDefaults();
-    EXPECT_TRUE(values.OHints);
+    EXPECT_TRUE(values.Hints);
     EXPECT_TRUE(ShowHints());
     ApplyShowHints(false);
     EXPECT_EQ(calls, (std::vector<bool>{true, false}));

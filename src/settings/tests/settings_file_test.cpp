@@ -23,26 +23,26 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
     struct Case {
         const char* name;
         std::string lines; // after "[nivor]"
-        std::function<std::string(const TOptionValues&, const TMainWindowSettings&)> field;
+        std::function<std::string(const OptionValues&, const MainWindowSettings&)> field;
         std::string expected;
     };
-    auto dateFormat = [](const TOptionValues& o, const TMainWindowSettings&) {
-        return std::to_string(o.ODateFormat);
+    auto dateFormat = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.DateFormat);
     };
-    auto hints = [](const TOptionValues& o, const TMainWindowSettings&) {
-        return std::string(o.OHints ? "true" : "false");
+    auto hints = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::string(o.Hints ? "true" : "false");
     };
-    auto longitude = [](const TOptionValues& o, const TMainWindowSettings&) { return o.Long; };
-    auto lines = [](const TOptionValues& o, const TMainWindowSettings&) {
-        return std::to_string(o.OLines);
+    auto longitude = [](const OptionValues& o, const MainWindowSettings&) { return o.Long; };
+    auto lines = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.Lines);
     };
-    auto house = [](const TOptionValues& o, const TMainWindowSettings&) {
-        return std::to_string(o.OHouseSystem);
+    auto house = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.HouseSystem);
     };
-    auto top = [](const TOptionValues&, const TMainWindowSettings& w) {
+    auto top = [](const OptionValues&, const MainWindowSettings& w) {
         return std::to_string(w.Top);
     };
-    auto toolBar = [](const TOptionValues&, const TMainWindowSettings& w) {
+    auto toolBar = [](const OptionValues&, const MainWindowSettings& w) {
         return std::string(w.ShowToolBar ? "true" : "false");
     };
     const Case cases[] = {
@@ -70,7 +70,7 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
     for (const Case& c : cases) {
         WriteBytes(path, "[nivor]\r\n" + c.lines + "\r\n");
         SettingsFile settings(path);
-        TOptionValues options;
+        OptionValues options;
         settings.LoadOptionValues(options);
         EXPECT_EQ(c.field(options, settings.LoadMainWindowSettings()), c.expected) << c.name;
     }
@@ -79,17 +79,17 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
 TEST(SettingsFileTest, MissingFileGivesTheFreshStartValues) {
     TempFolder folder;
     SettingsFile settings(folder.File("Nivor.ini"));
-    TOptionValues loaded;
-    loaded.OFormat = 0;
+    OptionValues loaded;
+    loaded.YearFormat = 0;
     loaded.Long = "x";
-    loaded.OHints = false;
+    loaded.Hints = false;
     settings.LoadOptionValues(loaded);
-    const TOptionValues fresh;
-    EXPECT_EQ(loaded.OFormat, fresh.OFormat);
+    const OptionValues fresh;
+    EXPECT_EQ(loaded.YearFormat, fresh.YearFormat);
     EXPECT_EQ(loaded.Long, fresh.Long);
-    EXPECT_TRUE(loaded.OHints);
+    EXPECT_TRUE(loaded.Hints);
 
-    TMainWindowSettings window = settings.LoadMainWindowSettings();
+    MainWindowSettings window = settings.LoadMainWindowSettings();
     EXPECT_TRUE(window.ShowToolBar && window.ShowStatusBar);
     EXPECT_EQ(window.ClientHeight, 150);
     EXPECT_EQ(window.ClientWidth, 400);
@@ -104,7 +104,7 @@ TEST(SettingsFileTest, LoadingAppliesTheHintsSwitch) {
     bool shown = true;
     SetShowHintsHandler([&shown](bool show) { shown = show; });
     WriteBytes(path, "[nivor]\nHints=0\n");
-    TOptionValues values;
+    OptionValues values;
     SettingsFile(path).LoadOptionValues(values);
     EXPECT_FALSE(shown);
     SetShowHintsHandler(nullptr);
@@ -115,10 +115,10 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     TempFolder folder;
     const std::string path = folder.File("Nivor.ini");
     SettingsFile settings(path);
-    TOptionValues values;
+    OptionValues values;
     values.ResetToDefaults();
-    values.OHouseSystem = -1;
-    values.OHints = false;
+    values.HouseSystem = -1;
+    values.Hints = false;
     settings.SaveOptionValues(values);
     const std::string optionGroup =
         "[nivor]\r\nDateFormat=1\r\nTimeFormat=0\r\nLines=1\r\nFormat=0\r\nTime=0\r\n"
@@ -129,22 +129,22 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     values.Long = "0E10";
     values.Lat = "";
     settings.SavePlace(values);
-    TMainWindowSettings window{false, true, 200, 500, -5, 30};
+    MainWindowSettings window{false, true, 200, 500, -5, 30};
     settings.SaveMainWindowSettings(window);
     EXPECT_EQ(ReadBytes(path),
               optionGroup +
                   "Longitude=0E10\r\nLatitude=\r\nTime Zone=6\r\nTool Bar=0\r\nStatus Bar=1\r\n"
                   "ClientHeight=200\r\nClientWidth=500\r\nTop=-5\r\nLeft=30\r\n");
 
-    TOptionValues loaded;
+    OptionValues loaded;
     settings.LoadOptionValues(loaded);
-    EXPECT_EQ(loaded.OFormat, 0);
-    EXPECT_EQ(loaded.OBasic, 1);
-    EXPECT_EQ(loaded.OHouseSystem, -1);
-    EXPECT_FALSE(loaded.OHints);
+    EXPECT_EQ(loaded.YearFormat, 0);
+    EXPECT_EQ(loaded.YearWord, 1);
+    EXPECT_EQ(loaded.HouseSystem, -1);
+    EXPECT_FALSE(loaded.Hints);
     EXPECT_EQ(loaded.Long, "0E10");
     EXPECT_EQ(loaded.Lat, "");
-    TMainWindowSettings loadedWindow = settings.LoadMainWindowSettings();
+    MainWindowSettings loadedWindow = settings.LoadMainWindowSettings();
     EXPECT_FALSE(loadedWindow.ShowToolBar);
     EXPECT_EQ(loadedWindow.Top, -5);
     ApplyShowHints(true);
@@ -157,9 +157,9 @@ TEST(SettingsFileTest, FailedSaveKeepsTheKeysWrittenBeforeIt) {
     // file, so the file grows by one line per key.
     const std::string firstFive =
         "[nivor]\r\nDateFormat=2\r\nTimeFormat=2\r\nLines=2\r\nFormat=1\r\nTime=1\r\n";
-    TOptionValues values;
-    values.ODateFormat = values.OTimeFormat = values.OLines = 2;
-    values.OTime = 1;
+    OptionValues values;
+    values.DateFormat = values.TimeFormat = values.Lines = 2;
+    values.DaylightTime = 1;
     try {
         FileSizeLimit full(firstFive.size());
         SettingsFile(path).SaveOptionValues(values);

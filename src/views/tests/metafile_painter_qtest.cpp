@@ -226,7 +226,7 @@ private slots:
         }
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("astrolog"));
-        TChartMoment moment;
+        ChartMoment moment;
         moment.Year = 2024;
         moment.Month = 3;
         moment.Day = 20;
@@ -236,9 +236,9 @@ private slots:
         moment.Zone = "6";
         moment.Longitude = "93W21";
         moment.Latitude = "45N05";
-        const TOptionValues options;
+        const OptionValues options;
         WriteTextLines(dir.filePath("astrolog/input.txt").toStdString(),
-                       SwitchFileLines(TAstrologJob::Wheel, moment, "", options, ""));
+                       SwitchFileLines(AstrologJob::Wheel, moment, "", options, ""));
         QProcess run;
         run.setWorkingDirectory(dir.path());
         run.start(engine, {"-i", "input.txt"});

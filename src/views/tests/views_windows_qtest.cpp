@@ -1,10 +1,10 @@
-// The output command (Button3Click) and the two windows it fills, with
+// The output command (ShowEngineOutput) and the two windows it fills, with
 // listings and pictures written into a temporary engine folder.
 #include "platform/error.h"
 #include "views/astrolog_output_view.h"
-#include "views/gwheel.h"
+#include "views/chart_window.h"
+#include "views/engine_output_window.h"
 #include "views/metafile_image.h"
-#include "views/nivoradat.h"
 #include "views/tests/metafile_builder.h"
 
 #include <QFile>
@@ -23,9 +23,9 @@ class ViewsWindowsTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TAData> output_;
-    std::unique_ptr<TfWheel> wheel_;
-    TOptionValues options_;
+    std::unique_ptr<EngineOutputWindow> output_;
+    std::unique_ptr<ChartWindow> wheel_;
+    OptionValues options_;
 
     std::string Folder() const { return dir_->path().toStdString(); }
 
@@ -44,7 +44,7 @@ private:
         return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
 
-    QString Memo() const { return output_->Memo1()->toPlainText(); }
+    QString Memo() const { return output_->ListingText()->toPlainText(); }
 
     void Run() { ShowAstrologOutput(*output_, *wheel_, options_, Folder()); }
 
@@ -61,9 +61,9 @@ private:
 private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        output_ = std::make_unique<TAData>();
-        wheel_ = std::make_unique<TfWheel>();
-        options_ = TOptionValues{};
+        output_ = std::make_unique<EngineOutputWindow>();
+        wheel_ = std::make_unique<ChartWindow>();
+        options_ = OptionValues{};
     }
 
     void cleanup() {
@@ -98,7 +98,7 @@ private slots:
     void clearOption() {
         QFETCH(bool, clear);
         QFETCH(QString, expected);
-        options_.OClear = clear;
+        options_.ClearOutput = clear;
         Write("chart.txt", "chart\r\n");
         Run();
         Run();
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(Memo(), QString("chart\n "));
         QVERIFY(!output_->isVisible());
         QVERIFY(!wheel_->isVisible());
-        QVERIFY(!wheel_->Image1()->HasPicture());
+        QVERIFY(!wheel_->ChartImage()->HasPicture());
     }
 
     void pictureLoadsAndShowsTheChartWindow() {
@@ -135,8 +135,8 @@ private slots:
         Run();
         QVERIFY(wheel_->isVisible());
         QVERIFY(output_->isVisible());
-        QVERIFY(wheel_->Image1()->HasPicture());
-        QCOMPARE(wheel_->Image1()->Picture()->drawings.size(), std::size_t{2});
+        QVERIFY(wheel_->ChartImage()->HasPicture());
+        QCOMPARE(wheel_->ChartImage()->Picture()->drawings.size(), std::size_t{2});
     }
 
     void withoutPictureTheChartWindowIsLeftAlone() {
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(QFile::remove(dir_->filePath("chart.wmf")));
         Run();
         QVERIFY(wheel_->isVisible());
-        QCOMPARE(wheel_->Image1()->Picture()->drawings.size(), std::size_t{2});
+        QCOMPARE(wheel_->ChartImage()->Picture()->drawings.size(), std::size_t{2});
     }
 
     void invalidPictureKeepsTheOldOneAndShowsNothing() {
@@ -162,15 +162,15 @@ private slots:
         QCOMPARE(Memo(), QString("new text"));
         QVERIFY(!output_->isVisible());
         QVERIFY(!wheel_->isVisible());
-        QCOMPARE(wheel_->Image1()->Picture()->drawings.size(), std::size_t{2});
+        QCOMPARE(wheel_->ChartImage()->Picture()->drawings.size(), std::size_t{2});
     }
 
     void outputWindowLooksAsExpected() {
         QCOMPARE(output_->windowTitle(), QString("Astrolog Output"));
-        QVERIFY(output_->Memo1()->isReadOnly());
-        QCOMPARE(output_->Memo1()->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(QFontInfo(output_->Memo1()->font()).fixedPitch());
-        QVERIFY(output_->Memo1()->focusPolicy() != Qt::StrongFocus);
+        QVERIFY(output_->ListingText()->isReadOnly());
+        QCOMPARE(output_->ListingText()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(QFontInfo(output_->ListingText()->font()).fixedPitch());
+        QVERIFY(output_->ListingText()->focusPolicy() != Qt::StrongFocus);
 
         Write("chart.txt", "kept\r\n");
         Run();
@@ -186,13 +186,13 @@ private slots:
         Write("chart.wmf", Wmf(1));
         Run();
         QCOMPARE(wheel_->size(), size);
-        QCOMPARE(wheel_->Image1()->geometry(), wheel_->rect());
+        QCOMPARE(wheel_->ChartImage()->geometry(), wheel_->rect());
 
         wheel_->resize(300, 200);
         wheel_->hide();
         wheel_->show();
         QCOMPARE(wheel_->size(), QSize(300, 200));
-        QCOMPARE(wheel_->Image1()->size(), QSize(300, 200));
+        QCOMPARE(wheel_->ChartImage()->size(), QSize(300, 200));
     }
 };
 

@@ -11,16 +11,16 @@ class MetafileImage;
 // The chart window "Chart": the wheel picture stretched to the whole window.
 // Made hidden once at start at screen position 200, 114; closing it only
 // hides it and keeps its picture.
-class TfWheel : public QWidget {
+class ChartWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TfWheel(QWidget* parent = nullptr);
+    explicit ChartWindow(QWidget* parent = nullptr);
 
-    MetafileImage* Image1() const { return image1_; }
+    MetafileImage* ChartImage() const { return chartImage_; }
 
     // Runs each time the window goes from hidden to shown: the client area
-    // takes the current size of Image1.
+    // takes the current size of the chart image.
     void FormShow();
 
 protected:
@@ -28,7 +28,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    MetafileImage* image1_;
+    MetafileImage* chartImage_;
 };
 
 } // namespace nivor

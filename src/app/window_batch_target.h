@@ -6,14 +6,14 @@
 
 namespace nivor {
 
-class TNivor;
+class MainWindow;
 
 // The main window as a batch target: the date and time pickers, the place
 // option values (shown at once in the Options window when it is open) and the
 // window's own Calculate command. Only for the length of one batch run.
 class WindowBatchTarget : public BatchTarget {
 public:
-    explicit WindowBatchTarget(TNivor& window) : window_(window) {}
+    explicit WindowBatchTarget(MainWindow& window) : window_(window) {}
 
     void SetDate(DateTime date) override;
     void SetTime(DateTime time) override;
@@ -23,7 +23,7 @@ public:
     std::string Long() const override;
     std::string Lat() const override;
     void Calculate() override;
-    const TThelemicDate& LastThelemicDate() const override;
+    const ThelemicDate& LastThelemicDate() const override;
 
     // Ends the run: a picker set after the last Calculate (the record failed
     // before its calculation) shows the picker-change prompt in the result
@@ -33,7 +33,7 @@ public:
 private:
     void ShowPlace();
 
-    TNivor& window_;
+    MainWindow& window_;
     // The pickers are set without their change signal, whose prompt Calculate
     // would overwrite at once; this notes a change that no Calculate followed.
     bool pickerChanged_ = false;
@@ -43,6 +43,7 @@ private:
 // `outputPath` (file-system names, as QFile::encodeName gives them) with the
 // window's locale and the current year. A file error names the file as the
 // user typed it.
-void RunBatchOnWindow(TNivor& window, const std::string& inputPath, const std::string& outputPath);
+void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
+                      const std::string& outputPath);
 
 } // namespace nivor

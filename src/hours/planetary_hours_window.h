@@ -14,7 +14,7 @@ class QStatusBar;
 
 namespace nivor {
 
-class TNivor;
+class ProgramContext;
 
 // The planetary hours window: the day's Sun and Moon times beside the 24
 // hours with their rulers, and the lengths of daylight and darkness in the
@@ -22,10 +22,10 @@ class TNivor;
 // it only hides it. It holds the planetary hours command's core, so the rise
 // and set times live as long as the program. Every calculation hides it; only
 // the planetary hours command fills and shows it.
-class TPhours : public QWidget {
+class PlanetaryHoursWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TPhours(QWidget* parent = nullptr);
+    explicit PlanetaryHoursWindow(QWidget* parent = nullptr);
 
     // The command after its calculation: runs the core with `input` and, when
     // it gives a table, fills the window, captions it "Planetary Hours " +
@@ -38,32 +38,33 @@ public:
     const PlanetaryHours& Hours() const { return hours_; }
 
     QPlainTextEdit* SunMoonList() const { return sunMoonList_; }
-    QSplitter* Splitter1() const { return splitter1_; }
+    QSplitter* Splitter() const { return splitter_; }
     QPlainTextEdit* HoursList() const { return hoursList_; }
-    QStatusBar* StatusBar1() const { return statusBar1_; }
+    QStatusBar* StatusBar() const { return statusBar_; }
     QString StatusText() const;
     // The hours table the lists are made from; never shown.
-    const THoursGrid& SuperGrid1() const { return superGrid1_; }
+    const HoursGrid& Grid() const { return hoursGrid_; }
 
 private:
     void PlaceFirstTime();
 
     PlanetaryHours hours_;
-    THoursGrid superGrid1_ = NewHoursGrid();
+    HoursGrid hoursGrid_ = NewHoursGrid();
     bool placed_ = false;
 
-    QFrame* panel1_ = nullptr;
-    QSplitter* splitter1_ = nullptr;
+    QFrame* panel_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QPlainTextEdit* sunMoonList_ = nullptr;
     QPlainTextEdit* hoursList_ = nullptr;
-    QStatusBar* statusBar1_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
     QLabel* statusText_ = nullptr;
 };
 
-// The planetary hours command behind the main window's HoursButton and
-// View > Planetary hours chart: runs the main window's Calculate, then the
-// planetary hours window's command with the main window's values. Raises the
-// errors that end it, for the main window's error box.
-void RunPlanetaryHours(TNivor& main);
+// The planetary hours command after the main window's Calculate: the
+// planetary hours window's command for `pickedDate` (the date picker's day)
+// with the program's values; `caption` is the main window's caption after
+// that Calculate. Raises the errors that end it, for the error box.
+void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, DateTime pickedDate,
+                       const QString& caption);
 
 } // namespace nivor

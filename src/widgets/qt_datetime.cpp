@@ -1,4 +1,4 @@
-#include "app/qt_datetime.h"
+#include "widgets/qt_datetime.h"
 
 namespace nivor {
 

@@ -1,11 +1,13 @@
-#include "hours/nivorphour.h"
+#include "hours/planetary_hours_window.h"
 
-#include "app/nivormain.h"
-#include "app/tests/nivor_fixture.h"
 #include "bridge/tests/recording_messages.h"
+#include "calc/program_context.h"
+#include "calc/tests/window_fixture.h"
+#include "calc/thelemic_date.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
+#include "widgets/qt_datetime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +51,7 @@ const char* const kFridaySunMoonList = "Sun   Nadir 12:14 AM\n"
 
 } // namespace
 
-class TPhoursTest : public QObject {
+class PlanetaryHoursWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -59,12 +61,13 @@ private slots:
     void showsTheTableAfterTheCommand();
     void endedCommandLeavesTheWindowHiddenAndUnchanged_data();
     void endedCommandLeavesTheWindowHiddenAndUnchanged();
-    void mainWindowCommand_showsTheWindowAndCalculateHidesIt();
+    void command_showsTheWindowWithTheEngineListings();
     void bundledEngine_polarDayGivesTheMessage();
 
 private:
     // Runs the command for Friday 21 June 2024 with the stand-in engine.
-    void Run(TPhours& window, const QString& caption = QStringLiteral("6/21/2024 e.v. 12:00 PM"));
+    void Run(PlanetaryHoursWindow& window,
+             const QString& caption = QStringLiteral("6/21/2024 e.v. 12:00 PM"));
 
     std::optional<QTemporaryDir> folder_;
     QString previous_;
@@ -73,7 +76,7 @@ private:
     CalculationState state_;
 };
 
-void TPhoursTest::init() {
+void PlanetaryHoursWindowTest::init() {
     folder_.emplace();
     QVERIFY(folder_->isValid());
     QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("astrolog")));
@@ -85,16 +88,16 @@ void TPhoursTest::init() {
     state_.NextDay = {2024, 6, 22};
 }
 
-void TPhoursTest::cleanup() {
+void PlanetaryHoursWindowTest::cleanup() {
     QDir::setCurrent(previous_);
     folder_.reset();
 }
 
-void TPhoursTest::Run(TPhours& window, const QString& caption) {
+void PlanetaryHoursWindowTest::Run(PlanetaryHoursWindow& window, const QString& caption) {
     // As a calculation does, start without listings.
     DeleteFileIfExists(kDayListingPath);
     DeleteFileIfExists(kNextDayListingPath);
-    const JobRunner runJob = [this](TAstrologJob, const TChartMoment&, const std::string& name) {
+    const JobRunner runJob = [this](AstrologJob, const ChartMoment&, const std::string& name) {
         if (const auto& lines = listings_[name])
             WriteTextLines(std::string("astrolog/") + name, *lines);
     };
@@ -103,8 +106,8 @@ void TPhoursTest::Run(TPhours& window, const QString& caption) {
     window.ShowPlanetaryHours({state_, test::UsLocale(), friday, runJob, messages_}, caption);
 }
 
-void TPhoursTest::startsHiddenWithItsControls() {
-    TPhours window;
+void PlanetaryHoursWindowTest::startsHiddenWithItsControls() {
+    PlanetaryHoursWindow window;
     QVERIFY(window.isHidden());
     QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours"));
     QCOMPARE(window.size(), QSize(612, 645));
@@ -112,14 +115,14 @@ void TPhoursTest::startsHiddenWithItsControls() {
     QCOMPARE(window.HoursList()->toPlainText(), QStringLiteral("HoursList"));
     QVERIFY(window.SunMoonList()->isReadOnly());
     QVERIFY(window.HoursList()->isReadOnly());
-    QCOMPARE(window.Splitter1()->handleWidth(), 3);
+    QCOMPARE(window.Splitter()->handleWidth(), 3);
     QVERIFY(QFontInfo(window.HoursList()->font()).fixedPitch());
-    QCOMPARE(window.SuperGrid1()[0][0], std::string("Sunrise"));
-    QCOMPARE(window.SuperGrid1()[2][0], std::string("Sunset"));
+    QCOMPARE(window.Grid()[0][0], std::string("Sunrise"));
+    QCOMPARE(window.Grid()[2][0], std::string("Sunset"));
 }
 
-void TPhoursTest::showsTheTableAfterTheCommand() {
-    TPhours window;
+void PlanetaryHoursWindowTest::showsTheTableAfterTheCommand() {
+    PlanetaryHoursWindow window;
     Run(window);
 
     QVERIFY(window.isVisible());
@@ -134,7 +137,7 @@ void TPhoursTest::showsTheTableAfterTheCommand() {
     QCOMPARE(hours.value(14), QStringLiteral("Sunset "));
     QCOMPARE(hours.value(26), QStringLiteral("3:45 AM Moon"));
     QCOMPARE(window.StatusText(), QStringLiteral("Hours of Light 15:37  Hours of Darkness 8:24"));
-    QCOMPARE(window.SuperGrid1()[1][1], std::string("Venus"));
+    QCOMPARE(window.Grid()[1][1], std::string("Venus"));
 
     QCOMPARE(window.SunMoonList()->width(), 174);
 
@@ -153,7 +156,7 @@ void TPhoursTest::showsTheTableAfterTheCommand() {
     QCOMPARE(window.pos(), moved);
 }
 
-void TPhoursTest::endedCommandLeavesTheWindowHiddenAndUnchanged_data() {
+void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged_data() {
     QTest::addColumn<bool>("dayListing");
     QTest::addColumn<bool>("badNextDay");
     QTest::addColumn<QString>("message");
@@ -166,13 +169,13 @@ void TPhoursTest::endedCommandLeavesTheWindowHiddenAndUnchanged_data() {
         << QStringLiteral("'06/22/2024 4:x7am' is not a valid date and time");
 }
 
-void TPhoursTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
+void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
     QFETCH(bool, dayListing);
     QFETCH(bool, badNextDay);
     QFETCH(QString, message);
     QFETCH(QString, error);
 
-    TPhours window;
+    PlanetaryHoursWindow window;
     Run(window);
     const QString sunMoon = window.SunMoonList()->toPlainText();
     const QString hours = window.HoursList()->toPlainText();
@@ -203,13 +206,16 @@ void TPhoursTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
     QCOMPARE(window.windowTitle(), title);
 }
 
-// Picks Friday 21 June 2024, 12:00 in the main window.
-void PickFriday(TNivor& main) {
-    main.GDate()->setDate(QDate(2024, 6, 21));
-    main.Time()->setTime(QTime(12, 0));
+// The planetary hours command for Friday 21 June 2024, 12:00: the
+// calculation that precedes it, then the command with the context's values.
+void RunForFriday(ProgramContext& context, PlanetaryHoursWindow& window) {
+    const DateTime friday = ToDateTime(QDate(2024, 6, 21));
+    CalculateThelemicDate(friday, 0.5, context.Options(), context.Format(), context.Jobs(),
+                          context.State());
+    RunPlanetaryHours(context, window, friday, QStringLiteral("Friday"));
 }
 
-void TPhoursTest::mainWindowCommand_showsTheWindowAndCalculateHidesIt() {
+void PlanetaryHoursWindowTest::command_showsTheWindowWithTheEngineListings() {
     testing::WindowFixture fx;
     const std::string listings = fx.work.File("listings");
     std::filesystem::create_directory(listings);
@@ -217,44 +223,32 @@ void TPhoursTest::mainWindowCommand_showsTheWindowAndCalculateHidesIt() {
     WriteTextLines(listings + "/risesetn.txt", kSaturdayListing);
     const testing::ScopedEnv fakeDir("NIVOR_FAKE_DIR", listings);
 
-    TNivor main(fx.settingsPath, &fx.messages);
-    PickFriday(main);
-    TPhours& window = *main.Phours();
+    ProgramContext& context = fx.NewContext();
+    PlanetaryHoursWindow window;
     QVERIFY(window.isHidden());
-
-    // View > Planetary hours chart, through the main window's error wrapper.
-    main.findChild<QAction*>(QStringLiteral("PlanetaryHours1"))->trigger();
+    RunForFriday(context, window);
     QVERIFY(fx.messages.errors.empty());
     QVERIFY(fx.messages.messages.empty());
     QVERIFY(window.isVisible());
-    QVERIFY(main.Caption() != QStringLiteral("Nivor"));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours ") + main.Caption());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours Friday"));
     QCOMPARE(window.SunMoonList()->toPlainText(), QString::fromLatin1(kFridaySunMoonList));
-    const QString hours = window.HoursList()->toPlainText();
-    const QString title = window.windowTitle();
-
-    main.Calculate();
-    QVERIFY(window.isHidden());
-    QCOMPARE(window.SunMoonList()->toPlainText(), QString::fromLatin1(kFridaySunMoonList));
-    QCOMPARE(window.HoursList()->toPlainText(), hours);
-    QCOMPARE(window.windowTitle(), title);
 }
 
-void TPhoursTest::bundledEngine_polarDayGivesTheMessage() {
+void PlanetaryHoursWindowTest::bundledEngine_polarDayGivesTheMessage() {
     const QString engine = qEnvironmentVariable("NIVOR_BIN_DIR") + QStringLiteral("/astrolog.exe");
     if (!QFile::exists(engine))
         QSKIP("bin/astrolog.exe is not built");
     testing::WindowFixture fx;
     std::filesystem::create_symlink(engine.toStdString(), "astrolog.exe.pif");
 
-    TNivor main(fx.settingsPath, &fx.messages);
-    PickFriday(main);
-    main.Options().Lat = "70N00";
-    main.findChild<QAction*>(QStringLiteral("PlanetaryHours1"))->trigger();
+    ProgramContext& context = fx.NewContext();
+    context.Options().Lat = "70N00";
+    PlanetaryHoursWindow window;
+    RunForFriday(context, window);
 
     QVERIFY(fx.messages.errors.empty());
     QCOMPARE(fx.messages.messages, std::vector<std::string>{kNoSunriseMessage});
-    QVERIFY(main.Phours()->isHidden());
+    QVERIFY(window.isHidden());
 }
 
 } // namespace nivor
@@ -263,7 +257,7 @@ void TPhoursTest::bundledEngine_polarDayGivesTheMessage() {
 int main(int argc, char** argv) {
     qputenv("LC_ALL", "C");
     QApplication app(argc, argv);
-    nivor::TPhoursTest test;
+    nivor::PlanetaryHoursWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tphours_qtest.moc"
+#include "planetary_hours_window_qtest.moc"

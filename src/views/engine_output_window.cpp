@@ -1,4 +1,4 @@
-#include "views/nivoradat.h"
+#include "views/engine_output_window.h"
 
 #include "views/metafile_text.h"
 
@@ -21,27 +21,27 @@ constexpr QSize kFrameAllowance(8, 27);
 
 } // namespace
 
-TAData::TAData(QWidget* parent)
-    : QWidget(parent, Qt::Window), panel1_(new QFrame(this)), memo1_(new QPlainTextEdit(panel1_)),
-      statusBar1_(new QStatusBar(this)) {
-    setObjectName("AData");
+EngineOutputWindow::EngineOutputWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), panel_(new QFrame(this)),
+      listingText_(new QPlainTextEdit(panel_)), statusBar_(new QStatusBar(this)) {
+    setObjectName("engineOutputWindow");
     setWindowTitle("Astrolog Output");
     resize(kOuterSize - kFrameAllowance);
 
-    panel1_->setObjectName("Panel1");
-    panel1_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* panelLayout = new QVBoxLayout(panel1_);
+    panel_->setObjectName("panel");
+    panel_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* panelLayout = new QVBoxLayout(panel_);
     panelLayout->setContentsMargins(1, 1, 1, 1);
-    panelLayout->addWidget(memo1_);
+    panelLayout->addWidget(listingText_);
 
-    memo1_->setObjectName("Memo1");
-    memo1_->setReadOnly(true);
-    memo1_->setFrameStyle(QFrame::NoFrame);
-    memo1_->setFocusPolicy(Qt::ClickFocus); // not reached with Tab
-    memo1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo1_->setUndoRedoEnabled(false);
+    listingText_->setObjectName("listingText");
+    listingText_->setReadOnly(true);
+    listingText_->setFrameStyle(QFrame::NoFrame);
+    listingText_->setFocusPolicy(Qt::ClickFocus); // not reached with Tab
+    listingText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    listingText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    listingText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    listingText_->setUndoRedoEnabled(false);
     QFont courier("Courier New");
     courier.setPointSize(8);
     courier.setStyleHint(QFont::TypeWriter);
@@ -49,19 +49,19 @@ TAData::TAData(QWidget* parent)
     if (!QFontDatabase::hasFamily(courier.family())) {
         courier.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     }
-    memo1_->setFont(courier);
+    listingText_->setFont(courier);
 
-    statusBar1_->setObjectName("StatusBar1");
-    statusBar1_->setSizeGripEnabled(true);
+    statusBar_->setObjectName("statusBar");
+    statusBar_->setSizeGripEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(panel1_, 1);
-    layout->addWidget(statusBar1_);
+    layout->addWidget(panel_, 1);
+    layout->addWidget(statusBar_);
 }
 
-void TAData::SetLines(std::vector<std::string> lines) {
+void EngineOutputWindow::SetLines(std::vector<std::string> lines) {
     lines_ = std::move(lines);
     std::u16string text;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -70,10 +70,10 @@ void TAData::SetLines(std::vector<std::string> lines) {
         }
         text += Win1252ToUtf16(lines_[i]);
     }
-    memo1_->setPlainText(QString::fromStdU16String(text));
+    listingText_->setPlainText(QString::fromStdU16String(text));
 }
 
-void TAData::showEvent(QShowEvent* event) {
+void EngineOutputWindow::showEvent(QShowEvent* event) {
     if (!placed_ && !event->spontaneous()) {
         placed_ = true;
         if (QScreen* screen = this->screen()) {

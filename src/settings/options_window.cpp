@@ -1,8 +1,8 @@
-#include "settings/nivoropt.h"
+#include "settings/options_window.h"
 
-#include "app/nivormain.h"
-#include "app/radio_group.h"
-#include "app/win1252.h"
+#include "calc/program_context.h"
+#include "widgets/radio_group.h"
+#include "widgets/win1252.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,22 +17,22 @@
 
 namespace nivor {
 
-TfOptions::TfOptions(TNivor& main)
-    : QWidget(&main, Qt::Dialog), main_(main), values_(main.Options()) {
-    setObjectName(QStringLiteral("fOptions"));
+OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Dialog), context_(context), values_(context.Options()) {
+    setObjectName(QStringLiteral("optionsWindow"));
     setWindowTitle(QStringLiteral("Options"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
 
-    pageControl1_ = new QTabWidget(this);
-    pageControl1_->setObjectName(QStringLiteral("PageControl1"));
-    pageControl1_->addTab(BuildFormattingPage(), QStringLiteral("Formatting Options"));
-    pageControl1_->addTab(BuildAstrologicalPage(), QStringLiteral("Astrological Settings"));
-    pageControl1_->addTab(BuildAdditionalPage(), QStringLiteral("Additional Options"));
-    pageControl1_->setCurrentIndex(0);
-    pageControl1_->setMinimumWidth(365);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->addTab(BuildFormattingPage(), QStringLiteral("Formatting Options"));
+    pages_->addTab(BuildAstrologicalPage(), QStringLiteral("Astrological Settings"));
+    pages_->addTab(BuildAdditionalPage(), QStringLiteral("Additional Options"));
+    pages_->setCurrentIndex(0);
+    pages_->setMinimumWidth(365);
 
     const auto button = [this](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
@@ -42,47 +42,47 @@ TfOptions::TfOptions(TNivor& main)
         b->setAutoDefault(false);
         return b;
     };
-    button1_ = button("Button1", QStringLiteral("&Try"), QStringLiteral("Recalulate "));
-    button2_ = button("Button2", QStringLiteral("&Reset to defaults"),
-                      QStringLiteral("Reset program to installation defaults"));
-    button4_ = button("Button4", QStringLiteral("&Close"), QString());
+    tryButton_ = button("tryButton", QStringLiteral("&Try"), QStringLiteral("Recalulate "));
+    resetButton_ = button("resetButton", QStringLiteral("&Reset to defaults"),
+                          QStringLiteral("Reset program to installation defaults"));
+    closeButton_ = button("closeButton", QStringLiteral("&Close"), QString());
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(11);
     buttons->addSpacing(24 - 6); // the buttons' tops at 24, 60 and 96
-    buttons->addWidget(button1_);
-    buttons->addWidget(button2_);
-    buttons->addWidget(button4_);
+    buttons->addWidget(tryButton_);
+    buttons->addWidget(resetButton_);
+    buttons->addWidget(closeButton_);
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 6, 6);
     layout->setSpacing(3);
-    layout->addWidget(pageControl1_, 1);
+    layout->addWidget(pages_, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(button2_, button1_);
-    setTabOrder(button1_, pageControl1_);
-    setTabOrder(pageControl1_, button4_);
+    setTabOrder(resetButton_, tryButton_);
+    setTabOrder(tryButton_, pages_);
+    setTabOrder(pages_, closeButton_);
 
-    const auto bindCommand = [this](QPushButton* b, void (TfOptions::*handler)()) {
+    const auto bindCommand = [this](QPushButton* b, void (OptionsWindow::*handler)()) {
         connect(b, &QPushButton::clicked, this,
-                [this, handler] { main_.RunCommand([this, handler] { (this->*handler)(); }); });
+                [this, handler] { context_.RunCommand([this, handler] { (this->*handler)(); }); });
     };
-    bindCommand(button1_, &TfOptions::Button1Click);
-    bindCommand(button2_, &TfOptions::Button2Click);
-    bindCommand(button3_, &TfOptions::Button3Click);
-    bindCommand(button4_, &TfOptions::Button4Click);
-    connect(oHints_, &QCheckBox::toggled, this,
-            [this] { main_.RunCommand([this] { OHintsClick(); }); });
+    bindCommand(tryButton_, &OptionsWindow::Try);
+    bindCommand(resetButton_, &OptionsWindow::ResetToDefaults);
+    bindCommand(savePlaceButton_, &OptionsWindow::SavePlace);
+    bindCommand(closeButton_, &OptionsWindow::SaveAndClose);
+    connect(showHintsBox_, &QCheckBox::toggled, this,
+            [this] { context_.RunCommand([this] { ToggleHints(); }); });
 
     resize(std::max(476, sizeHint().width()), std::max(270, sizeHint().height()));
     FormCreate();
 }
 
-RadioGroup* TfOptions::AddRadioGroup(const char* name, const QString& caption,
-                                     const QStringList& items, const QString& hint,
-                                     int TOptionValues::*field, int columns) {
+RadioGroup* OptionsWindow::AddRadioGroup(const char* name, const QString& caption,
+                                         const QStringList& items, const QString& hint,
+                                         int OptionValues::*field, int columns) {
     auto* group = new RadioGroup(caption, items, columns);
     group->setObjectName(QString::fromLatin1(name));
     group->setToolTip(hint);
@@ -92,8 +92,8 @@ RadioGroup* TfOptions::AddRadioGroup(const char* name, const QString& caption,
     return group;
 }
 
-QCheckBox* TfOptions::AddCheckBox(const char* name, const QString& caption, const QString& hint,
-                                  bool TOptionValues::*field) {
+QCheckBox* OptionsWindow::AddCheckBox(const char* name, const QString& caption, const QString& hint,
+                                      bool OptionValues::*field) {
     auto* box = new QCheckBox(caption);
     box->setObjectName(QString::fromLatin1(name));
     box->setToolTip(hint);
@@ -102,8 +102,8 @@ QCheckBox* TfOptions::AddCheckBox(const char* name, const QString& caption, cons
     return box;
 }
 
-QLineEdit* TfOptions::AddPlaceField(const char* name, const QString& hint,
-                                    std::string TOptionValues::*field) {
+QLineEdit* OptionsWindow::AddPlaceField(const char* name, const QString& hint,
+                                        std::string OptionValues::*field) {
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
     edit->setToolTip(hint);
@@ -113,29 +113,29 @@ QLineEdit* TfOptions::AddPlaceField(const char* name, const QString& hint,
     return edit;
 }
 
-QWidget* TfOptions::BuildFormattingPage() {
+QWidget* OptionsWindow::BuildFormattingPage() {
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet2"));
+    page->setObjectName(QStringLiteral("formattingPage"));
     const QStringList shortLongNone{QStringLiteral("Short Format"), QStringLiteral("Long Format"),
                                     QStringLiteral("None")};
     RadioGroup* groups[] = {
-        AddRadioGroup("ODateFormat", QStringLiteral("Date Format"), shortLongNone,
-                      QStringLiteral("Date format for Nivor date"), &TOptionValues::ODateFormat),
-        AddRadioGroup("OLines", QStringLiteral("Lines"),
+        AddRadioGroup("DateFormat", QStringLiteral("Date Format"), shortLongNone,
+                      QStringLiteral("Date format for Nivor date"), &OptionValues::DateFormat),
+        AddRadioGroup("Lines", QStringLiteral("Lines"),
                       {QStringLiteral("One Line"), QStringLiteral("Two Lines"),
                        QStringLiteral("Three Lines")},
-                      QStringLiteral("Lines to format for Nivor date"), &TOptionValues::OLines),
-        AddRadioGroup("OAspect", QStringLiteral("Aspect"),
+                      QStringLiteral("Lines to format for Nivor date"), &OptionValues::Lines),
+        AddRadioGroup("SignDegrees", QStringLiteral("Aspect"),
                       {QStringLiteral("Simple"), QStringLiteral("Degrees")},
-                      QStringLiteral("Include minutes in Nivor date"), &TOptionValues::OAspect),
-        AddRadioGroup("OTimeFormat", QStringLiteral("Time Format"), shortLongNone,
-                      QStringLiteral("Time format for Nivor date"), &TOptionValues::OTimeFormat),
-        AddRadioGroup("OBasic", QStringLiteral("Basic"),
+                      QStringLiteral("Include minutes in Nivor date"), &OptionValues::SignDegrees),
+        AddRadioGroup("TimeFormat", QStringLiteral("Time Format"), shortLongNone,
+                      QStringLiteral("Time format for Nivor date"), &OptionValues::TimeFormat),
+        AddRadioGroup("YearWord", QStringLiteral("Basic"),
                       {QStringLiteral("An"), QStringLiteral("Anno"), QStringLiteral("None")},
-                      QStringLiteral("Include \"Anno\" in Nivor date"), &TOptionValues::OBasic),
-        AddRadioGroup("OFormat", QStringLiteral("Year Format"),
+                      QStringLiteral("Include \"Anno\" in Nivor date"), &OptionValues::YearWord),
+        AddRadioGroup("YearFormat", QStringLiteral("Year Format"),
                       {QStringLiteral("IVv"), QStringLiteral("iv5")},
-                      QStringLiteral("Other formats"), &TOptionValues::OFormat),
+                      QStringLiteral("Other formats"), &OptionValues::YearFormat),
     };
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -149,30 +149,30 @@ QWidget* TfOptions::BuildFormattingPage() {
     return page;
 }
 
-QWidget* TfOptions::BuildAstrologicalPage() {
+QWidget* OptionsWindow::BuildAstrologicalPage() {
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet1"));
+    page->setObjectName(QStringLiteral("astrologicalPage"));
     RadioGroup* houses = AddRadioGroup(
-        "OHouseSystem", QStringLiteral("House System"),
+        "HouseSystem", QStringLiteral("House System"),
         {QStringLiteral("Placidus"), QStringLiteral("Koch"), QStringLiteral("Equal"),
          QStringLiteral("Campanus"), QStringLiteral("Meridian"), QStringLiteral("Regiomontanus"),
          QStringLiteral("Porphyry"), QStringLiteral("Morinus"), QStringLiteral("Topocentric"),
          QStringLiteral("Alcabitius"), QStringLiteral("Equal (MC)"), QStringLiteral("Neo-Porphyry"),
          QStringLiteral("Whole"), QStringLiteral("None")},
-        QStringLiteral("House system"), &TOptionValues::OHouseSystem, 2);
+        QStringLiteral("House system"), &OptionValues::HouseSystem, 2);
     houses->setMinimumSize(209, 157);
-    RadioGroup* zodiac = AddRadioGroup("OZodiac", QStringLiteral("Zodiac"),
+    RadioGroup* zodiac = AddRadioGroup("Zodiac", QStringLiteral("Zodiac"),
                                        {QStringLiteral("Tropical"), QStringLiteral("Siderial")},
-                                       QStringLiteral("Zodiac"), &TOptionValues::OZodiac);
+                                       QStringLiteral("Zodiac"), &OptionValues::Zodiac);
     zodiac->setMinimumSize(209, 77);
     RadioGroup* time =
-        AddRadioGroup("OTime", QStringLiteral("Time"),
+        AddRadioGroup("DaylightTime", QStringLiteral("Time"),
                       {QStringLiteral("Standard Time"), QStringLiteral("Daylight Time")},
-                      QStringLiteral("Daylight time adjustment"), &TOptionValues::OTime);
+                      QStringLiteral("Daylight time adjustment"), &OptionValues::DaylightTime);
     time->setMinimumSize(141, 77);
 
     auto* location = new QGroupBox(QStringLiteral("Location on Earth"));
-    location->setObjectName(QStringLiteral("GroupBox1"));
+    location->setObjectName(QStringLiteral("placeGroup"));
     location->setMinimumSize(141, 113);
     auto* fields = new QGridLayout(location);
     fields->setContentsMargins(8, 4, 8, 4);
@@ -187,20 +187,20 @@ QWidget* TfOptions::BuildAstrologicalPage() {
         fields->addWidget(edit, r, 1, Qt::AlignLeft);
     };
     row(0, QStringLiteral("Longitude"),
-        AddPlaceField("Long", QStringLiteral("Longitude"), &TOptionValues::Long),
+        AddPlaceField("Long", QStringLiteral("Longitude"), &OptionValues::Long),
         QStringLiteral("000W00"), 60);
     row(1, QStringLiteral("Latitude"),
-        AddPlaceField("Lat", QStringLiteral("Latitude"), &TOptionValues::Lat),
+        AddPlaceField("Lat", QStringLiteral("Latitude"), &OptionValues::Lat),
         QStringLiteral("00N00"), 60);
     row(2, QStringLiteral("Time Zone"),
-        AddPlaceField("Zone", QStringLiteral("Time zone"), &TOptionValues::Zone),
+        AddPlaceField("Zone", QStringLiteral("Time zone"), &OptionValues::Zone),
         QStringLiteral("-00"), 21);
 
-    button3_ = new QPushButton(QStringLiteral("Save lat/long"));
-    button3_->setObjectName(QStringLiteral("Button3"));
-    button3_->setToolTip(QStringLiteral("Save this latitude and logitude as default"));
-    button3_->setFixedSize(std::max(105, button3_->sizeHint().width()), 25);
-    button3_->setAutoDefault(false);
+    savePlaceButton_ = new QPushButton(QStringLiteral("Save lat/long"));
+    savePlaceButton_->setObjectName(QStringLiteral("savePlaceButton"));
+    savePlaceButton_->setToolTip(QStringLiteral("Save this latitude and logitude as default"));
+    savePlaceButton_->setFixedSize(std::max(105, savePlaceButton_->sizeHint().width()), 25);
+    savePlaceButton_->setAutoDefault(false);
 
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(0, 0, 4, 4);
@@ -208,43 +208,43 @@ QWidget* TfOptions::BuildAstrologicalPage() {
     layout->setVerticalSpacing(3);
     layout->addWidget(houses, 0, 0, 2, 1);
     layout->addWidget(location, 0, 1);
-    layout->addWidget(button3_, 1, 1, Qt::AlignRight | Qt::AlignTop);
+    layout->addWidget(savePlaceButton_, 1, 1, Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(zodiac, 2, 0);
     layout->addWidget(time, 2, 1);
     layout->setRowStretch(3, 1);
     return page;
 }
 
-QWidget* TfOptions::BuildAdditionalPage() {
+QWidget* OptionsWindow::BuildAdditionalPage() {
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet3"));
+    page->setObjectName(QStringLiteral("additionalPage"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(AddCheckBox("OAspects", QStringLiteral("Include Aspect charts"),
+    layout->addWidget(AddCheckBox("AspectCharts", QStringLiteral("Include Aspect charts"),
                                   QStringLiteral("Generate additional aspect charts"),
-                                  &TOptionValues::OAspects));
-    layout->addWidget(
-        AddCheckBox("OClear", QStringLiteral("Clear Astrolog window with each computation"),
-                    QStringLiteral("Erase contents of astrolog window"), &TOptionValues::OClear));
-    layout->addWidget(AddCheckBox("OWheelChart", QStringLiteral("Include Wheel chart"),
+                                  &OptionValues::AspectCharts));
+    layout->addWidget(AddCheckBox(
+        "ClearOutput", QStringLiteral("Clear Astrolog window with each computation"),
+        QStringLiteral("Erase contents of astrolog window"), &OptionValues::ClearOutput));
+    layout->addWidget(AddCheckBox("WheelChart", QStringLiteral("Include Wheel chart"),
                                   QStringLiteral("Generate text wheel chart"),
-                                  &TOptionValues::OWheelChart));
-    oHints_ = AddCheckBox("OHints", QStringLiteral("Show Hints"), QStringLiteral("Show hints"),
-                          &TOptionValues::OHints);
-    layout->addWidget(oHints_);
+                                  &OptionValues::WheelChart));
+    showHintsBox_ = AddCheckBox("Hints", QStringLiteral("Show Hints"), QStringLiteral("Show hints"),
+                                &OptionValues::Hints);
+    layout->addWidget(showHintsBox_);
     layout->addStretch(1);
     return page;
 }
 
 // The creation step: the stored option values and place into the one
-// TOptionValues (which applies the hints switch), then into the controls.
-void TfOptions::FormCreate() {
-    main_.Settings().LoadOptionValues(values_);
+// OptionValues (which applies the hints switch), then into the controls.
+void OptionsWindow::FormCreate() {
+    context_.Settings().LoadOptionValues(values_);
     ShowValues();
-    ApplyShowHints(values_.OHints);
+    ApplyShowHints(values_.Hints);
 }
 
-void TfOptions::ShowValues() {
+void OptionsWindow::ShowValues() {
     for (const auto& [group, field] : groups_) {
         group->SetItemIndex(values_.*field);
     }
@@ -256,32 +256,33 @@ void TfOptions::ShowValues() {
     }
 }
 
-void TfOptions::Button1Click() {
-    main_.Calculate();
+void OptionsWindow::Try() {
+    context_.Calculate();
 }
 
-void TfOptions::Button2Click() {
+void OptionsWindow::ResetToDefaults() {
     values_.ResetToDefaults();
     ShowValues();
 }
 
-void TfOptions::Button3Click() {
-    main_.Settings().SavePlace(values_);
+void OptionsWindow::SavePlace() {
+    context_.Settings().SavePlace(values_);
 }
 
-void TfOptions::Button4Click() {
+void OptionsWindow::SaveAndClose() {
     close();
 }
 
-void TfOptions::OHintsClick() {
-    values_.OHints = oHints_->isChecked();
-    ApplyShowHints(values_.OHints);
+void OptionsWindow::ToggleHints() {
+    values_.Hints = showHintsBox_->isChecked();
+    ApplyShowHints(values_.Hints);
 }
 
-void TfOptions::showEvent(QShowEvent* event) {
+void OptionsWindow::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
-        if (const QScreen* screen = main_.screen()) {
+        if (const QScreen* screen =
+                parentWidget() != nullptr ? parentWidget()->screen() : this->screen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
@@ -293,8 +294,8 @@ void TfOptions::showEvent(QShowEvent* event) {
 
 // The closing step, by Close or by the close box: the option group is saved
 // every time; when that fails the window stays open.
-void TfOptions::closeEvent(QCloseEvent* event) {
-    if (!main_.RunCommand([this] { main_.Settings().SaveOptionValues(values_); })) {
+void OptionsWindow::closeEvent(QCloseEvent* event) {
+    if (!context_.RunCommand([this] { context_.Settings().SaveOptionValues(values_); })) {
         event->ignore();
         return;
     }

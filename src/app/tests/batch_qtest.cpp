@@ -1,8 +1,8 @@
 // The batch through the main window: its pickers, place values and Calculate,
 // the File > Batch dialogs, and the command-line start with a display.
-#include "app/nivormain.h"
-#include "app/tests/nivor_fixture.h"
+#include "app/main_window.h"
 #include "batch/headless_batch_start.h"
+#include "calc/tests/window_fixture.h"
 #include "platform/error.h"
 
 #include <QApplication>
@@ -89,7 +89,7 @@ private slots:
     void cleanup() { fx_.reset(); }
 
     void runBatch_drivesTheWindowAndPutsThePlaceBack() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         SetUp(window);
         WriteFileBytes("in.csv", kTwoRecords);
 
@@ -98,19 +98,19 @@ private slots:
         QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
         // The pickers, Zone and the result field keep the last record; the
         // place comes back.
-        QCOMPARE(window.GDate()->date(), QDate(2024, 5, 21));
-        QCOMPARE(window.Time()->time(), QTime(0, 30));
+        QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
+        QCOMPARE(window.TimePicker()->time(), QTime(0, 30));
         QCOMPARE(window.Options().Zone, std::string("-1"));
         QCOMPARE(window.Options().Long, std::string("1W00"));
         QCOMPARE(window.Options().Lat, std::string("1N00"));
-        QVERIFY(window.TDate()->toPlainText().contains(QStringLiteral("Dies Martis")));
+        QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Martis")));
         QVERIFY(fx_->messages.errors.empty());
     }
 
     // A failed record stops the batch: no output, and the controls keep what
     // the failing record set.
     void runBatch_failureLeavesTheFailingRecordsValues() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         SetUp(window);
         WriteFileBytes("in.csv", "a,b,5/20/2024,3:07PM,5,0W10,51N30\r\n"
                                  "c,d,5/21/2024,25:00,-1,2E21,48N52\r\n");
@@ -118,19 +118,19 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(Error, window.RunBatch("in.csv", "out.csv"));
         QCOMPARE(ReadFileBytes("out.csv"), std::string("old\r\n"));
-        QCOMPARE(window.GDate()->date(), QDate(2024, 5, 21));
-        QCOMPARE(window.Time()->time(), QTime(15, 7));
+        QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
+        QCOMPARE(window.TimePicker()->time(), QTime(15, 7));
         QCOMPARE(window.Options().Zone, std::string("5"));
         QCOMPARE(window.Options().Long, std::string("0W10"));
         QCOMPARE(window.Options().Lat, std::string("51N30"));
         // The date picker changed after the last calculation.
-        QCOMPARE(window.TDate()->toPlainText(),
+        QCOMPARE(window.ResultField()->toPlainText(),
                  QStringLiteral("- Click Calculate Button to Compute -"));
     }
 
     // File-system names are bytes (UTF-8); the message shows the name as typed.
     void runBatch_fileErrorNamesTheFileAsTyped() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         const std::string path =
             QFile::encodeName(QString::fromUtf8("donn\u00e9es.csv")).toStdString();
         QCOMPARE(path, std::string("donn\xC3\xA9"
@@ -159,12 +159,12 @@ private slots:
         QFETCH(QString, outputAnswer);
         QFETCH(int, dialogs);
         QFETCH(bool, converted);
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         SetUp(window);
         WriteFileBytes("in.csv", kTwoRecords);
 
         DialogDriver driver({inputAnswer, outputAnswer});
-        window.Batch1Click();
+        window.ConvertFile();
 
         QCOMPARE(int(driver.seen.size()), dialogs);
         const DialogSeen& first = driver.seen[0];
@@ -188,8 +188,8 @@ private slots:
     // With a display a failed command-line batch shows its error and leaves
     // the program open, with no close and no start-up calculation.
     void commandLine_failedBatch_staysOpen() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
-        QSignalSpy closed(&window, &TNivor::Closed);
+        MainWindow window(fx_->NewContext());
+        QSignalSpy closed(&window, &MainWindow::Closed);
         window.SetCommandLine({QStringLiteral("missing.csv"), QStringLiteral("out.csv")});
         window.show();
         QTRY_COMPARE(fx_->messages.errors.size(), std::size_t{1});
@@ -197,7 +197,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(window.isVisible());
         QCOMPARE(closed.count(), 0);
-        QVERIFY(window.TDate()->toPlainText().isEmpty());
+        QVERIFY(window.ResultField()->toPlainText().isEmpty());
         QVERIFY(!std::filesystem::exists(fx_->settingsPath));
         QVERIFY(!std::filesystem::exists("astrolog/input.txt"));
     }
@@ -205,10 +205,10 @@ private slots:
     // A good command-line batch closes the window (its settings saved), then
     // still calculates once for the last record's moment at the restored place.
     void commandLine_goodBatch_closesThenCalculates() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         SetUp(window);
         WriteFileBytes("in.csv", kTwoRecords);
-        QSignalSpy closed(&window, &TNivor::Closed);
+        QSignalSpy closed(&window, &MainWindow::Closed);
         window.SetCommandLine({QStringLiteral("in.csv"), QStringLiteral("out.csv")});
         window.show();
         QTRY_COMPARE(closed.count(), 1);
@@ -247,10 +247,10 @@ private slots:
 
 private:
     // Known options and place, so results and restored texts are exact.
-    static void SetUp(TNivor& window) {
-        TOptionValues& options = window.Options();
-        options.OFormat = 0; // "IVv"
-        options.OAspect = 1; // degrees
+    static void SetUp(MainWindow& window) {
+        OptionValues& options = window.Options();
+        options.YearFormat = 0;  // "IVv"
+        options.SignDegrees = 1; // degrees
         options.Long = "1W00";
         options.Lat = "1N00";
         options.Zone = "1";

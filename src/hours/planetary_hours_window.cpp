@@ -1,6 +1,6 @@
-#include "hours/nivorphour.h"
+#include "hours/planetary_hours_window.h"
 
-#include "app/win1252.h"
+#include "widgets/win1252.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -58,58 +58,59 @@ QString JoinLines(const std::vector<std::string>& lines) {
 
 } // namespace
 
-TPhours::TPhours(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("Phours"));
+PlanetaryHoursWindow::PlanetaryHoursWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("planetaryHoursWindow"));
     setWindowTitle(QStringLiteral("Planetary Hours"));
     setFont(FixedPitchFont());
     resize(kWindowWidth, kWindowHeight);
 
-    panel1_ = new QFrame(this);
-    panel1_->setObjectName(QStringLiteral("Panel1"));
-    panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel1_->setLineWidth(2);
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("panel"));
+    panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel_->setLineWidth(2);
 
-    splitter1_ = new QSplitter(Qt::Horizontal, panel1_);
-    splitter1_->setObjectName(QStringLiteral("Splitter1"));
-    splitter1_->setHandleWidth(kSplitterWidth);
-    splitter1_->setChildrenCollapsible(false);
-    sunMoonList_ = NewList(QStringLiteral("SunMoonList"), splitter1_);
-    hoursList_ = NewList(QStringLiteral("HoursList"), splitter1_);
-    splitter1_->addWidget(sunMoonList_);
-    splitter1_->addWidget(hoursList_);
-    splitter1_->setStretchFactor(0, 0);
-    splitter1_->setStretchFactor(1, 1);
-    splitter1_->setSizes({kSunMoonListWidth, kWindowWidth - kSunMoonListWidth});
+    splitter_ = new QSplitter(Qt::Horizontal, panel_);
+    splitter_->setObjectName(QStringLiteral("splitter"));
+    splitter_->setHandleWidth(kSplitterWidth);
+    splitter_->setChildrenCollapsible(false);
+    sunMoonList_ = NewList(QStringLiteral("SunMoonList"), splitter_);
+    hoursList_ = NewList(QStringLiteral("HoursList"), splitter_);
+    splitter_->addWidget(sunMoonList_);
+    splitter_->addWidget(hoursList_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({kSunMoonListWidth, kWindowWidth - kSunMoonListWidth});
 
-    auto* panelLayout = new QHBoxLayout(panel1_);
+    auto* panelLayout = new QHBoxLayout(panel_);
     panelLayout->setContentsMargins(2, 2, 2, 2);
-    panelLayout->addWidget(splitter1_);
+    panelLayout->addWidget(splitter_);
 
-    statusBar1_ = new QStatusBar(this);
-    statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar1_->setFixedHeight(kStatusBarHeight);
-    statusBar1_->setSizeGripEnabled(false);
-    statusText_ = new QLabel(statusBar1_);
-    statusBar1_->addWidget(statusText_, 1);
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setFixedHeight(kStatusBarHeight);
+    statusBar_->setSizeGripEnabled(false);
+    statusText_ = new QLabel(statusBar_);
+    statusBar_->addWidget(statusText_, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(panel1_, 1);
-    layout->addWidget(statusBar1_);
+    layout->addWidget(panel_, 1);
+    layout->addWidget(statusBar_);
 }
 
-QString TPhours::StatusText() const {
+QString PlanetaryHoursWindow::StatusText() const {
     return statusText_->text();
 }
 
-void TPhours::ShowPlanetaryHours(const PlanetaryHoursInput& input, const QString& mainCaption) {
+void PlanetaryHoursWindow::ShowPlanetaryHours(const PlanetaryHoursInput& input,
+                                              const QString& mainCaption) {
     const std::optional<PlanetaryHoursTable> table = hours_.Run(input);
     if (!table)
         return;
 
     sunMoonList_->setPlainText(JoinLines(table->SunMoonLines));
-    superGrid1_ = table->Grid;
+    hoursGrid_ = table->Grid;
     hoursList_->setPlainText(JoinLines(table->HoursLines));
     statusText_->setText(FromWin1252(table->StatusText));
     setWindowTitle(QStringLiteral("Planetary Hours ") + mainCaption);
@@ -122,7 +123,7 @@ void TPhours::ShowPlanetaryHours(const PlanetaryHoursInput& input, const QString
 
 // Centred on the screen the first time it is shown (once shown, its frame is
 // known), but never above or left of the screen's top left corner.
-void TPhours::PlaceFirstTime() {
+void PlanetaryHoursWindow::PlaceFirstTime() {
     if (placed_)
         return;
     placed_ = true;

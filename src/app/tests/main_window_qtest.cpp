@@ -1,17 +1,24 @@
+#include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "app/nivormain.h"
-#include "app/tests/nivor_fixture.h"
-#include "app/win1252.h"
+#include "calc/tests/window_fixture.h"
+#include "hours/planetary_hours_window.h"
 #include "platform/date_format.h"
 #include "settings/ini_file.h"
+#include "settings/options_window.h"
+#include "widgets/radio_group.h"
+#include "widgets/win1252.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -21,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <filesystem>
 #include <memory>
@@ -30,21 +38,37 @@ using nivor::testing::WindowFixture;
 
 namespace {
 
-QStringList Lines(const TNivor& window) {
-    return window.TDate()->toPlainText().split(QLatin1Char('\n'));
+QStringList Lines(const MainWindow& window) {
+    return window.ResultField()->toPlainText().split(QLatin1Char('\n'));
 }
 
-int ClientHeight(TNivor& window) {
+int ClientHeight(MainWindow& window) {
     return window.height() - window.menuBar()->sizeHint().height();
 }
 
-QAction* Action(TNivor& window, const char* name) {
+QAction* Action(MainWindow& window, const char* name) {
     return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+template <typename T> T* Control(QWidget* window, const char* name) {
+    T* control = window->findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return control;
+}
+
+// Whether the widget shows `hint` when the pointer rests on it.
+bool ShowsHint(QWidget* widget, const QString& hint) {
+    const QPoint pos = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() && QToolTip::text() == hint;
 }
 
 } // namespace
 
-class TNivorTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -52,16 +76,16 @@ private slots:
     void cleanup() { fx_.reset(); }
 
     void firstStartWithoutSettings_usesDefaultsAndSavesThemBack() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         QCOMPARE(window.width(), 400);
         QCOMPARE(ClientHeight(window), 150);
         QCOMPARE(window.pos(), QPoint(10, 10));
         QVERIFY(!window.findChild<QToolBar*>(QStringLiteral("Toolbar"))->isHidden());
         QVERIFY(!window.statusBar()->isHidden());
-        QVERIFY(Action(window, "ToolBars1")->isChecked());
-        QVERIFY(Action(window, "Statusbar2")->isChecked());
+        QVERIFY(Action(window, "toolbarAction")->isChecked());
+        QVERIFY(Action(window, "statusBarAction")->isChecked());
         QCOMPARE(window.Caption(), QStringLiteral("Nivor"));
-        QVERIFY(window.TDate()->toPlainText().isEmpty());
+        QVERIFY(window.ResultField()->toPlainText().isEmpty());
 
         QVERIFY(window.close());
         const IniFile ini(fx_->settingsPath);
@@ -76,10 +100,10 @@ private slots:
     void storedWindowSettings_areApplied() {
         testing::WriteFileBytes(fx_->settingsPath, "[NIVOR]\r\nTOOL BAR=0\r\nClientWidth=520\r\n"
                                                    "ClientHeight=200\r\nTop=40\r\nLeft=30\r\n");
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         QVERIFY(window.findChild<QToolBar*>(QStringLiteral("Toolbar"))->isHidden());
-        QVERIFY(!Action(window, "ToolBars1")->isChecked());
-        QVERIFY(Action(window, "Statusbar2")->isChecked());
+        QVERIFY(!Action(window, "toolbarAction")->isChecked());
+        QVERIFY(Action(window, "statusBarAction")->isChecked());
         QCOMPARE(window.width(), 520);
         QCOMPARE(ClientHeight(window), 200);
         QCOMPARE(window.pos(), QPoint(30, 40));
@@ -89,15 +113,15 @@ private slots:
     }
 
     void viewItems_flipBarsAndTheirStoredValues() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("Toolbar"));
-        Action(window, "ToolBars1")->trigger();
+        Action(window, "toolbarAction")->trigger();
         QVERIFY(toolbar->isHidden());
-        Action(window, "Statusbar2")->trigger();
+        Action(window, "statusBarAction")->trigger();
         QVERIFY(window.statusBar()->isHidden());
-        window.ToolBars1Click();
+        window.ToggleToolbar();
         QVERIFY(!toolbar->isHidden());
-        window.ToolBars1Click();
+        window.ToggleToolbar();
 
         QVERIFY(window.close());
         const IniFile ini(fx_->settingsPath);
@@ -107,10 +131,10 @@ private slots:
 
     void unwritableSettingsFile_keepsTheWindowOpen() {
         const std::string path = fx_->work.File("missing-folder/Nivor.ini");
-        TNivor window(path, &fx_->messages);
+        MainWindow window(fx_->NewContext(path));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QSignalSpy closed(&window, &TNivor::Closed);
+        QSignalSpy closed(&window, &MainWindow::Closed);
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
         QCOMPARE(closed.count(), 0);
@@ -119,36 +143,36 @@ private slots:
     }
 
     void startup_calculatesOnceShown() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
-        window.GDate()->setDate(QDate(2024, 3, 20)); // a Wednesday, year count 120
-        window.Time()->setTime(QTime(13, 5, 42));
+        MainWindow window(fx_->NewContext());
+        window.DatePicker()->setDate(QDate(2024, 3, 20)); // a Wednesday, year count 120
+        window.TimePicker()->setTime(QTime(13, 5, 42));
         window.show();
-        QTRY_VERIFY(window.TDate()->toPlainText().startsWith(QStringLiteral("An ")));
+        QTRY_VERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
         // The fresh-start options: "An", "iv5", degrees, two lines.
         const QStringList lines = Lines(window);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0],
                  QString::fromUtf8("An v10 Sol 6° Taurus, Luna 17° Taurus Dies Mercurii"));
-        const TThelemicDate& parts = window.State().LastThelemicDate;
+        const ThelemicDate& parts = window.State().LastThelemicDate;
         QCOMPARE(lines[1], FromWin1252(parts.Civil));
         QVERIFY(lines[1].contains(QStringLiteral(" e.v. ")));
         QCOMPARE(window.Caption(), FromWin1252(parts.Civil));
         QCOMPARE(ApplicationTitle(), window.Caption());
-        QCOMPARE(window.TDate()->textCursor().position(), 0);
+        QCOMPARE(window.ResultField()->textCursor().position(), 0);
         QCOMPARE(window.State().CurrentMoment.Hour, 1);
         QCOMPARE(window.State().CurrentMoment.Meridiem, std::string("PM"));
         QVERIFY(fx_->messages.errors.empty());
     }
 
     void calculate_laysOutTheOptionsAsTheyStand() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
-        window.GDate()->setDate(QDate(2024, 3, 19)); // a Tuesday, year count 119
-        window.Options().OLines = 2;
-        window.Options().OFormat = 0;
-        window.Options().OBasic = 1;
-        window.Options().OAspect = 0;
-        window.Options().OTimeFormat = 2;
-        window.Options().ODateFormat = 2;
+        MainWindow window(fx_->NewContext());
+        window.DatePicker()->setDate(QDate(2024, 3, 19)); // a Tuesday, year count 119
+        window.Options().Lines = 2;
+        window.Options().YearFormat = 0;
+        window.Options().YearWord = 1;
+        window.Options().SignDegrees = 0;
+        window.Options().TimeFormat = 2;
+        window.Options().DateFormat = 2;
         window.Calculate();
         QCOMPARE(Lines(window),
                  (QStringList{QStringLiteral("Anno Vix Sol in Taurus, Luna in Taurus"),
@@ -159,64 +183,64 @@ private slots:
     void engineExitCode_isToldAndTheDateHasNoSigns() {
         fx_->chart.emplace("NIVOR_FAKE_CHART", std::nullopt);
         fx_->exitCode.emplace("NIVOR_FAKE_EXIT", "3");
-        TNivor window(fx_->settingsPath, &fx_->messages);
-        window.GDate()->setDate(QDate(2024, 3, 20));
-        QVERIFY(window.RunCommand([&] { window.Button1Click(); }));
+        MainWindow window(fx_->NewContext());
+        window.DatePicker()->setDate(QDate(2024, 3, 20));
+        QVERIFY(window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.messages, std::vector<std::string>{"Astrolog return code 3"});
         QCOMPARE(Lines(window).at(0), QStringLiteral("An v10 Dies Mercurii"));
     }
 
     void failingCalculate_keepsPleaseWaitAndTheCaption() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         std::filesystem::remove_all("astrolog");
         testing::WriteFileBytes("astrolog", "not a folder"); // the switch file cannot be written
-        QVERIFY(!window.RunCommand([&] { window.Button1Click(); }));
+        QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
         QVERIFY(fx_->messages.errors[0].find("Cannot create file") == 0);
-        QCOMPARE(window.TDate()->toPlainText(), QStringLiteral("- Please wait -"));
+        QCOMPARE(window.ResultField()->toPlainText(), QStringLiteral("- Please wait -"));
         QCOMPARE(window.Caption(), QStringLiteral("Nivor"));
     }
 
     void pickerChange_asksForCalculateAndCopyResultCopiesIt() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         window.Calculate();
         const QString prompt = QStringLiteral("- Click Calculate Button to Compute -");
-        window.Time()->setTime(window.Time()->time().addSecs(60));
-        QCOMPARE(window.TDate()->toPlainText(), prompt);
+        window.TimePicker()->setTime(window.TimePicker()->time().addSecs(60));
+        QCOMPARE(window.ResultField()->toPlainText(), prompt);
         window.Calculate();
-        window.GDate()->setDate(window.GDate()->date().addDays(1));
-        QCOMPARE(window.TDate()->toPlainText(), prompt);
-        Action(window, "Copytoclipboad1")->trigger();
+        window.DatePicker()->setDate(window.DatePicker()->date().addDays(1));
+        QCOMPARE(window.ResultField()->toPlainText(), prompt);
+        Action(window, "copyResultAction")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), prompt);
     }
 
     void resultRewrites_dropTheSelectionAndKeepNoUndoHistory() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         window.Calculate();
-        window.Selectall2Click();
+        window.SelectAll();
         window.Calculate();
-        QVERIFY(!window.TDate()->textCursor().hasSelection());
-        QCOMPARE(window.TDate()->textCursor().position(), 0);
+        QVERIFY(!window.ResultField()->textCursor().hasSelection());
+        QCOMPARE(window.ResultField()->textCursor().position(), 0);
         // A batch rewrites the field twice per record: no history may build up.
-        QVERIFY(!window.TDate()->document()->isUndoAvailable());
+        QVERIFY(!window.ResultField()->document()->isUndoAvailable());
     }
 
     void copyResult_putsEveryLineOnTheClipboard() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         window.Calculate();
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
         window.findChild<QToolButton*>(QStringLiteral("ClipButton"))->click();
         const QString copied = QGuiApplication::clipboard()->text();
-        QCOMPARE(copied, window.TDate()->toPlainText());
+        QCOMPARE(copied, window.ResultField()->toPlainText());
         QCOMPARE(copied.split(QLatin1Char('\n')).size(), 2);
 
-        window.Selectall2Click();
-        window.Copy2Click();
+        window.SelectAll();
+        window.CopySelection();
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     }
 
     void now_setsBothPickersFromOneClockReading() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         // Each reading is later than the one before, across midnight.
         std::vector<QDateTime> readings{QDateTime(QDate(2024, 3, 19), QTime(23, 59, 59, 999)),
                                         QDateTime(QDate(2024, 3, 20), QTime(0, 0, 0, 1))};
@@ -224,10 +248,10 @@ private slots:
         window.SetClock([&] { return readings[std::min(next++, readings.size() - 1)]; });
         window.findChild<QToolButton*>(QStringLiteral("NowButton"))->click();
         QCOMPARE(next, std::size_t{1});
-        QCOMPARE(window.GDate()->date(), QDate(2024, 3, 19));
-        QCOMPARE(window.Time()->time(), QTime(23, 59, 59, 999));
+        QCOMPARE(window.DatePicker()->date(), QDate(2024, 3, 19));
+        QCOMPARE(window.TimePicker()->time(), QTime(23, 59, 59, 999));
         QCOMPARE(window.State().CurrentMoment.Day, 19);
-        QVERIFY(window.TDate()->toPlainText().contains(QStringLiteral("Dies Martis")));
+        QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Martis")));
     }
 
     void clock_showsDateAndTimeButNoTimeAtMidnight_data() {
@@ -240,10 +264,10 @@ private slots:
     void clock_showsDateAndTimeButNoTimeAtMidnight() {
         QFETCH(QDateTime, now);
         QFETCH(bool, withTime);
-        TNivor window(fx_->settingsPath, &fx_->messages);
+        MainWindow window(fx_->NewContext());
         QVERIFY(window.StatusText()->text().isEmpty());
         window.SetClock([now] { return now; });
-        window.Timer1Timer();
+        window.UpdateClock();
         const DateTime date = 45433; // 21 May 2024
         const DateTime time =
             (now.time().hour() * 3600.0 + now.time().minute() * 60.0 + now.time().second()) /
@@ -279,17 +303,63 @@ private slots:
     }
 
     void about_isModalAndNamesTheProgram() {
-        TNivor window(fx_->settingsPath, &fx_->messages);
-        Action(window, "About1")->trigger();
+        MainWindow window(fx_->NewContext());
+        Action(window, "aboutAction")->trigger();
         QWidget* about = QApplication::activeModalWidget();
         QVERIFY(about != nullptr);
         QCOMPARE(about->windowTitle(), QStringLiteral("About Nivor"));
         about->close();
     }
 
+    // Every calculation hides the planetary hours window.
+    void calculate_hidesThePlanetaryHoursWindow() {
+        MainWindow window(fx_->NewContext());
+        window.PlanetaryHoursView()->show();
+        window.Calculate();
+        QVERIFY(window.PlanetaryHoursView()->isHidden());
+    }
+
+    // The hints switch of the Options window reaches every window's hints.
+    void hintsOff_stopsEveryHintUntilReset() {
+        MainWindow main(fx_->NewContext());
+        main.show();
+        main.ShowOptions();
+        OptionsWindow* options = main.OptionsView();
+        struct Hinted {
+            QWidget* widget;
+            QString hint;
+        };
+        const Hinted hinted[] = {
+            {Control<QToolButton>(&main, "CalcButton"),
+             QStringLiteral("Calculate using displayed information")},
+            {main.ResultField(), QStringLiteral("Thelemic date")},
+            {Control<QPushButton>(options, "tryButton"), QStringLiteral("Recalulate ")},
+            {Control<RadioGroup>(options, "YearWord"),
+             QStringLiteral("Include \"Anno\" in Nivor date")},
+            {Control<QCheckBox>(options, "Hints"), QStringLiteral("Show hints")},
+        };
+        for (const Hinted& h : hinted) {
+            QVERIFY2(ShowsHint(h.widget, h.hint), qPrintable(h.hint));
+        }
+
+        Control<QCheckBox>(options, "Hints")->click();
+        QVERIFY(!main.Options().Hints);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        for (const Hinted& h : hinted) {
+            QVERIFY2(!ShowsHint(h.widget, h.hint), qPrintable(h.hint));
+            QVERIFY(!QToolTip::isVisible());
+        }
+
+        Control<QPushButton>(options, "resetButton")->click(); // Reset to defaults
+        QVERIFY(Control<QCheckBox>(options, "Hints")->isChecked());
+        for (const Hinted& h : hinted) {
+            QVERIFY2(ShowsHint(h.widget, h.hint), qPrintable(h.hint));
+        }
+    }
+
 private:
     std::unique_ptr<WindowFixture> fx_;
 };
 
-QTEST_MAIN(TNivorTest)
-#include "nivormain_qtest.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_qtest.moc"

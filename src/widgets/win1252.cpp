@@ -1,4 +1,4 @@
-#include "app/win1252.h"
+#include "widgets/win1252.h"
 
 #include <array>
 

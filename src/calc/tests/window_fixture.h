@@ -2,10 +2,14 @@
 
 // A work folder for window tests: a temporary current folder with astrolog/,
 // the fake engine as ./astrolog.exe writing a fixed chart listing, a settings
-// file path inside the folder and a recorder for messages.
+// file path inside the folder, a recorder for messages, and program contexts
+// over them (US formats, as the C locale gives).
 
 #include "bridge/tests/fake_engine.h"
 #include "bridge/tests/recording_messages.h"
+#include "calc/program_context.h"
+
+#include <deque>
 
 #include <fstream>
 #include <iterator>
@@ -39,9 +43,17 @@ public:
         exitCode.emplace("NIVOR_FAKE_EXIT", std::nullopt);
     }
 
+    // A fresh context, as one start of the program makes, over the settings
+    // file at `path` (the fixture's own by default) and the message recorder.
+    ProgramContext& NewContext(const std::string& path = {}) {
+        return contexts.emplace_back(path.empty() ? settingsPath : path, FormatSettings{},
+                                     messages);
+    }
+
     ScopedWorkFolder work;
     std::string settingsPath = work.File("Nivor.ini");
     RecordingMessages messages;
+    std::deque<ProgramContext> contexts;
     std::optional<ScopedEnv> chart;
     std::optional<ScopedEnv> exitCode;
 };

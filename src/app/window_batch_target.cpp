@@ -1,13 +1,13 @@
-#include "batch/window_batch_target.h"
+#include "app/window_batch_target.h"
 
-#include "app/nivormain.h"
-#include "app/qt_datetime.h"
-#include "app/win1252.h"
+#include "app/main_window.h"
 #include "batch/run_batch.h"
 #include "bridge/astrolog_job.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
-#include "settings/nivoropt.h"
+#include "settings/options_window.h"
+#include "widgets/qt_datetime.h"
+#include "widgets/win1252.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -18,7 +18,7 @@
 namespace nivor {
 
 void WindowBatchTarget::SetDate(DateTime date) {
-    QDateEdit* picker = window_.GDate();
+    QDateEdit* picker = window_.DatePicker();
     const QSignalBlocker silent(picker);
     const QDate before = picker->date();
     picker->setDate(ToQDate(date));
@@ -26,7 +26,7 @@ void WindowBatchTarget::SetDate(DateTime date) {
 }
 
 void WindowBatchTarget::SetTime(DateTime time) {
-    QTimeEdit* picker = window_.Time();
+    QTimeEdit* picker = window_.TimePicker();
     const QSignalBlocker silent(picker);
     const QTime before = picker->time();
     picker->setTime(ToQTime(time));
@@ -61,20 +61,21 @@ void WindowBatchTarget::Calculate() {
     window_.Calculate();
 }
 
-const TThelemicDate& WindowBatchTarget::LastThelemicDate() const {
+const ThelemicDate& WindowBatchTarget::LastThelemicDate() const {
     return window_.State().LastThelemicDate;
 }
 
 void WindowBatchTarget::Finish() {
     if (pickerChanged_) {
         pickerChanged_ = false;
-        window_.GDateChange();
+        window_.PickedMomentChanged();
     }
 }
 
 // An open Options window shows the place fields as they now stand.
 void WindowBatchTarget::ShowPlace() {
-    if (TfOptions* options = window_.FOptions(); options != nullptr && options->isVisible()) {
+    if (OptionsWindow* options = window_.OptionsView();
+        options != nullptr && options->isVisible()) {
         options->ShowValues();
     }
 }
@@ -92,7 +93,8 @@ void RenameInMessage(std::string& message, const char* pattern, const std::strin
 
 } // namespace
 
-void RunBatchOnWindow(TNivor& window, const std::string& inputPath, const std::string& outputPath) {
+void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
+                      const std::string& outputPath) {
     WindowBatchTarget target(window);
     try {
         RunBatch(inputPath, outputPath, target, window.Format(), QDate::currentDate().year());

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "calc/program_context.h"
+#include "settings/settings_file.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTextEdit;
+class QTimeEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace nivor {
+
+class HintsFilter;
+class AboutBox;
+class EngineOutputWindow;
+class OptionsWindow;
+class ChartWindow;
+class PlanetaryHoursWindow;
+
+// The main window: the date and time pickers, the result field, the menus,
+// the toolbar and the status-bar clock. It makes the secondary windows, in
+// start-up order, right after itself, and hands each the program's context.
+// Commands started by the user run through RunCommand, so no exception
+// reaches Qt's event loop.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The window installs its Calculate as the context's calculate command
+    // for as long as it lives.
+    explicit MainWindow(ProgramContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ProgramContext& Context() { return context_; }
+    OptionValues& Options() { return context_.Options(); }
+    const FormatSettings& Format() const { return context_.Format(); }
+    CalculationState& State() { return context_.State(); }
+    UserMessages& Messages() { return context_.Messages(); }
+    const SettingsFile& Settings() const { return context_.Settings(); }
+    QString Caption() const { return windowTitle(); }
+
+    // The whole Calculate command. Raises Error when it fails; the result field
+    // then keeps "- Please wait -" and the caption its earlier text.
+    void Calculate();
+
+    // Runs one command and shows any error it raises in the error box. Returns
+    // true when the command ended without an error.
+    bool RunCommand(const std::function<void()>& command);
+
+    // The window's commands. Called directly they may raise; the menus,
+    // buttons and keys call them through RunCommand.
+    void CalculateNow();
+    void ShowEngineOutput();
+    void CopyResult();
+    void ShowPlanetaryHours();
+    void ConvertFile();
+    void Quit();
+    void ToggleToolbar();
+    void ToggleStatusBar();
+    void ShowOptions();
+    void ShowFormattingOptions();
+    void ShowAbout();
+    void PickedMomentChanged();
+    void UpdateClock();
+    void CopySelection();
+    void SelectAll();
+    void RunBatch(const std::string& inputPath, const std::string& outputPath);
+
+    QDateEdit* DatePicker() const { return datePicker_; }
+    QTimeEdit* TimePicker() const { return timePicker_; }
+    QTextEdit* ResultField() const { return resultField_; }
+    QLabel* StatusText() const { return statusText_; }
+    EngineOutputWindow* EngineOutputView() const { return engineOutputWindow_; }
+    AboutBox* AboutView() const { return aboutBox_; }
+    PlanetaryHoursWindow* PlanetaryHoursView() const { return planetaryHoursWindow_; }
+    OptionsWindow* OptionsView() const { return optionsWindow_; }
+    ChartWindow* ChartView() const { return chartWindow_; }
+
+    // The command-line arguments without the program's name: exactly two (the
+    // input and the output file) run the batch conversion at start.
+    void SetCommandLine(const QStringList& arguments);
+
+    // The local clock; tests stand in a fixed one.
+    void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // Runs the show step without showing the window, for a start where no
+    // window can be seen (a batch without a display).
+    void StartHidden();
+
+signals:
+    // The main window has closed for good (its settings were saved); the
+    // program ends.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildClientArea();
+    void FormCreate();
+    void CreateSecondaryWindows();
+    void ScheduleFormShow();
+    void FormShow();
+    bool StartupBatch();
+    void HidePlanetaryHours();
+    void RefreshOutputWindow();
+    void ShowOptionsWindow();
+    void ShowResult(const CalculationResult& result);
+    void ShowText(const QString& text);
+    MainWindowSettings CurrentWindowSettings() const;
+    int MenuBarHeight() const;
+    // Connects a signal to a handler run through RunCommand.
+    template <typename Sender, typename Signal>
+    void Bind(Sender* sender, Signal signal, void (MainWindow::*handler)());
+
+    ProgramContext& context_;
+    HintsFilter* hints_;
+    std::function<QDateTime()> clock_;
+    QStringList arguments_;
+    bool shownBefore_ = false;
+
+    QAction* calculateAction_ = nullptr;
+    QAction* calculateNowAction_ = nullptr;
+    QAction* convertFileAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+    QAction* copyResultAction_ = nullptr;
+    QAction* engineOutputAction_ = nullptr;
+    QAction* planetaryHoursAction_ = nullptr;
+    QAction* toolbarAction_ = nullptr;
+    QAction* statusBarAction_ = nullptr;
+    QAction* optionsAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QDateEdit* datePicker_ = nullptr;
+    QTimeEdit* timePicker_ = nullptr;
+    QFrame* resultPanel_ = nullptr;
+    QTextEdit* resultField_ = nullptr;
+    QMenu* resultMenu_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+
+    EngineOutputWindow* engineOutputWindow_ = nullptr;
+    AboutBox* aboutBox_ = nullptr;
+    PlanetaryHoursWindow* planetaryHoursWindow_ = nullptr;
+    OptionsWindow* optionsWindow_ = nullptr;
+    ChartWindow* chartWindow_ = nullptr;
+};
+
+} // namespace nivor
