@@ -82,12 +82,13 @@ std::string SmallPicture() {
 // 100 x 100 picture, a fill started at (50, 20) inside the ring, and, when
 // `refill` is set, a second fill in blue that takes the first one's red
 // surface from (80, 50). Records as WMF or EMF, with `unit` file units for
-// each of those.
+// each of those; `plain` writes the first fill as WMF's FloodFill record.
 struct RingFill {
     bool emf;
     bool surface; // FLOODFILLSURFACE of white, else FLOODFILLBORDER of black
     bool refill;
     int unit = 1;
+    bool plain = false;
 };
 
 std::string RingPicture(RingFill fill) {
@@ -124,8 +125,12 @@ std::string RingPicture(RingFill fill) {
         .Record(0x0418, {90 * u, 90 * u, 10 * u, 10 * u}) // Ellipse
         .Record(0x0418, {70 * u, 70 * u, 30 * u, 30 * u})
         .Brush(0, red)
-        .Select(2)
-        .Record(0x0548, {mode, low, high, 20 * u, 50 * u}); // ExtFloodFill
+        .Select(2);
+    if (fill.plain) {
+        wmf.Record(0x0419, {low, high, 20 * u, 50 * u}); // FloodFill, always to a border
+    } else {
+        wmf.Record(0x0548, {mode, low, high, 20 * u, 50 * u}); // ExtFloodFill
+    }
     if (fill.refill) {
         const auto [redLow, redHigh] = split(red);
         wmf.Brush(0, blue).Select(3).Record(0x0548, {1, redLow, redHigh, 50 * u, 80 * u});
@@ -230,15 +235,19 @@ private slots:
         QTest::addColumn<bool>("surface");
         QTest::addColumn<bool>("refill");
         QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("plain");
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("wmf border") << false << false << false << 1 << QColor(Qt::red);
-        QTest::newRow("wmf surface") << false << true << false << 1 << QColor(Qt::red);
-        QTest::newRow("emf border") << true << false << false << 1 << QColor(Qt::red);
-        QTest::newRow("emf surface") << true << true << false << 1 << QColor(Qt::red);
-        QTest::newRow("wmf refill") << false << false << true << 1 << QColor(Qt::blue);
-        QTest::newRow("emf refill") << true << true << true << 1 << QColor(Qt::blue);
+        const QColor red(Qt::red);
+        const QColor blue(Qt::blue);
+        QTest::newRow("wmf border") << false << false << false << 1 << false << red;
+        QTest::newRow("wmf surface") << false << true << false << 1 << false << red;
+        QTest::newRow("wmf plain") << false << false << false << 1 << true << red;
+        QTest::newRow("emf border") << true << false << false << 1 << false << red;
+        QTest::newRow("emf surface") << true << true << false << 1 << false << red;
+        QTest::newRow("wmf refill") << false << false << true << 1 << false << blue;
+        QTest::newRow("emf refill") << true << true << true << 1 << false << blue;
         // 6000 x 6000 units: the raster is smaller than the picture.
-        QTest::newRow("wmf large") << false << false << false << 60 << QColor(Qt::red);
+        QTest::newRow("wmf large") << false << false << false << 60 << false << red;
     }
 
     void floodFillFillsTheRing() {
@@ -246,8 +255,9 @@ private slots:
         QFETCH(bool, surface);
         QFETCH(bool, refill);
         QFETCH(int, unit);
+        QFETCH(bool, plain);
         QFETCH(QColor, expected);
-        const std::string bytes = RingPicture({emf, surface, refill, unit});
+        const std::string bytes = RingPicture({emf, surface, refill, unit, plain});
         for (int size : {100, 300, 50}) {
             const QImage image = Render(bytes, QSize(size, size));
             auto at = [&](double x, double y) {
