@@ -12,6 +12,7 @@ MetafileImage::MetafileImage(QWidget* parent) : QWidget(parent) {
 
 void MetafileImage::SetPicture(Metafile picture) {
     picture_ = std::make_unique<const Metafile>(std::move(picture));
+    fills_ = std::make_unique<const MetafileFills>(*picture_);
     cache_ = QImage();
     update();
 }
@@ -21,7 +22,7 @@ QImage MetafileImage::Render(QSize size) const {
     image.fill(Qt::white);
     if (picture_ && !size.isEmpty()) {
         QPainter painter(&image);
-        PaintMetafile(painter, *picture_, QRectF(QPointF(0, 0), QSizeF(size)));
+        PaintMetafile(painter, *picture_, *fills_, QRectF(QPointF(0, 0), QSizeF(size)));
     }
     return image;
 }

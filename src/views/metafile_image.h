@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/metafile.h"
+#include "views/metafile_painter.h"
 
 #include <QImage>
 #include <QWidget>
@@ -11,7 +12,8 @@ namespace nivor {
 
 // A picture control for a metafile: draws its picture stretched to its own
 // size in both directions, on white. The drawing is kept and made anew only
-// when the size or the picture changes.
+// when the size or the picture changes; the picture's flood fills are worked
+// out once, when it is set.
 class MetafileImage : public QWidget {
     Q_OBJECT
 
@@ -31,6 +33,7 @@ protected:
 
 private:
     std::unique_ptr<const Metafile> picture_;
+    std::unique_ptr<const MetafileFills> fills_;
     QImage cache_;
 };
 

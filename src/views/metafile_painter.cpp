@@ -1,5 +1,6 @@
 #include "views/metafile_painter.h"
 
+#include "views/metafile_flood.h"
 #include "views/metafile_text.h"
 
 #include <QFontDatabase>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -41,15 +43,77 @@ QString ReadableFamily() {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+// Whether the font `family` itself (not one Qt would fall back to) has a
+// glyph for every character of `text`.
+bool FamilyHasAll(const QString& family, const QString& text) {
+    static QHash<QString, QHash<char32_t, bool>> known;
+    QHash<char32_t, bool>& glyphs = known[family];
+    QRawFont raw;
+    for (char32_t c : text.toUcs4()) {
+        auto it = glyphs.constFind(c);
+        if (it == glyphs.constEnd()) {
+            if (!raw.isValid()) {
+                QFont font(family);
+                font.setPixelSize(32);
+                raw = QRawFont::fromFont(font);
+            }
+            it = glyphs.insert(c, raw.isValid() && raw.familyName() == family &&
+                                      raw.supportsCharacter(c));
+        }
+        if (!it.value()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The family for text that stands in for a missing symbol font: the desktop's
+// own font when it has every symbol, else DejaVu Sans, which has the planet and
+// sign symbols, else the desktop's font with Qt's substitutes glyph by glyph.
+QString SymbolFamily(const QString& text) {
+    const QString desktop = ReadableFamily();
+    for (const QString& family : {desktop, QStringLiteral("DejaVu Sans")}) {
+        if (HasFamily(family) && FamilyHasAll(family, text)) {
+            return family;
+        }
+    }
+    return desktop;
+}
+
+QBrush ToQBrush(const MfBrush& brush) {
+    const QColor color = ToQColor(brush.color);
+    switch (brush.style) {
+    case MfBrushStyle::Solid:
+        return QBrush(color);
+    case MfBrushStyle::Null:
+        break;
+    case MfBrushStyle::Hatched: {
+        static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                      Qt::FDiagPattern, Qt::BDiagPattern,
+                                                      Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(color, kHatches[static_cast<int>(brush.hatch)]);
+    }
+    case MfBrushStyle::Pattern:
+        return QBrush(color, Qt::Dense4Pattern);
+    }
+    return QBrush(Qt::NoBrush);
+}
+
+// Plays drawings onto a painter whose world transform maps picture units to
+// the device. With `fills` it draws the flood fills found there; without, it
+// skips them. `exact` draws text without antialiasing (shapes follow the
+// painter's render hints), for the raster that fills are worked out on.
 class Player {
 public:
-    Player(QPainter& painter, const Metafile& picture) : p_(painter), picture_(picture) {
+    Player(QPainter& painter, const Metafile& picture, const MetafileFills* fills, bool exact)
+        : p_(painter), picture_(picture), fills_(fills), exact_(exact) {
         const QTransform t = painter.worldTransform();
         scaleX_ = std::hypot(t.m11(), t.m12());
         scaleY_ = std::hypot(t.m21(), t.m22());
     }
 
-    void Draw(const MfDrawing& d) {
+    void Draw(std::size_t index) {
+        const MfDrawing& d = picture_.drawings[index];
         const MfStyle& style = picture_.styles[d.style];
         switch (d.op) {
         case MfOp::Polyline:
@@ -120,7 +184,8 @@ public:
             break;
         }
         case MfOp::FloodFill:
-            break; // needs the device's pixels; left out
+            DrawFill(index);
+            break;
         case MfOp::Text:
             DrawText(d, style);
             break;
@@ -163,25 +228,33 @@ private:
 
     void UsePenAndBrush(const MfStyle& style) {
         UsePen(style);
-        const QColor color = ToQColor(style.brush.color);
-        switch (style.brush.style) {
-        case MfBrushStyle::Solid:
-            p_.setBrush(color);
-            break;
-        case MfBrushStyle::Null:
-            p_.setBrush(Qt::NoBrush);
-            break;
-        case MfBrushStyle::Hatched: {
-            static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
-                                                          Qt::FDiagPattern, Qt::BDiagPattern,
-                                                          Qt::CrossPattern, Qt::DiagCrossPattern};
-            p_.setBrush(QBrush(color, kHatches[static_cast<int>(style.brush.hatch)]));
-            break;
+        p_.setBrush(ToQBrush(style.brush));
+    }
+
+    // The fill's part, reduced by averaging first where the device shows it
+    // smaller than its raster made it, so that its edges stay exact.
+    void DrawFill(std::size_t index) {
+        const MetafileFills::Part* part = fills_ != nullptr ? fills_->Find(index) : nullptr;
+        if (part == nullptr) {
+            return;
         }
-        case MfBrushStyle::Pattern:
-            p_.setBrush(QBrush(color, Qt::Dense4Pattern));
-            break;
+        const QRectF device = p_.worldTransform().mapRect(part->rect);
+        if (!std::isfinite(device.width()) || !std::isfinite(device.height())) {
+            return;
         }
+        const int width = static_cast<int>(
+            std::clamp(std::ceil(device.width()), 1.0, static_cast<double>(part->image.width())));
+        const int height = static_cast<int>(
+            std::clamp(std::ceil(device.height()), 1.0, static_cast<double>(part->image.height())));
+        p_.save();
+        p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (width < part->image.width() || height < part->image.height()) {
+            p_.drawImage(part->rect, part->image.scaled(width, height, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation));
+        } else {
+            p_.drawImage(part->rect, part->image);
+        }
+        p_.restore();
     }
 
     void DrawArc(const MfDrawing& d, const MfStyle& style) {
@@ -216,16 +289,19 @@ private:
         QString family = QString::fromStdU16String(f.face);
         const bool privateUse = std::any_of(text.begin(), text.end(),
                                             [](char16_t c) { return c >= 0xF020 && c <= 0xF0FF; });
-        if ((f.charset == kSymbolCharset || privateUse) &&
+        if ((f.charset == kSymbolCharset || privateUse || IsSymbolFace(f.face)) &&
             (family.isEmpty() || !HasFamily(family))) {
             text = SymbolFallbackText(f.face, text);
-            family = ReadableFamily();
+            family = SymbolFamily(QString::fromStdU16String(text));
         }
         QFont font;
         if (!family.isEmpty()) {
             font.setFamily(family);
         }
         font.setStyleHint(QFont::SansSerif);
+        if (exact_) {
+            font.setStyleStrategy(QFont::NoAntialias);
+        }
         font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight, 100, 900)));
         font.setItalic(f.italic);
         font.setUnderline(f.underline);
@@ -320,13 +396,175 @@ private:
 
     QPainter& p_;
     const Metafile& picture_;
+    const MetafileFills* fills_;
+    bool exact_;
     double scaleX_ = 1;
     double scaleY_ = 1;
 };
 
+// Where fills are worked out: the picture's frame over a raster of at most
+// kMaxFillRasterPixels (and 16384 pixels a side), one pixel a picture unit
+// where that fits. Pixel (i, j) stands for the unit square centred on the
+// picture point (i, j) (scaled): lines drawn without antialiasing then lie
+// on the pixels under the lines that PaintMetafile draws, and a fill's part
+// meets them on both sides when it is enlarged.
+class FillRaster {
+public:
+    explicit FillRaster(const MfRect& frame) : frame_(frame) {
+        constexpr double kMaxSide = 16384;
+        const double area = frame.Width() * frame.Height();
+        scale_ = 1;
+        if (area > MetafileFills::kMaxFillRasterPixels) {
+            scale_ = std::sqrt(MetafileFills::kMaxFillRasterPixels / area);
+        }
+        scale_ =
+            std::min({scale_, (kMaxSide - 1) / frame.Width(), (kMaxSide - 1) / frame.Height()});
+        const int width =
+            static_cast<int>(std::clamp(std::ceil(frame.Width() * scale_) + 1, 1.0, kMaxSide));
+        const int height =
+            static_cast<int>(std::clamp(std::ceil(frame.Height() * scale_) + 1, 1.0, kMaxSide));
+        image_ = QImage(width, height, QImage::Format_RGB32);
+        image_.fill(Qt::white);
+    }
+
+    bool Valid() const { return !image_.isNull(); }
+    QImage& Image() { return image_; }
+
+    // Starts painting with the transform from picture units to raster pixels.
+    void Begin(QPainter& painter) {
+        painter.begin(&image_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.translate(0.5, 0.5);
+        painter.scale(scale_, scale_);
+        painter.translate(-frame_.left, -frame_.top);
+    }
+
+    // The pixel under a picture point, or (-1, -1) off the raster.
+    QPoint Pixel(MfPoint p) const {
+        const double x = std::floor((p.x - frame_.left) * scale_ + 0.5);
+        const double y = std::floor((p.y - frame_.top) * scale_ + 0.5);
+        if (!(x >= 0 && y >= 0 && x < image_.width() && y < image_.height())) {
+            return {-1, -1};
+        }
+        return {static_cast<int>(x), static_cast<int>(y)};
+    }
+
+    // The picture units that a box of pixels covers.
+    QRectF PictureRect(const QRect& pixels) const {
+        return QRectF(frame_.left + (pixels.left() - 0.5) / scale_,
+                      frame_.top + (pixels.top() - 0.5) / scale_, pixels.width() / scale_,
+                      pixels.height() / scale_);
+    }
+
+private:
+    MfRect frame_;
+    double scale_ = 1;
+    QImage image_;
+};
+
+// The pixels of `area` painted with the fill's brush (hatch gaps in the
+// background colour when the background mode is opaque), the rest transparent.
+QImage PaintedArea(const FloodArea& area, int rasterWidth, const MfStyle& style) {
+    const QRect box(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
+    QImage part(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (part.isNull()) {
+        return part;
+    }
+    part.fill(Qt::transparent);
+    {
+        QPainter painter(&part);
+        painter.setBrushOrigin(-box.topLeft());
+        if (style.brush.style != MfBrushStyle::Solid && style.opaqueBackground) {
+            painter.fillRect(part.rect(), ToQColor(style.backgroundColor));
+        }
+        painter.fillRect(part.rect(), ToQBrush(style.brush));
+    }
+    for (int y = 0; y < part.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            if (!area.Inside(box.left() + x, box.top() + y, rasterWidth)) {
+                row[x] = 0;
+            }
+        }
+    }
+    return part;
+}
+
 } // namespace
 
+MetafileFills::MetafileFills(const Metafile& picture) {
+    const MfRect& frame = picture.frame;
+    std::size_t end = 0; // one past the last fill
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < picture.drawings.size() && count < kMaxFills; ++i) {
+        if (picture.drawings[i].op == MfOp::FloodFill) {
+            end = i + 1;
+            ++count;
+        }
+    }
+    if (end == 0 || !(frame.Width() > 0) || !(frame.Height() > 0)) {
+        return;
+    }
+    FillRaster raster(frame);
+    if (!raster.Valid()) {
+        return;
+    }
+    QPainter painter;
+    raster.Begin(painter);
+    Player player(painter, picture, nullptr, true);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        const MfDrawing& d = picture.drawings[i];
+        if (d.op != MfOp::FloodFill) {
+            player.Draw(i);
+            continue;
+        }
+        const MfStyle& style = picture.styles[d.style];
+        const QPoint start = raster.Pixel(d.points.front());
+        if (style.brush.style == MfBrushStyle::Null || start.x() < 0) {
+            continue;
+        }
+        painter.end(); // the pixels are read and written while no painter is active
+        QImage& image = raster.Image();
+        const FloodRaster pixels{reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                 image.width(), image.height(), image.bytesPerLine() / 4};
+        const std::uint32_t rgb = std::uint32_t{d.color.r} << 16 | std::uint32_t{d.color.g} << 8 |
+                                  std::uint32_t{d.color.b};
+        const FloodArea area = FloodFillArea(pixels, start.x(), start.y(), rgb, d.surface);
+        raster.Begin(painter);
+        if (area.Empty()) {
+            continue;
+        }
+        QImage part = PaintedArea(area, image.width(), style);
+        const auto size = static_cast<std::size_t>(part.sizeInBytes());
+        if (part.isNull() || size > kMaxFillBytes - bytes) {
+            continue;
+        }
+        bytes += size;
+        const QRect box(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(box.topLeft(), part);
+        painter.restore();
+        parts_.push_back({i, raster.PictureRect(box), std::move(part)});
+    }
+    painter.end();
+}
+
+const MetafileFills::Part* MetafileFills::Find(std::size_t drawing) const {
+    auto it =
+        std::lower_bound(parts_.begin(), parts_.end(), drawing,
+                         [](const Part& part, std::size_t index) { return part.drawing < index; });
+    return it != parts_.end() && it->drawing == drawing ? &*it : nullptr;
+}
+
 void PaintMetafile(QPainter& painter, const Metafile& picture, const QRectF& target) {
+    PaintMetafile(painter, picture, MetafileFills(picture), target);
+}
+
+void PaintMetafile(QPainter& painter, const Metafile& picture, const MetafileFills& fills,
+                   const QRectF& target) {
     const MfRect& frame = picture.frame;
     if (target.isEmpty() || !(frame.Width() > 0) || !(frame.Height() > 0)) {
         return;
@@ -339,9 +577,9 @@ void PaintMetafile(QPainter& painter, const Metafile& picture, const QRectF& tar
     const double sy = target.height() / frame.Height();
     painter.translate(target.left() - frame.left * sx, target.top() - frame.top * sy);
     painter.scale(sx, sy);
-    Player player(painter, picture);
-    for (const MfDrawing& drawing : picture.drawings) {
-        player.Draw(drawing);
+    Player player(painter, picture, &fills, false);
+    for (std::size_t i = 0; i < picture.drawings.size(); ++i) {
+        player.Draw(i);
     }
     painter.restore();
 }

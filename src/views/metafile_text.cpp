@@ -85,6 +85,32 @@ char16_t FromWingdings(unsigned char byte) {
     }
 }
 
+// Astrolog's "Astro" font. Its planet and sign letters are those its metafiles
+// are seen to use (Q the Sun, R the Moon) continued in the layout common to
+// astrology fonts: Q to Z the Sun, Moon, Mercury to Pluto; a to l the signs
+// Aries to Pisces. Other letters keep their Latin meaning.
+char16_t FromAstro(unsigned char byte) {
+    static constexpr std::array<char16_t, 10> kBodies = {
+        0x2609, // Sun
+        0x263D, // Moon (first quarter, the usual astrological glyph)
+        0x263F, // Mercury
+        0x2640, // Venus
+        0x2642, // Mars
+        0x2643, // Jupiter
+        0x2644, // Saturn
+        0x2645, // Uranus
+        0x2646, // Neptune
+        0x2647, // Pluto
+    };
+    if (byte >= 'Q' && byte <= 'Z') {
+        return kBodies[byte - 'Q'];
+    }
+    if (byte >= 'a' && byte <= 'l') {
+        return static_cast<char16_t>(0x2648 + (byte - 'a')); // Aries to Pisces
+    }
+    return 0;
+}
+
 bool SameFace(std::u16string_view face, std::u16string_view name) {
     if (face.size() != name.size()) {
         return false;
@@ -119,6 +145,7 @@ std::u16string Win1252ToUtf16(std::string_view text) {
 std::u16string SymbolFallbackText(std::u16string_view face, std::u16string_view text) {
     const bool symbol = SameFace(face, u"Symbol");
     const bool wingdings = SameFace(face, u"Wingdings");
+    const bool astro = SameFace(face, u"Astro");
     std::u16string result;
     result.reserve(text.size());
     for (char16_t c : text) {
@@ -135,10 +162,16 @@ std::u16string SymbolFallbackText(std::u16string_view face, std::u16string_view 
             mapped = kSymbol[byte - 0x20];
         } else if (wingdings) {
             mapped = FromWingdings(byte);
+        } else if (astro) {
+            mapped = FromAstro(byte);
         }
         result.push_back(mapped != 0 ? mapped : FromWin1252(byte));
     }
     return result;
+}
+
+bool IsSymbolFace(std::u16string_view face) {
+    return SameFace(face, u"Symbol") || SameFace(face, u"Wingdings") || SameFace(face, u"Astro");
 }
 
 } // namespace nivor

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -20,6 +21,8 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string_view>
+#include <utility>
 
 using namespace nivor;
 using nivor::testing::Rgb;
@@ -75,6 +78,105 @@ std::string SmallPicture() {
         .Finish();
 }
 
+// A black ring between circles of radius 20 and 40 about (50, 50) on a
+// 100 x 100 picture, a fill started at (50, 20) inside the ring, and, when
+// `refill` is set, a second fill in blue that takes the first one's red
+// surface from (80, 50). Records as WMF or EMF, with `unit` file units for
+// each of those; `plain` writes the first fill as WMF's FloodFill record.
+struct RingFill {
+    bool emf;
+    bool surface; // FLOODFILLSURFACE of white, else FLOODFILLBORDER of black
+    bool refill;
+    int unit = 1;
+    bool plain = false;
+};
+
+std::string RingPicture(RingFill fill) {
+    const std::uint32_t black = Rgb(0, 0, 0);
+    const std::uint32_t red = Rgb(255, 0, 0);
+    const std::uint32_t blue = Rgb(0, 0, 255);
+    const int mode = fill.surface ? 1 : 0;
+    const std::uint32_t colour = fill.surface ? Rgb(255, 255, 255) : black;
+    const int u = fill.unit;
+    if (fill.emf) {
+        testing::EmfBuilder emf(10000 * u, 10000 * u, 4);
+        emf.Record(38, {1, 0, 0, 0, black})               // CreatePen, cosmetic
+            .Record(37, {1})                              // SelectObject
+            .Record(37, {std::int64_t{0x80000005}})       // the stock null brush
+            .Record(42, {10 * u, 10 * u, 90 * u, 90 * u}) // Ellipse
+            .Record(42, {30 * u, 30 * u, 70 * u, 70 * u}) //
+            .Record(39, {2, 0, red, 0})                   // CreateBrushIndirect
+            .Record(37, {2})                              //
+            .Record(53, {50 * u, 20 * u, colour, mode});  // ExtFloodFill
+        if (fill.refill) {
+            emf.Record(39, {3, 0, blue, 0}).Record(37, {3}).Record(53, {80 * u, 50 * u, red, 1});
+        }
+        return emf.Finish();
+    }
+    auto split = [](std::uint32_t c) {
+        return std::pair{static_cast<int>(c & 0xFFFF), static_cast<int>(c >> 16)};
+    };
+    const auto [low, high] = split(colour);
+    WmfBuilder wmf(0, 0, 100 * u, 100 * u);
+    wmf.Pen(0, 0, black)
+        .Select(0)
+        .Brush(1, black)
+        .Select(1)
+        .Record(0x0418, {90 * u, 90 * u, 10 * u, 10 * u}) // Ellipse
+        .Record(0x0418, {70 * u, 70 * u, 30 * u, 30 * u})
+        .Brush(0, red)
+        .Select(2);
+    if (fill.plain) {
+        wmf.Record(0x0419, {low, high, 20 * u, 50 * u}); // FloodFill, always to a border
+    } else {
+        wmf.Record(0x0548, {mode, low, high, 20 * u, 50 * u}); // ExtFloodFill
+    }
+    if (fill.refill) {
+        const auto [redLow, redHigh] = split(red);
+        wmf.Brush(0, blue).Select(3).Record(0x0548, {1, redLow, redHigh, 50 * u, 80 * u});
+    }
+    return wmf.Finish();
+}
+
+// Text records drawing `text` 60 units high at (10, 10) of a 200 x 100
+// picture: as single bytes in a WMF, or as UTF-16 in an EMF.
+std::string WmfText(std::string_view face, int charset, std::string_view text) {
+    return WmfBuilder(0, 0, 200, 100, 96)
+        .Font(-60, face, charset)
+        .Select(0)
+        .TextOut(10, 10, text)
+        .Finish();
+}
+
+std::string EmfText(const QString& face, const std::u16string& text) {
+    std::string font;
+    testing::PutU32(font, 1); // object index
+    for (int v : {-60, 0, 0, 0, 400}) {
+        testing::PutU32(font, static_cast<std::uint32_t>(v));
+    }
+    testing::PutU32(font, 0); // italic, underline, strike-out, character set
+    testing::PutU32(font, 0); // precisions, quality, pitch and family
+    const std::u16string name = face.toStdU16String().substr(0, 31);
+    for (std::size_t i = 0; i < 32; ++i) {
+        testing::PutU16(font, i < name.size() ? name[i] : 0);
+    }
+    std::string out;
+    for (int v : {0, 0, 0, 0, 1, 0, 0}) { // bounds, graphics mode, two scales
+        testing::PutU32(out, static_cast<std::uint32_t>(v));
+    }
+    testing::PutU32(out, 10);
+    testing::PutU32(out, 10); // reference point
+    testing::PutU32(out, static_cast<std::uint32_t>(text.size()));
+    testing::PutU32(out, 76);          // offset of the string
+    for (int v : {0, 0, 0, 0, 0, 0}) { // options, rectangle, offset of the advances
+        testing::PutU32(out, static_cast<std::uint32_t>(v));
+    }
+    for (char16_t c : text) {
+        testing::PutU16(out, c);
+    }
+    return testing::EmfBuilder(20000, 10000, 2).Raw(82, font).Record(37, {1}).Raw(84, out).Finish();
+}
+
 } // namespace
 
 class MetafilePainterTest : public QObject {
@@ -125,6 +227,89 @@ private slots:
         }
     }
 
+    // The ring is filled in either format and either flood type, at the
+    // picture's size, enlarged and reduced; the centre and the outside stay
+    // white. A second fill finds the first one's colour.
+    void floodFillFillsTheRing_data() {
+        QTest::addColumn<bool>("emf");
+        QTest::addColumn<bool>("surface");
+        QTest::addColumn<bool>("refill");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QColor>("expected");
+        const QColor red(Qt::red);
+        const QColor blue(Qt::blue);
+        QTest::newRow("wmf border") << false << false << false << 1 << false << red;
+        QTest::newRow("wmf surface") << false << true << false << 1 << false << red;
+        QTest::newRow("wmf plain") << false << false << false << 1 << true << red;
+        QTest::newRow("emf border") << true << false << false << 1 << false << red;
+        QTest::newRow("emf surface") << true << true << false << 1 << false << red;
+        QTest::newRow("wmf refill") << false << false << true << 1 << false << blue;
+        QTest::newRow("emf refill") << true << true << true << 1 << false << blue;
+        // 6000 x 6000 units: the raster is smaller than the picture.
+        QTest::newRow("wmf large") << false << false << false << 60 << false << red;
+    }
+
+    void floodFillFillsTheRing() {
+        QFETCH(bool, emf);
+        QFETCH(bool, surface);
+        QFETCH(bool, refill);
+        QFETCH(int, unit);
+        QFETCH(bool, plain);
+        QFETCH(QColor, expected);
+        const std::string bytes = RingPicture({emf, surface, refill, unit, plain});
+        for (int size : {100, 300, 50}) {
+            const QImage image = Render(bytes, QSize(size, size));
+            auto at = [&](double x, double y) {
+                return QColor(image.pixel(
+                    QPoint(static_cast<int>(x * size / 100), static_cast<int>(y * size / 100))));
+            };
+            const QString where = QString("at %1 pixels").arg(size);
+            for (QPointF ring : {QPointF(50, 20), QPointF(50, 80), QPointF(20, 50), QPointF(80, 50),
+                                 QPointF(29, 29), QPointF(71, 71)}) {
+                QVERIFY2(at(ring.x(), ring.y()) == expected,
+                         qPrintable(where + QString(" ring %1,%2 is %3")
+                                                .arg(ring.x())
+                                                .arg(ring.y())
+                                                .arg(at(ring.x(), ring.y()).name())));
+            }
+            for (QPointF open : {QPointF(50, 50), QPointF(40, 45), QPointF(3, 3), QPointF(96, 50),
+                                 QPointF(50, 96), QPointF(12, 12)}) {
+                QVERIFY2(IsWhite(at(open.x(), open.y()).rgb()),
+                         qPrintable(where + QString(" open %1,%2 is %3")
+                                                .arg(open.x())
+                                                .arg(open.y())
+                                                .arg(at(open.x(), open.y()).name())));
+            }
+        }
+    }
+
+    // Astrolog's "Astro" font is missing here: its letters (as ANSI or as
+    // symbol-set text) are drawn as the Unicode planet and sign symbols in a
+    // font that has them, the desktop's own or DejaVu Sans.
+    void astroFontLettersAreDrawnAsSymbols_data() {
+        QTest::addColumn<int>("charset");
+        QTest::newRow("ansi") << 0;
+        QTest::newRow("symbol set") << 2;
+    }
+
+    void astroFontLettersAreDrawnAsSymbols() {
+        QFETCH(int, charset);
+        const QSize size(200, 100);
+        const QImage astro = Render(WmfText("Astro", charset, "QRa"), size);
+        QVERIFY(InkPixels(astro, astro.rect()) > 50);
+        QStringList tried;
+        for (const QString& family :
+             {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+              QString("DejaVu Sans")}) {
+            if (Render(EmfText(family, u"\u2609\u263D\u2648"), size) == astro) {
+                return;
+            }
+            tried << family;
+        }
+        QFAIL(qPrintable("not the symbols in " + tried.join(" or ")));
+    }
+
     void symbolFontWithoutTheFontIsStillDrawn() {
         const std::string bytes = WmfBuilder(0, 0, 200, 100, 96)
                                       .Font(-60, "No Such Symbol Font", 2)
@@ -147,6 +332,8 @@ private slots:
                     .TextOut(1, 50, "Sun")
                     .Record(0x0A32, {30, 20, 2, 6, 0, 0, 50, 40, 0x6F4D, 5, 6})
                     .Finish()),
+            QByteArray::fromStdString(RingPicture({false, false, true})),
+            QByteArray::fromStdString(RingPicture({true, true, true})),
         };
         std::mt19937 random(5);
         QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);

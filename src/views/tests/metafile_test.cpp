@@ -1,11 +1,13 @@
 #include "views/metafile.h"
 
 #include "platform/error.h"
+#include "views/metafile_flood.h"
 #include "views/metafile_text.h"
 #include "views/tests/metafile_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -300,8 +302,123 @@ TEST(MetafileTest, SymbolFontsFallBackToReadableCharacters) {
     EXPECT_EQ(SymbolFallbackText(u"Symbol", u"\uF061\uF062 \uF0B0"), u"\u03B1\u03B2 \u00B0");
     EXPECT_EQ(SymbolFallbackText(u"symbol", u"W"), u"\u03A9");
     EXPECT_EQ(SymbolFallbackText(u"Wingdings", u"\uF05E\uF069"), u"\u2648\u2653");
-    EXPECT_EQ(SymbolFallbackText(u"Astro", u"\uF041\uF0E6b"), u"A\u00E6b");
+    EXPECT_EQ(SymbolFallbackText(u"No Such Symbols", u"\uF041\uF0E6b"), u"A\u00E6b");
     EXPECT_EQ(Win1252ToUtf16("\x80\xB0\xE6"), u"\u20AC\u00B0\u00E6");
+}
+
+// Astrolog's "Astro" font: Q to Z the Sun to Pluto, a to l the signs, in
+// either of the two ways a file stores its letters; other letters stay.
+TEST(MetafileTest, AstroFontLettersBecomePlanetsAndSigns) {
+    const std::u16string planets = u"\u2609\u263D\u263F\u2640\u2642\u2643\u2644\u2645\u2646\u2647";
+    const std::u16string signs =
+        u"\u2648\u2649\u264A\u264B\u264C\u264D\u264E\u264F\u2650\u2651\u2652\u2653";
+    EXPECT_EQ(SymbolFallbackText(u"Astro", u"QRSTUVWXYZ"), planets);
+    EXPECT_EQ(SymbolFallbackText(u"ASTRO", u"\uF051\uF052"), planets.substr(0, 2));
+    EXPECT_EQ(SymbolFallbackText(u"Astro", u"abcdefghijkl"), signs);
+    EXPECT_EQ(SymbolFallbackText(u"Astro", u"AmP 3\u00B0"), u"AmP 3\u00B0");
+    for (std::u16string_view face : {u"Astro", u"astro", u"Symbol", u"WINGDINGS"}) {
+        EXPECT_TRUE(IsSymbolFace(face));
+    }
+    for (std::u16string_view face : {u"Arial", u"Astrolog", u"", u"Astro "}) {
+        EXPECT_FALSE(IsSymbolFace(face));
+    }
+}
+
+// Rasters drawn as text, one character a pixel: '#' black, 'r' red, '.' white.
+struct FloodStart {
+    int x;
+    int y;
+    std::uint32_t rgb;
+    bool surface;
+};
+
+struct FloodCase {
+    const char* name;
+    std::vector<std::string> rows;
+    FloodStart start;
+    std::vector<std::string> reached; // 'x' where the fill reaches
+};
+
+std::uint32_t PixelOf(char c) {
+    switch (c) {
+    case '#':
+        return 0xFF000000;
+    case 'r':
+        return 0xFFFF0000;
+    default:
+        return 0xFFFFFFFF;
+    }
+}
+
+TEST(MetafileTest, FloodFillReachesWhatGdiDoes) {
+    constexpr std::uint32_t kBlack = 0x000000;
+    constexpr std::uint32_t kRed = 0xFF0000;
+    constexpr std::uint32_t kWhite = 0xFFFFFF;
+    const FloodCase cases[] = {
+        {"border stops at the ring",
+         {"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"},
+         {2, 2, kBlack, false},
+         {"......", "......", "..xx..", "..xx..", "......", "......"}},
+        {"border passes other colours",
+         {"r.#..", "rr#.r", "..#.."},
+         {0, 0, kBlack, false},
+         {"xx...", "xx...", "xx..."}},
+        {"diagonal steps hold the fill",
+         {"..#..", ".#.#.", "#...#", ".#.#.", "..#.."},
+         {2, 2, kBlack, false},
+         {".....", "..x..", ".xxx.", "..x..", "....."}},
+        {"surface takes only its colour",
+         {"rrr..", "r#r..", "rrr.r"},
+         {0, 0, kRed, true},
+         {"xxx..", "x.x..", "xxx.."}},
+        {"surface from another colour reaches nothing",
+         {"rr", ".."},
+         {0, 1, kRed, true},
+         {"..", ".."}},
+        {"start on the border reaches nothing", {"#.", ".."}, {0, 0, kBlack, false}, {"..", ".."}},
+        {"start outside the raster reaches nothing",
+         {"..", ".."},
+         {2, 0, kWhite, true},
+         {"..", ".."}},
+    };
+    for (const FloodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = static_cast<int>(c.rows[0].size());
+        const int height = static_cast<int>(c.rows.size());
+        // Rows padded with green pixels that no fill may reach.
+        const int stride = width + 3;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride * height), 0xFF00FF00);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                pixels[static_cast<std::size_t>(y * stride + x)] = PixelOf(c.rows[y][x]);
+            }
+        }
+        const FloodArea area = FloodFillArea({pixels.data(), width, height, stride}, c.start.x,
+                                             c.start.y, c.start.rgb, c.start.surface);
+        std::vector<std::string> reached;
+        int left = width, top = height, right = 0, bottom = 0;
+        for (int y = 0; y < height; ++y) {
+            std::string row;
+            for (int x = 0; x < width; ++x) {
+                const bool in = area.Inside(x, y, width);
+                row.push_back(in ? 'x' : '.');
+                if (in) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x + 1);
+                    bottom = std::max(bottom, y + 1);
+                }
+            }
+            reached.push_back(row);
+        }
+        EXPECT_EQ(reached, c.reached);
+        if (right > 0) {
+            EXPECT_EQ((std::vector<int>{area.left, area.top, area.right, area.bottom}),
+                      (std::vector<int>{left, top, right, bottom}));
+        } else {
+            EXPECT_TRUE(area.Empty());
+        }
+    }
 }
 
 TEST(MetafileTest, EnhancedMetafilePlays) {
