@@ -50,7 +50,7 @@ void StoreEvents(std::string_view line, const ListingLocale& locale,
 } // namespace
 
 std::string LocalizeSeparators(std::string text, const ListingLocale& locale) {
-    if (locale.dateOrderSwitch.empty())
+    if (locale.dateOrderSwitch != kDayFirstSwitch)
         return text;
     for (char& c : text) {
         if (c == '-')

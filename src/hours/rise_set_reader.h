@@ -29,15 +29,15 @@ inline constexpr const char* kDateFormatMessage =
     "Panel Regional Settings to change to a supported format.";
 
 // How a listing's date and time texts are read: the locale's settings, the
-// DateOrderSwitch the engine ran with ("-Yd" or empty), and the current year
-// (for two-digit years and two-number dates).
+// DateOrderSwitch the engine ran with (kDayFirstSwitch or kMonthFirstSwitch),
+// and the current year (for two-digit years and two-number dates).
 struct ListingLocale {
     FormatSettings format;
     std::string dateOrderSwitch;
     int currentYear = 0;
 };
 
-// With a DateOrderSwitch in effect, every "-" becomes the locale's date
+// With day-first dates asked for, every "-" becomes the locale's date
 // separator and every ":" its time separator; otherwise the text is returned
 // as it is. The length never changes.
 std::string LocalizeSeparators(std::string text, const ListingLocale& locale);

@@ -55,7 +55,7 @@ inline std::vector<std::string> SaturdayListing() {
 
 // A month-first locale with "/" and ":" (the settings' defaults).
 inline ListingLocale UsLocale() {
-    return ListingLocale{FormatSettings{}, "", 2024};
+    return ListingLocale{FormatSettings{}, kMonthFirstSwitch, 2024};
 }
 
 // A day-first locale whose date and time separators are both ".", with the
@@ -67,16 +67,16 @@ inline ListingLocale DottedDayFirstLocale() {
     format.LongTimeFormat = "hh.mm.ss";
     format.DateSeparator = '.';
     format.TimeSeparator = '.';
-    return ListingLocale{format, "-Yd", 2024};
+    return ListingLocale{format, kDayFirstSwitch, 2024};
 }
 
-// A year-first locale: no DateOrderSwitch, so the engine writes month-first
-// dates that this locale cannot read.
+// A year-first locale: the engine is asked for month-first dates, which this
+// locale cannot read.
 inline ListingLocale YearFirstLocale() {
     FormatSettings format;
     format.ShortDateFormat = "yyyy-MM-dd";
     format.DateSeparator = '-';
-    return ListingLocale{format, "", 2024};
+    return ListingLocale{format, kMonthFirstSwitch, 2024};
 }
 
 } // namespace nivor::test

@@ -220,7 +220,7 @@ protected:
     }
 
     OptionValues options_; // standard time
-    std::string dateOrderSwitch_;
+    std::string dateOrderSwitch_ = kMonthFirstSwitch;
     RecordingMessages messages_;
     PlanetaryHours hours_;
 };
