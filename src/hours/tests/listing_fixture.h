@@ -8,10 +8,10 @@
 
 namespace nivor::test {
 
-// One rise and set listing line in the engine's layout: the weekday in
-// columns 1 to 6, the date right-aligned in columns 7 to 16, a blank, the time
-// right-aligned in columns 18 to 24, then the object's name right-aligned to
-// end in column 32 and the event word after a blank.
+// One rise and set listing line in the bundled engine's layout without the
+// sign: the weekday in columns 1 to 6, the date right-aligned in columns 7 to
+// 16, a blank, the time right-aligned in columns 18 to 24, then the object's
+// name right-aligned to end in column 32 and the event word after a blank.
 inline std::string ListingLine(const std::string& date, const std::string& time,
                                const std::string& object, const std::string& event) {
     std::string line = "Day   ";
