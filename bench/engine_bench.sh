@@ -27,10 +27,10 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/astrolog"
-extras=$'/R Chir\r\n/R Cere\r\n/R Pall\r\n/R Juno\r\n/R Vest\r\n/R Lili\r\n'
-printf '@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os chart.txt\r\n\r\n%s/c 0\r\n' \
+extras=$'=R Chir\r\n=R Cere\r\n=R Pall\r\n=R Juno\r\n=R Vest\r\n=R Lili\r\n'
+printf '@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os chart.txt\r\n_Yd\r\n%s/c 0\r\n_s\r\n' \
     "$extras" > "$work/astrolog/chart_input.txt"
-printf '@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os riseset.txt\r\n%s/Zd\r\n\r\n' \
+printf '@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os riseset.txt\r\n%s/Zd\r\n_Yd\r\n' \
     "$extras" > "$work/astrolog/riseset_input.txt"
 
 cd "$work"

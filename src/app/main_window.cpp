@@ -151,7 +151,7 @@ void MainWindow::BuildToolbar() {
     datePicker_->setObjectName(QStringLiteral("datePicker"));
     datePicker_->setDisplayFormat(PickerDateFormat(locale));
     datePicker_->setCalendarPopup(true);
-    datePicker_->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    datePicker_->setDateRange(QDate(1904, 1, 1), QDate(kLastComputableYear, 12, 31));
     datePicker_->setMinimumWidth(std::max(110, datePicker_->sizeHint().width()));
     toolbar_->addWidget(datePicker_);
 

@@ -1,5 +1,6 @@
 #include "batch/run_batch.h"
 
+#include "calc/thelemic_date.h"
 #include "platform/comma_text.h"
 #include "platform/date_parse.h"
 #include "platform/error.h"
@@ -54,7 +55,13 @@ void RunBatch(const std::string& inputPath, const std::string& outputPath, Batch
         const std::vector<std::string> fields = SplitCommaText(line);
         // Positions 3 to 7 in this order, so a short line fails at its first
         // missing field after the earlier ones have been set.
-        target.SetDate(StrToDate(Field(fields, 2), format, currentYear));
+        const DateTime date = StrToDate(Field(fields, 2), format, currentYear);
+        // The date pickers hold only the years the engine computes; a date
+        // outside them ends the batch with Calculate's error rather than
+        // being moved to the nearest date they hold.
+        const DateParts day = DecodeDate(date);
+        CheckCalculableDate(day.year, day.month, day.day);
+        target.SetDate(date);
         target.SetTime(StrToTime(Field(fields, 3), format));
         target.SetZone(Field(fields, 4));
         target.SetLong(Field(fields, 5));

@@ -26,6 +26,7 @@ namespace nivor {
 //   "List index out of bounds (%d)"   a line has fewer than seven fields; %d is
 //                                     the first missing position of 2 to 6
 //   "'%s' is not a valid date"        field 3; likewise "... valid time", field 4
+//   the date errors of CheckCalculableDate, before the date reaches the target
 //   any error that Calculate raises
 //   "Cannot create file %s"           the output cannot be written (Long and
 //                                     Lat are already restored)

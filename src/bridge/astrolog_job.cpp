@@ -29,17 +29,18 @@ void CheckPlaceToken(const std::string& text, const char* pattern) {
     }
 }
 
+// Options are written in the engine's set forms ("=" on, "_" off), never as
+// toggles: a toggle would invert whatever the engine's own settings file
+// already set. "=R" shows an object whatever its restriction was.
 void AddObjectLines(std::vector<std::string>& lines) {
     for (const char* object : {"Chir", "Cere", "Pall", "Juno", "Vest", "Lili"}) {
-        lines.push_back(std::string("/R ") + object);
+        lines.push_back(std::string("=R ") + object);
     }
 }
 
 void AddHouseLines(std::vector<std::string>& lines, const OptionValues& options) {
     lines.push_back("/c " + std::to_string(options.HouseSystem));
-    if (options.Zodiac == 1) {
-        lines.push_back("/s");
-    }
+    lines.push_back(options.Zodiac == 1 ? "=s" : "_s");
 }
 
 } // namespace
@@ -84,7 +85,7 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
     case AstrologJob::Wheel:
         lines.push_back(dateOrderSwitch);
         AddObjectLines(lines);
-        lines.push_back("/XM0");
+        lines.push_back("=XM0");
         lines.push_back("/Xo chart.wmf");
         AddHouseLines(lines, options);
         lines.push_back("/w 10");

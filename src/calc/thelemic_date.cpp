@@ -153,6 +153,15 @@ int ThelemicYearCount(int year, int month, int day) {
     return count;
 }
 
+void CheckCalculableDate(int year, int month, int day) {
+    if (ThelemicYearCount(year, month, day) < 0) {
+        throw Error("Dates before 20 March 1904 have no Thelemic year");
+    }
+    if (year > kLastComputableYear) {
+        throw Error("Dates after 2999 are beyond what the engine can compute");
+    }
+}
+
 std::string AnnoNumeral(int count, int format) {
     if (count < 0) {
         return std::string();
@@ -197,10 +206,8 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     moment.Latitude = options.Lat;
     state.NextDay = DayAfter(day);
 
+    CheckCalculableDate(day.year, day.month, day.day);
     const int count = ThelemicYearCount(day.year, day.month, day.day);
-    if (count < 0) {
-        throw Error("Dates before 20 March 1904 have no Thelemic year");
-    }
     parts.Anno = AnnoNumeral(count, options.YearFormat);
     std::string dateText = Prefix(options.YearWord) + parts.Anno;
 

@@ -49,14 +49,23 @@ int ThelemicYearCount(int year, int month, int day);
 // The two-tier numeral of a count of 0 or more, by YearFormat.
 std::string AnnoNumeral(int count, int format);
 
+// The last year the engine computes: its ephemeris ends early in 3003, where
+// Astrolog answers every body at 0 Aries with a success code.
+inline constexpr int kLastComputableYear = 2999;
+
+// Raises the calculation's date errors: Error("Dates before 20 March 1904
+// have no Thelemic year") and Error("Dates after 2999 are beyond what the
+// engine can compute").
+void CheckCalculableDate(int year, int month, int day);
+
 // The listings a calculation deletes before its runs: chart.txt, riseset.txt,
 // risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in astrolog/.
 void DeleteAstrologOutputs();
 
 // The calculation behind the Calculate command, after the window shows
 // "- Please wait -": deletes the old listings, decodes the picked date and time
-// into state.CurrentMoment and state.NextDay, forms the year (Error("Dates
-// before 20 March 1904 have no Thelemic year") before any run), runs the Chart
+// into state.CurrentMoment and state.NextDay, forms the year (the errors of
+// CheckCalculableDate before any run), runs the Chart
 // job and the Wheel and Aspects jobs the options ask for, reads
 // "astrolog/chart.txt", and composes the text. Sol and Luna are emptied first.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,

@@ -13,9 +13,14 @@ std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput
         input.messages.ShowMessage(kNoListingMessage);
         return std::nullopt;
     }
-    if (ReadDayListing(*dayLines, input.locale, times_, given_, input.messages) ==
-        ReadOutcome::Stopped)
+    const ReadOutcome dayOutcome =
+        ReadDayListing(*dayLines, input.locale, times_, given_, input.messages);
+    if (dayOutcome == ReadOutcome::Stopped)
         return std::nullopt;
+    if (dayOutcome == ReadOutcome::UnknownLayout) {
+        input.messages.ShowMessage(kUnknownLayoutMessage);
+        return std::nullopt;
+    }
     if (!given_.SunRise || !given_.SunSet) {
         input.messages.ShowMessage(kNoSunriseMessage);
         return std::nullopt;
@@ -29,7 +34,11 @@ std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput
         input.messages.ShowMessage(kNoListingMessage);
         return std::nullopt;
     }
-    ReadNextDayListing(*nextDayLines, input.locale, times_, given_);
+    if (ReadNextDayListing(*nextDayLines, input.locale, times_, given_) ==
+        ReadOutcome::UnknownLayout) {
+        input.messages.ShowMessage(kUnknownLayoutMessage);
+        return std::nullopt;
+    }
     if (!given_.NextSunRise) {
         input.messages.ShowMessage(kNoSunriseMessage);
         return std::nullopt;

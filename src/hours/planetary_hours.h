@@ -52,7 +52,8 @@ class PlanetaryHours {
 public:
     // Returns the table to show, or nothing when the command ended with a
     // message (already shown): a day listing that does not convert, no
-    // listing, or no sunrise or sunset. A next-day listing that does not
+    // listing, a listing in no layout the reader knows, or no sunrise or
+    // sunset. A next-day listing that does not
     // convert raises Error("'%s' is not a valid date and time"); a listing
     // that cannot be read raises Error("Cannot open file %s").
     std::optional<PlanetaryHoursTable> Run(const PlanetaryHoursInput& input);

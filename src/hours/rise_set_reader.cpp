@@ -5,52 +5,156 @@
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
 
+#include <algorithm>
 #include <array>
 
 namespace nivor {
 
 namespace {
 
-// 0-based starts and widths of the fields a listing line is read by.
-constexpr std::size_t kDateColumn = 6;
-constexpr std::size_t kDateWidth = 10;
-constexpr std::size_t kTimeColumn = 17;
-constexpr std::size_t kTimeWidth = 7;
-constexpr std::size_t kSunColumn = 28;  // the blank before "Sun"
-constexpr std::size_t kMoonColumn = 27; // the blank before "Moon"
+constexpr std::array<std::string_view, 4> kEventWords = {"nadirs", "rises", "zeniths", "sets"};
 
-std::string_view Field(std::string_view line, std::size_t start, std::size_t width) {
-    if (start >= line.size())
-        return {};
-    return line.substr(start, width);
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
-bool HasWord(std::string_view line, std::string_view word) {
-    return line.find(word) != std::string_view::npos;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-// Stores the line's date-time into each field whose event word the line holds,
-// testing the words in the order nadirs, rises, zeniths, sets. The line is
-// converted only when one of them occurs.
-void StoreEvents(std::string_view line, const ListingLocale& locale,
-                 const std::array<DateTime*, 4>& fields, const std::array<bool*, 4>& givenFlags) {
-    static constexpr std::array<std::string_view, 4> kWords = {"nadirs", "rises", "zeniths",
-                                                               "sets"};
-    std::optional<DateTime> value;
-    for (std::size_t i = 0; i < kWords.size(); ++i) {
-        if (!HasWord(line, kWords[i]))
-            continue;
-        if (!value)
-            value = ListingDateTime(line, locale);
-        *fields[i] = *value;
-        *givenFlags[i] = true;
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Walks a line from left to right; each step either takes what it wants and
+// moves on, or reports that the line is not of the expected form.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view line) : line_(line) {}
+
+    std::size_t Position() const { return pos_; }
+    bool AtEnd() const { return pos_ >= line_.size(); }
+    std::string_view Since(std::size_t start) const { return line_.substr(start, pos_ - start); }
+
+    // Skips blanks; true when at least one was there.
+    bool SkipBlanks() {
+        const std::size_t start = pos_;
+        while (!AtEnd() && IsBlank(line_[pos_]))
+            ++pos_;
+        return pos_ > start;
+    }
+
+    // Takes a run of letters; true when at least one was there.
+    bool TakeLetters() {
+        const std::size_t start = pos_;
+        while (!AtEnd() && IsLetter(line_[pos_]))
+            ++pos_;
+        return pos_ > start;
+    }
+
+    // Takes `min` to `max` digits, and no more digits follow.
+    bool TakeDigits(std::size_t min, std::size_t max) {
+        const std::size_t start = pos_;
+        while (!AtEnd() && IsDigit(line_[pos_]) && pos_ - start < max)
+            ++pos_;
+        return pos_ - start >= min && (AtEnd() || !IsDigit(line_[pos_]));
+    }
+
+    bool Take(char c) {
+        if (AtEnd() || line_[pos_] != c)
+            return false;
+        ++pos_;
+        return true;
+    }
+
+    // Takes a date separator: any sign that is neither a digit, a letter nor
+    // a blank.
+    bool TakeSeparator(char& separator) {
+        if (AtEnd() || IsDigit(line_[pos_]) || IsLetter(line_[pos_]) || IsBlank(line_[pos_]))
+            return false;
+        separator = line_[pos_++];
+        return true;
+    }
+
+    // Takes "am" or "pm" in any case, not followed by a letter.
+    bool TakeMeridiem() {
+        if (line_.size() - pos_ < 2)
+            return false;
+        const char first = Lower(line_[pos_]);
+        if ((first != 'a' && first != 'p') || Lower(line_[pos_ + 1]) != 'm')
+            return false;
+        if (pos_ + 2 < line_.size() && IsLetter(line_[pos_ + 2]))
+            return false;
+        pos_ += 2;
+        return true;
+    }
+
+    // Takes the next word (up to a blank or the end).
+    std::string_view TakeWord() {
+        const std::size_t start = pos_;
+        while (!AtEnd() && !IsBlank(line_[pos_]))
+            ++pos_;
+        return Since(start);
+    }
+
+private:
+    std::string_view line_;
+    std::size_t pos_ = 0;
+};
+
+// A number of a date: blanks may pad it on the left.
+bool TakeDateNumber(LineCursor& cursor, std::size_t maxDigits) {
+    cursor.SkipBlanks();
+    return cursor.TakeDigits(1, maxDigits);
+}
+
+bool TakeDate(LineCursor& cursor) {
+    char first = 0;
+    char second = 0;
+    return TakeDateNumber(cursor, 2) && cursor.TakeSeparator(first) && TakeDateNumber(cursor, 2) &&
+           cursor.TakeSeparator(second) && first == second && TakeDateNumber(cursor, 4);
+}
+
+bool TakeTime(LineCursor& cursor) {
+    if (!cursor.TakeDigits(1, 2) || !cursor.Take(':') || !cursor.TakeDigits(2, 2))
+        return false;
+    if (cursor.Take(':') && !cursor.TakeDigits(2, 2))
+        return false;
+    cursor.TakeMeridiem();
+    return true;
+}
+
+bool IsEventWord(std::string_view word) {
+    return std::find(kEventWords.begin(), kEventWords.end(), word) != kEventWords.end();
+}
+
+// "(Ari)" or "[Ari]": three letters in round or square brackets.
+bool IsSign(std::string_view word) {
+    return word.size() == 5 &&
+           ((word.front() == '(' && word.back() == ')') ||
+            (word.front() == '[' && word.back() == ']')) &&
+           IsLetter(word[1]) && IsLetter(word[2]) && IsLetter(word[3]);
+}
+
+// Stores the event's date-time into the field its event word names.
+void StoreEvent(const ListingEvent& event, const ListingLocale& locale,
+                const std::array<DateTime*, 4>& fields, const std::array<bool*, 4>& givenFlags) {
+    for (std::size_t i = 0; i < kEventWords.size(); ++i) {
+        if (event.Event == kEventWords[i]) {
+            *fields[i] = ListingDateTime(event, locale);
+            *givenFlags[i] = true;
+        }
     }
 }
 
 } // namespace
 
 std::string LocalizeSeparators(std::string text, const ListingLocale& locale) {
-    if (locale.dateOrderSwitch.empty())
+    if (locale.dateOrderSwitch != kDayFirstSwitch)
         return text;
     for (char& c : text) {
         if (c == '-')
@@ -61,19 +165,56 @@ std::string LocalizeSeparators(std::string text, const ListingLocale& locale) {
     return text;
 }
 
-DateTime ListingDateTime(std::string_view line, const ListingLocale& locale) {
+std::optional<ListingEvent> ReadListingLine(std::string_view line) {
+    LineCursor cursor(line);
+    cursor.SkipBlanks();
+    if (!cursor.TakeLetters() || !cursor.SkipBlanks())
+        return std::nullopt;
+
+    ListingEvent event;
+    const std::size_t dateStart = cursor.Position();
+    if (!TakeDate(cursor) || !cursor.SkipBlanks())
+        return std::nullopt;
+    // The date's own padding stays; the blanks after it do not.
+    event.Date = std::string(line.substr(dateStart, cursor.Position() - dateStart));
+    while (!event.Date.empty() && IsBlank(event.Date.back()))
+        event.Date.pop_back();
+
+    const std::size_t timeStart = cursor.Position();
+    if (!TakeTime(cursor))
+        return std::nullopt;
+    event.Time = std::string(cursor.Since(timeStart));
+    if (!cursor.SkipBlanks())
+        return std::nullopt;
+
+    // The name runs up to the sign or the event word; it may hold blanks.
+    while (!cursor.AtEnd()) {
+        const std::string_view word = cursor.TakeWord();
+        cursor.SkipBlanks();
+        if (IsSign(word)) {
+            const std::string_view after = cursor.TakeWord();
+            if (!IsEventWord(after))
+                return std::nullopt;
+            event.Event = std::string(after);
+            break;
+        }
+        if (IsEventWord(word)) {
+            event.Event = std::string(word);
+            break;
+        }
+        if (!event.Body.empty())
+            event.Body += ' ';
+        event.Body += word;
+    }
+    if (event.Body.empty() || event.Event.empty())
+        return std::nullopt;
+    return event;
+}
+
+DateTime ListingDateTime(const ListingEvent& event, const ListingLocale& locale) {
     const std::string text =
-        LocalizeSeparators(std::string(Field(line, kDateColumn, kDateWidth)), locale) +
-        LocalizeSeparators(std::string(Field(line, kTimeColumn, kTimeWidth)), locale);
+        LocalizeSeparators(event.Date, locale) + " " + LocalizeSeparators(event.Time, locale);
     return StrToDateTime(text, locale.format, locale.currentYear);
-}
-
-bool IsSunLine(std::string_view line) {
-    return line.find(" Sun") == kSunColumn;
-}
-
-bool IsMoonLine(std::string_view line) {
-    return line.find(" Moon") == kMoonColumn;
 }
 
 void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob) {
@@ -93,32 +234,43 @@ std::optional<std::vector<std::string>> LoadListing(const std::string& path) {
 
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
                            RiseSetTimes& times, RiseSetGiven& given, UserMessages& messages) {
+    bool anyEvent = false;
     for (const std::string& line : lines) {
+        const std::optional<ListingEvent> event = ReadListingLine(line);
+        if (!event)
+            continue;
+        anyEvent = true;
         try {
-            if (IsSunLine(line))
-                StoreEvents(line, locale,
-                            {&times.SunNadir, &times.SunRise, &times.SunZenith, &times.SunSet},
-                            {&given.SunNadir, &given.SunRise, &given.SunZenith, &given.SunSet});
-            if (IsMoonLine(line))
-                StoreEvents(line, locale,
-                            {&times.MoonNadir, &times.MoonRise, &times.MoonZenith, &times.MoonSet},
-                            {&given.MoonNadir, &given.MoonRise, &given.MoonZenith, &given.MoonSet});
+            if (event->Body == "Sun")
+                StoreEvent(*event, locale,
+                           {&times.SunNadir, &times.SunRise, &times.SunZenith, &times.SunSet},
+                           {&given.SunNadir, &given.SunRise, &given.SunZenith, &given.SunSet});
+            else if (event->Body == "Moon")
+                StoreEvent(*event, locale,
+                           {&times.MoonNadir, &times.MoonRise, &times.MoonZenith, &times.MoonSet},
+                           {&given.MoonNadir, &given.MoonRise, &given.MoonZenith, &given.MoonSet});
         } catch (const Error&) {
             messages.ShowMessage(kDateFormatMessage);
             return ReadOutcome::Stopped;
         }
     }
-    return ReadOutcome::Completed;
+    return anyEvent ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
 }
 
-void ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                        RiseSetTimes& times, RiseSetGiven& given) {
+ReadOutcome ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
+                               RiseSetTimes& times, RiseSetGiven& given) {
+    bool anyEvent = false;
     for (const std::string& line : lines) {
-        if (IsSunLine(line) && HasWord(line, "rises")) {
-            times.NextSunRise = ListingDateTime(line, locale);
+        const std::optional<ListingEvent> event = ReadListingLine(line);
+        if (!event)
+            continue;
+        anyEvent = true;
+        if (event->Body == "Sun" && event->Event == "rises") {
+            times.NextSunRise = ListingDateTime(*event, locale);
             given.NextSunRise = true;
         }
     }
+    return anyEvent ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
 }
 
 } // namespace nivor

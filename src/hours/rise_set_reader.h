@@ -28,30 +28,46 @@ inline constexpr const char* kDateFormatMessage =
     "Sorry, Nivor is only compatible with date formats of mdy or dmy. You can Use Control "
     "Panel Regional Settings to change to a supported format.";
 
+// Shown, and the command ended, when a listing holds no line that reads as a
+// rise and set event.
+inline constexpr const char* kUnknownLayoutMessage =
+    "The rise and set listing is not in a layout Nivor can read.";
+
 // How a listing's date and time texts are read: the locale's settings, the
-// DateOrderSwitch the engine ran with ("-Yd" or empty), and the current year
-// (for two-digit years and two-number dates).
+// DateOrderSwitch the engine ran with (kDayFirstSwitch or kMonthFirstSwitch),
+// and the current year (for two-digit years and two-number dates).
 struct ListingLocale {
     FormatSettings format;
     std::string dateOrderSwitch;
     int currentYear = 0;
 };
 
-// With a DateOrderSwitch in effect, every "-" becomes the locale's date
+// With day-first dates asked for, every "-" becomes the locale's date
 // separator and every ":" its time separator; otherwise the text is returned
 // as it is. The length never changes.
 std::string LocalizeSeparators(std::string text, const ListingLocale& locale);
 
-// The date-time of a listing line: the date field (columns 7 to 16, 1-based)
-// and the time field (columns 18 to 24), each cut short at the end of the
-// line, localized and joined without a blank, then converted by the locale.
-// Raises Error("'%s' is not a valid date and time") with the joined text.
-DateTime ListingDateTime(std::string_view line, const ListingLocale& locale);
+// One event line of a rise and set listing, as its fields read.
+struct ListingEvent {
+    std::string Date;  // "6/21/2024", "20- 3-2024": blanks may pad the numbers
+    std::string Time;  // "4:26am", "12:20am", "13:05"
+    std::string Body;  // "Sun", "Moon", "N. Node"
+    std::string Event; // "rises", "zeniths", "sets" or "nadirs"
+};
 
-// A Sun line has its first " Sun" at column 29; a Moon line its first " Moon"
-// at column 28. A line shorter than 32 characters is neither.
-bool IsSunLine(std::string_view line);
-bool IsMoonLine(std::string_view line);
+// Reads a line by its fields rather than by columns, so that both layouts an
+// engine may write are read: a weekday word; the date (three numbers with one
+// separator, each number perhaps padded with blanks); the time (hours ":"
+// minutes, perhaps ":" seconds, perhaps "am" or "pm"); the body's name, which
+// may hold blanks; perhaps the sign in round or square brackets; then the
+// event word. Anything after the event word is not read, and blanks, tabs and
+// a stray carriage return count alike. Nothing for any other line.
+std::optional<ListingEvent> ReadListingLine(std::string_view line);
+
+// The event's date-time: the date and time texts, localized, joined by a
+// blank and converted by the locale. Raises Error("'%s' is not a valid date
+// and time") with the joined text.
+DateTime ListingDateTime(const ListingEvent& event, const ListingLocale& locale);
 
 // Runs the two rise-and-set jobs: the current moment with output riseset.txt,
 // then the same moment moved to the next date with output risesetn.txt.
@@ -61,9 +77,11 @@ void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJ
 // Error("Cannot open file %s") when it exists but cannot be read.
 std::optional<std::vector<std::string>> LoadListing(const std::string& path);
 
-enum class ReadOutcome { Completed, Stopped };
+// Completed: the listing was read. Stopped: a message has been shown and the
+// command must end. UnknownLayout: no line of the listing reads as an event.
+enum class ReadOutcome { Completed, Stopped, UnknownLayout };
 
-// Reads the day listing's Sun and Moon lines into the eight Sun and Moon
+// Reads the day listing's Sun and Moon events into the eight Sun and Moon
 // fields, the last line that gives a field winning, and marks each field
 // given. On the first line that does not convert it shows kDateFormatMessage
 // and returns Stopped; fields stored from earlier lines stay.
@@ -72,7 +90,7 @@ ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingL
 
 // Reads the next-day listing's sunrise into NextSunRise. A line that does not
 // convert raises the conversion error, which ends the command.
-void ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                        RiseSetTimes& times, RiseSetGiven& given);
+ReadOutcome ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
+                               RiseSetTimes& times, RiseSetGiven& given);
 
 } // namespace nivor

@@ -26,9 +26,9 @@ DateOrder ShortDateOrder(const FormatSettings& settings) {
 std::string DateOrderSwitchFor(const FormatSettings& settings) {
     const std::string& format = settings.ShortDateFormat;
     if (!format.empty() && (format[0] == 'd' || format[0] == 'D')) {
-        return "-Yd";
+        return kDayFirstSwitch;
     }
-    return {};
+    return kMonthFirstSwitch;
 }
 
 } // namespace nivor

@@ -34,7 +34,11 @@ struct FormatSettings {
 enum class DateOrder { MDY, DMY, YMD };
 DateOrder ShortDateOrder(const FormatSettings& settings);
 
-// "-Yd" when the short date format starts with a day ("d" or "D"), else empty.
+// The engine's date-order switch in its set forms: "=Yd" (dates day first)
+// when the short date format starts with a day ("d" or "D"), else "_Yd"
+// (month first), so that the engine's own settings file cannot change it.
+inline constexpr const char* kDayFirstSwitch = "=Yd";
+inline constexpr const char* kMonthFirstSwitch = "_Yd";
 std::string DateOrderSwitchFor(const FormatSettings& settings);
 
 } // namespace nivor

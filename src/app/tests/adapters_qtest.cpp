@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(settings.DateSeparator, '/');
         QCOMPARE(settings.TimeSeparator, ':');
         QCOMPARE(PickerDateFormat(QLocale::c()), QStringLiteral("M/d/yyyy"));
-        QCOMPARE(DateOrderSwitchFor(settings), std::string());
+        QCOMPARE(DateOrderSwitchFor(settings), std::string("_Yd"));
     }
 
     void usLocale_monthFirstWithFourDigitYears() {
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(settings.DateSeparator, '/');
         QCOMPARE(settings.TimeAMString, std::string("AM"));
         QVERIFY(settings.LongTimeFormat.find('t') == std::string::npos);
-        QCOMPARE(DateOrderSwitchFor(settings), std::string());
+        QCOMPARE(DateOrderSwitchFor(settings), std::string("_Yd"));
         QVERIFY(PickerDateFormat(locale).contains(QStringLiteral("yyyy")));
         QVERIFY(!PickerTimeFormat(locale).contains(QLatin1Char('t')));
     }
@@ -86,7 +86,7 @@ private slots:
             FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
         QCOMPARE(settings.DateSeparator, '.');
         QCOMPARE(settings.ShortDateFormat, std::string("dd/mm/yyyy"));
-        QCOMPARE(DateOrderSwitchFor(settings), std::string("-Yd"));
+        QCOMPARE(DateOrderSwitchFor(settings), std::string("=Yd"));
         QCOMPARE(settings.LongMonthNames[2], std::string("M\xE4rz"));
         QCOMPARE(settings.LongDayNames[0], std::string("Sonntag"));
         QCOMPARE(settings.LongDayNames[1], std::string("Montag"));

@@ -164,6 +164,14 @@ private slots:
         QVERIFY(fx_->messages.errors.empty());
     }
 
+    void datePicker_holdsTheYearsTheEngineComputes() {
+        MainWindow window(fx_->NewContext());
+        window.DatePicker()->setDate(QDate(3003, 3, 20));
+        QCOMPARE(window.DatePicker()->date(), QDate(2999, 12, 31));
+        window.DatePicker()->setDate(QDate(1800, 6, 1));
+        QCOMPARE(window.DatePicker()->date(), QDate(1904, 1, 1));
+    }
+
     void calculate_laysOutTheOptionsAsTheyStand() {
         MainWindow window(fx_->NewContext());
         window.DatePicker()->setDate(QDate(2024, 3, 19)); // a Tuesday, year count 119

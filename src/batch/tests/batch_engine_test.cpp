@@ -48,7 +48,7 @@ public:
     DateTime date = 0, time = 0;
     OptionValues options; // fresh-start values: Degrees, "iv5" years
     FormatSettings format;
-    std::string dateOrderSwitch;
+    std::string dateOrderSwitch = kMonthFirstSwitch;
     RecordingMessages messages;
     CalculationState state;
 };

@@ -136,6 +136,13 @@ TEST_F(RunBatchTest, GoodFile_WritesEveryRecordAndRestoresThePlace) {
     EXPECT_EQ(target_.log[19], "lat 45N05");
 }
 
+TEST_F(RunBatchTest, FirstAndLastDatesTheEngineComputes_AreCalculated) {
+    Write("in.csv", "a,b,3/20/1904,0:00,6,93W21,45N05\r\nc,d,12/31/2999,23:59,6,93W21,45N05\r\n");
+    Run("in.csv", "out.csv");
+    EXPECT_EQ(std::count(target_.log.begin(), target_.log.end(), "calculate"), 2);
+    EXPECT_EQ(target_.date, "2999-12-31");
+}
+
 TEST_F(RunBatchTest, EmptyInput_GivesZeroByteOutput) {
     Write("in.csv", "");
     Write("out.csv", "old content\r\n");
@@ -229,6 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "2024-05-21 10:00:00 1 1E00 1N00", 1},
         FailureCase{"HourThirteenWithMarker", "a,b,5/21/2024,\"13:00 PM\",2,2E00,2N00",
                     "'13:00 PM' is not a valid time", "2024-05-21 10:00:00 1 1E00 1N00", 1},
+        // A date outside the pickers' years never reaches them.
+        FailureCase{"AfterTheEngineYears", "a,b,1/1/3000,11:00,2,2E00,2N00",
+                    "Dates after 2999 are beyond what the engine can compute",
+                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"BeforeTheEra", "a,b,3/19/1904,11:00,2,2E00,2N00",
+                    "Dates before 20 March 1904 have no Thelemic year",
+                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
         FailureCase{"CalculateFails",
                     "a,b,5/21/2024,11:00,2,2E00,2N00\r\nc,d,5/22/2024,1:00,3,3E,3N",
                     "Cannot create file astrolog/input.txt", "2024-05-21 11:00:00 2 2E00 2N00", 2}),

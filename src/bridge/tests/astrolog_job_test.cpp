@@ -2,6 +2,7 @@
 
 #include "fake_engine.h"
 #include "platform/error.h"
+#include "platform/format_settings.h"
 #include "recording_messages.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ ChartMoment Afternoon() {
     return moment;
 }
 
-const char* const kObjects = "/R Chir\n/R Cere\n/R Pall\n/R Juno\n/R Vest\n/R Lili\n";
+// The options in the engine's set forms ("=" on, "_" off), never toggles.
+const char* const kObjects = "=R Chir\n=R Cere\n=R Pall\n=R Juno\n=R Vest\n=R Lili\n";
 
 TEST(SwitchFileTest, LinesOfEachJob) {
     struct Case {
@@ -72,24 +74,29 @@ TEST(SwitchFileTest, LinesOfEachJob) {
     const std::string head = "@0102  ; Astrolog chart info.\n";
     const std::string r = kObjects;
     const Case cases[] = {
-        {"chart, month first", AstrologJob::Chart, "", 0, 0, 0, "", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n\n" + r + "/c 0\n"},
-        {"chart, day first, house 13, sidereal, daylight", AstrologJob::Chart, "", 13, 1, 1, "-Yd",
+        {"chart, month first, tropical", AstrologJob::Chart, "", 0, 0, 0, "_Yd", 3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + "/c 0\n_s\n"},
+        {"chart, day first, house 13, sidereal, daylight", AstrologJob::Chart, "", 13, 1, 1, "=Yd",
          3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n-Yd\n" + r + "/c 13\n/s\n"},
-        {"wheel, day first, minute padded", AstrologJob::Wheel, "", 0, 0, 0, "-Yd", 10, 5, "AM",
-         head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n-Yd\n" + r +
-             "/XM0\n/Xo chart.wmf\n/c 0\n/w 10\n"},
-        {"aspects, month first, midnight", AstrologJob::Aspects, "", 2, 0, 0, "", 12, 0, "AM",
-         head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n\n/c 2\n/a0\n/g0\n/j0\n" +
-             r + "/Z\n"},
+         head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n=Yd\n" + r + "/c 13\n=s\n"},
+        {"wheel, day first, minute padded", AstrologJob::Wheel, "", 0, 0, 0, "=Yd", 10, 5, "AM",
+         head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n=Yd\n" + r +
+             "=XM0\n/Xo chart.wmf\n/c 0\n_s\n/w 10\n"},
+        {"wheel, sidereal", AstrologJob::Wheel, "", 4, 1, 0, "_Yd", 3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os wheel.txt\n_Yd\n" + r +
+             "=XM0\n/Xo chart.wmf\n/c 4\n=s\n/w 10\n"},
+        {"aspects, month first, midnight", AstrologJob::Aspects, "", 2, 0, 0, "_Yd", 12, 0, "AM",
+         head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n_Yd\n/c 2\n_s\n" +
+             "/a0\n/g0\n/j0\n" + r + "/Z\n"},
         {"rise and set, day first, no house or zodiac lines", AstrologJob::RiseSet, "risesetn.txt",
-         13, 1, 0, "-Yd", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + "/Zd\n-Yd\n"},
-        {"rise and set, month first", AstrologJob::RiseSet, "riseset.txt", 0, 0, 0, "", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + "/Zd\n\n"},
-        {"no house system chosen, unknown indexes", AstrologJob::Chart, "", -1, -1, -1, "", 3, 7,
-         "PM", head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n\n" + r + "/c -1\n"},
+         13, 1, 0, "=Yd", 3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + "/Zd\n=Yd\n"},
+        {"rise and set, month first", AstrologJob::RiseSet, "riseset.txt", 0, 0, 0, "_Yd", 3, 7,
+         "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + "/Zd\n_Yd\n"},
+        {"no house system chosen, unknown indexes", AstrologJob::Chart, "", -1, -1, -1, "_Yd", 3, 7,
+         "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + "/c -1\n_s\n"},
     };
     for (const Case& c : cases) {
         OptionValues options;
@@ -149,7 +156,7 @@ class AstrologRunTest : public ::testing::Test {
 protected:
     ScopedWorkFolder work;
     OptionValues options;
-    std::string dateOrder;
+    std::string dateOrder = kMonthFirstSwitch;
     RecordingMessages messages;
     AstrologBridge bridge{options, dateOrder, messages};
 };
@@ -158,15 +165,15 @@ TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
     bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     EXPECT_EQ(ReadBytes("astrolog/input.txt"),
               "@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n"
-              "/os chart.txt\r\n\r\n/R Chir\r\n/R Cere\r\n/R Pall\r\n/R Juno\r\n/R Vest\r\n"
-              "/R Lili\r\n/c 0\r\n");
+              "/os chart.txt\r\n_Yd\r\n=R Chir\r\n=R Cere\r\n=R Pall\r\n=R Juno\r\n"
+              "=R Vest\r\n=R Lili\r\n/c 0\r\n_s\r\n");
 
     options.Zodiac = 1;
-    dateOrder = "-Yd";
+    dateOrder = "=Yd";
     bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "riseset.txt");
     const std::string written = ReadBytes("astrolog/input.txt");
     EXPECT_NE(written.find("/os riseset.txt\r\n"), std::string::npos);
-    EXPECT_EQ(written.substr(written.size() - 10), "/Zd\r\n-Yd\r\n");
+    EXPECT_EQ(written.substr(written.size() - 10), "/Zd\r\n=Yd\r\n");
     EXPECT_TRUE(messages.messages.empty()) << "no engine: nothing shown";
 }
 

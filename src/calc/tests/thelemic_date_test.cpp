@@ -362,7 +362,7 @@ TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
                           {2023, 2, 28, 2023, 3, 1},
                           {2024, 12, 31, 2025, 1, 1},
                           {2024, 4, 30, 2024, 5, 1},
-                          {9999, 12, 31, 10000, 1, 1}};
+                          {2999, 12, 31, 3000, 1, 1}};
     for (const Next& n : nexts) {
         Calculate(Date(n.year, n.month, n.day), Time(12, 0), std::nullopt);
         EXPECT_EQ(state.NextDay.Year, n.nextYear) << n.year << "-" << n.month << "-" << n.day;
@@ -416,6 +416,22 @@ TEST_F(CalculationTest, DatesBeforeTheEraEndTheCalculationBeforeTheEngineRuns) {
     EXPECT_TRUE(jobs.empty());
     EXPECT_FALSE(std::filesystem::exists("astrolog/chart.txt"));
     EXPECT_EQ(state.LastThelemicDate.Sol, "");
+}
+
+TEST_F(CalculationTest, DatesAfterTheEnginesYearsEndTheCalculationBeforeTheEngineRuns) {
+    for (DateTime date : {Date(3000, 1, 1), Date(3003, 3, 20), Date(9999, 12, 31)}) {
+        try {
+            Calculate(date, Time(12, 0), kSunTau);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Dates after 2999 are beyond what the engine can compute");
+        }
+    }
+    EXPECT_TRUE(jobs.empty());
+
+    Calculate(Date(2999, 12, 31), Time(23, 59), kSunTau);
+    EXPECT_EQ(jobs.size(), 1U);
 }
 
 // The same calculation through the real bridge and the fake engine.

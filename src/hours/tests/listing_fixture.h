@@ -8,10 +8,10 @@
 
 namespace nivor::test {
 
-// One rise and set listing line in the engine's layout: the weekday in
-// columns 1 to 6, the date right-aligned in columns 7 to 16, a blank, the time
-// right-aligned in columns 18 to 24, then the object's name right-aligned to
-// end in column 32 and the event word after a blank.
+// One rise and set listing line in the bundled engine's layout without the
+// sign: the weekday in columns 1 to 6, the date right-aligned in columns 7 to
+// 16, a blank, the time right-aligned in columns 18 to 24, then the object's
+// name right-aligned to end in column 32 and the event word after a blank.
 inline std::string ListingLine(const std::string& date, const std::string& time,
                                const std::string& object, const std::string& event) {
     std::string line = "Day   ";
@@ -55,7 +55,7 @@ inline std::vector<std::string> SaturdayListing() {
 
 // A month-first locale with "/" and ":" (the settings' defaults).
 inline ListingLocale UsLocale() {
-    return ListingLocale{FormatSettings{}, "", 2024};
+    return ListingLocale{FormatSettings{}, kMonthFirstSwitch, 2024};
 }
 
 // A day-first locale whose date and time separators are both ".", with the
@@ -67,16 +67,16 @@ inline ListingLocale DottedDayFirstLocale() {
     format.LongTimeFormat = "hh.mm.ss";
     format.DateSeparator = '.';
     format.TimeSeparator = '.';
-    return ListingLocale{format, "-Yd", 2024};
+    return ListingLocale{format, kDayFirstSwitch, 2024};
 }
 
-// A year-first locale: no DateOrderSwitch, so the engine writes month-first
-// dates that this locale cannot read.
+// A year-first locale: the engine is asked for month-first dates, which this
+// locale cannot read.
 inline ListingLocale YearFirstLocale() {
     FormatSettings format;
     format.ShortDateFormat = "yyyy-MM-dd";
     format.DateSeparator = '-';
-    return ListingLocale{format, "", 2024};
+    return ListingLocale{format, kMonthFirstSwitch, 2024};
 }
 
 } // namespace nivor::test

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -125,6 +126,9 @@ TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
     const Lines noSunrise = {ListingLine("6/21/2024", "8:03pm", " Sun", "sets")};
     const Lines nextDayWithoutSunrise = {ListingLine("6/22/2024", "8:03pm", " Sun", "sets"),
                                          ListingLine("6/22/2024", "4:28am", "Moon", "rises")};
+    // Sun lines with the time before the date.
+    const Lines unknownLayout = {"Rise and set times", "Fri 4:26am 6/21/2024 Sun (Can) rises",
+                                 "Fri 8:03pm 6/21/2024 Sun (Can) sets"};
     const Case cases[] = {
         {"polar day", polarDay, kSaturdayListing, test::UsLocale(), kNoSunriseMessage},
         {"no sunset", noSunset, kSaturdayListing, test::UsLocale(), kNoSunriseMessage},
@@ -135,6 +139,11 @@ TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
         {"no next-day listing", kFridayListing, std::nullopt, test::UsLocale(), kNoListingMessage},
         {"year-first locale", kFridayListing, kSaturdayListing, test::YearFirstLocale(),
          kDateFormatMessage},
+        {"day listing in an unknown layout", unknownLayout, kSaturdayListing, test::UsLocale(),
+         kUnknownLayoutMessage},
+        {"empty day listing", Lines{}, kSaturdayListing, test::UsLocale(), kUnknownLayoutMessage},
+        {"next-day listing in an unknown layout", kFridayListing, unknownLayout, test::UsLocale(),
+         kUnknownLayoutMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +165,62 @@ TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
     EXPECT_EQ(std::string(kNoSunriseMessage),
               "The Sun does not rise and set on this date at this place, so there are no "
               "planetary hours.");
+    EXPECT_EQ(std::string(kUnknownLayoutMessage),
+              "The rise and set listing is not in a layout Nivor can read.");
+}
+
+// Listings as Astrolog 7 writes them: the body's name right-aligned to end in
+// column 30, the sign in brackets, lines ended by LF alone; day first with
+// blank-padded numbers when asked for.
+TEST_F(PlanetaryHoursTest, ReadsAstrolog7Listings) {
+    struct Case {
+        const char* name;
+        std::string day;
+        std::string nextDay;
+        ListingLocale locale;
+    };
+    const Case cases[] = {
+        {"month first",
+         "Fri  6/21/2024 12:14am     Sun (Can) nadirs  at -21:27'\n"
+         "Fri  6/21/2024  4:09am    Moon (Sag) sets    at 245:36'\n"
+         "Fri  6/21/2024  4:26am     Sun (Can) rises   at 57:25'\n"
+         "Fri  6/21/2024 11:02am    Moon (Sag) nadirs  at -69:50'\n"
+         "Fri  6/21/2024 12:14pm     Sun (Can) zeniths at 68:29'\n"
+         "Fri  6/21/2024  8:03pm     Sun (Can) sets    at 302:35'\n"
+         "Fri  6/21/2024  9:40pm    Moon (Sag) rises   at 117:09'\n"
+         "Fri  6/21/2024 11:41pm    Moon [Sag] zeniths at 21:38'\n",
+         "Sat  6/22/2024  4:27am     Sun (Can) rises   at 57:28'\n", test::UsLocale()},
+        {"day first, dotted locale",
+         "Fri 21- 6-2024 12:14am     Sun (Can) nadirs  at -21:27'\n"
+         "Fri 21- 6-2024  4:09am    Moon (Sag) sets    at 245:36'\n"
+         "Fri 21- 6-2024  4:26am     Sun (Can) rises   at 57:25'\n"
+         "Fri 21- 6-2024 11:02am    Moon (Sag) nadirs  at -69:50'\n"
+         "Fri 21- 6-2024 12:14pm     Sun (Can) zeniths at 68:29'\n"
+         "Fri 21- 6-2024  8:03pm     Sun (Can) sets    at 302:35'\n"
+         "Fri 21- 6-2024  9:40pm    Moon (Sag) rises   at 117:09'\n"
+         "Fri 21- 6-2024 11:41pm    Moon [Sag] zeniths at 21:38'\n",
+         "Sat 22- 6-2024  4:27am     Sun (Can) rises   at 57:28'\n", test::DottedDayFirstLocale()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_.listings = {{kDayListingName, std::nullopt}, {kNextDayListingName, std::nullopt}};
+        std::ofstream(kDayListingPath, std::ios::binary) << c.day;
+        std::ofstream(kNextDayListingPath, std::ios::binary) << c.nextDay;
+        const auto table = Run(c.locale);
+        ASSERT_TRUE(table.has_value());
+        EXPECT_TRUE(messages_.messages.empty());
+        const RiseSetTimes& times = hours_.Times();
+        EXPECT_DOUBLE_EQ(times.SunNadir, At(2024, 6, 21, 0, 14));
+        EXPECT_DOUBLE_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
+        EXPECT_DOUBLE_EQ(times.SunZenith, At(2024, 6, 21, 12, 14));
+        EXPECT_DOUBLE_EQ(times.SunSet, At(2024, 6, 21, 20, 3));
+        EXPECT_DOUBLE_EQ(times.MoonNadir, At(2024, 6, 21, 11, 2));
+        EXPECT_DOUBLE_EQ(times.MoonRise, At(2024, 6, 21, 21, 40));
+        EXPECT_DOUBLE_EQ(times.MoonZenith, At(2024, 6, 21, 23, 41));
+        EXPECT_DOUBLE_EQ(times.MoonSet, At(2024, 6, 21, 4, 9));
+        EXPECT_DOUBLE_EQ(times.NextSunRise, At(2024, 6, 22, 4, 27));
+        EXPECT_EQ(table->HoursLines[1].substr(table->HoursLines[1].size() - 5), "Venus");
+    }
 }
 
 TEST_F(PlanetaryHoursTest, MoonEventMissingTodayShowsNoTime) {
@@ -175,12 +240,12 @@ TEST_F(PlanetaryHoursTest, MoonEventMissingTodayShowsNoTime) {
 
 TEST_F(PlanetaryHoursTest, NextDayListingThatDoesNotConvertRaises) {
     engine_.listings[kNextDayListingName] =
-        Lines{ListingLine("06/22/2024", "4:x7am", " Sun", "rises")};
+        Lines{ListingLine("06/32/2024", "4:27am", " Sun", "rises")};
     try {
         Run();
         FAIL() << "no error raised";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'06/22/2024 4:x7am' is not a valid date and time");
+        EXPECT_STREQ(e.what(), "'06/32/2024 4:27am' is not a valid date and time");
     }
     EXPECT_TRUE(messages_.messages.empty());
 }
@@ -220,7 +285,7 @@ protected:
     }
 
     OptionValues options_; // standard time
-    std::string dateOrderSwitch_;
+    std::string dateOrderSwitch_ = kMonthFirstSwitch;
     RecordingMessages messages_;
     PlanetaryHours hours_;
 };

@@ -166,7 +166,7 @@ void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged_dat
         << false << false << QString::fromLatin1(kNoSunriseMessage) << QString();
     QTest::newRow("next day does not convert")
         << true << true << QString()
-        << QStringLiteral("'06/22/2024 4:x7am' is not a valid date and time");
+        << QStringLiteral("'06/32/2024 4:27am' is not a valid date and time");
 }
 
 void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
@@ -187,7 +187,7 @@ void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
         listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
     if (badNextDay)
         listings_[kNextDayListingName] =
-            Lines{ListingLine("06/22/2024", "4:x7am", " Sun", "rises")};
+            Lines{ListingLine("06/32/2024", "4:27am", " Sun", "rises")};
     QString raised;
     try {
         Run(window, QStringLiteral("another caption"));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace nivor {
 namespace {
@@ -17,77 +18,119 @@ using test::ListingLine;
 
 using nivor::testing::RecordingMessages;
 
-TEST(LocalizeSeparatorsTest, ChangesSeparatorsOnlyWithADateOrderSwitch) {
+TEST(LocalizeSeparatorsTest, ChangesSeparatorsOnlyForDayFirstDates) {
     const ListingLocale dotted = test::DottedDayFirstLocale();
-    ListingLocale dottedWithoutSwitch = dotted;
-    dottedWithoutSwitch.dateOrderSwitch.clear();
+    ListingLocale dottedMonthFirst = dotted;
+    dottedMonthFirst.dateOrderSwitch = kMonthFirstSwitch;
 
     EXPECT_EQ(LocalizeSeparators("25-12-1997", dotted), "25.12.1997");
     EXPECT_EQ(LocalizeSeparators(" 7:50am", dotted), " 7.50am");
-    EXPECT_EQ(LocalizeSeparators("25-12-1997", dottedWithoutSwitch), "25-12-1997");
-    EXPECT_EQ(LocalizeSeparators(" 7:50am", dottedWithoutSwitch), " 7:50am");
+    EXPECT_EQ(LocalizeSeparators("25-12-1997", dottedMonthFirst), "25-12-1997");
+    EXPECT_EQ(LocalizeSeparators(" 7:50am", dottedMonthFirst), " 7:50am");
 }
 
-TEST(ListingDateTimeTest, ReadsTheDateAndTimeColumns) {
+// The layouts a listing may come in: the bundled engine's (the date ending in
+// column 16, the name in column 32, the sign in square brackets) and Astrolog
+// 7's (one blank after the weekday, the name ending in column 30, the sign in
+// round or square brackets, day-first numbers padded with blanks).
+TEST(ReadListingLineTest, FindsTheFieldsOfBothLayouts) {
     struct Case {
         const char* name;
-        ListingLocale locale;
         std::string line;
-        DateTime expected;
+        std::optional<ListingEvent> expected;
     };
     const Case cases[] = {
-        // The fields join as "12/25/199711:50pm": the four-digit year ends
-        // the date and the hour follows without a blank.
-        {"month first, time at column 18", test::UsLocale(),
-         ListingLine("12/25/1997", "11:50pm", " Sun", "sets"), At(1997, 12, 25, 23, 50)},
-        {"day first with dotted separators", test::DottedDayFirstLocale(),
-         ListingLine("25-12-1997", "7:50am", " Sun", "rises"), At(1997, 12, 25, 7, 50)},
-        {"blanks padding the date", test::UsLocale(),
-         ListingLine(" 6/ 1/2024", "5:26am", " Sun", "rises"), At(2024, 6, 1, 5, 26)},
-        {"line ending inside the time field", test::UsLocale(), "Riset  6/21/2024  4:26",
-         At(2024, 6, 21, 4, 26)},
+        {"bundled engine, month first", "Tue    5/21/2024  5:26am     Sun [Gem] rises at 57:25'",
+         ListingEvent{"5/21/2024", "5:26am", "Sun", "rises"}},
+        {"bundled engine, day first", "Fri   26-12-1997 12:44am    Moon [Sco] sets at 247:40'",
+         ListingEvent{"26-12-1997", "12:44am", "Moon", "sets"}},
+        {"bundled engine, name with a blank",
+         "Fri   26-12-1997  5:42am N. Node [Vir] zeniths at 44:46'",
+         ListingEvent{"26-12-1997", "5:42am", "N. Node", "zeniths"}},
+        {"no sign", ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
+         ListingEvent{"6/21/2024", "4:26am", "Sun", "rises"}},
+        {"Astrolog 7, month first", "Wed  3/20/2024 12:20am     Sun (Ari) nadirs  at -44:51'",
+         ListingEvent{"3/20/2024", "12:20am", "Sun", "nadirs"}},
+        {"Astrolog 7, Moon", "Wed  3/20/2024  6:19am    Moon (Can) zeniths at 70:01'",
+         ListingEvent{"3/20/2024", "6:19am", "Moon", "zeniths"}},
+        {"Astrolog 7, day first, padded numbers",
+         "Wed 20- 3-2024  1:22am Mercury (Ari) nadirs  at -36:35'",
+         ListingEvent{"20- 3-2024", "1:22am", "Mercury", "nadirs"}},
+        {"Astrolog 7, day and month padded", "Sat  6- 4-2024  7:05pm     Sun [Ari] sets    at 1'",
+         ListingEvent{"6- 4-2024", "7:05pm", "Sun", "sets"}},
+        {"24-hour time with seconds, tabs and a carriage return",
+         "Wed\t3/20/2024\t19:40:05\tSun (Ari) sets\r",
+         ListingEvent{"3/20/2024", "19:40:05", "Sun", "sets"}},
+        {"a heading", "Nivor engine 0.1.0: rise and set times of 5/21/2024 at 93W21 45N05",
+         std::nullopt},
+        {"an empty line", "", std::nullopt},
+        {"no event word", ListingLine("6/21/2024", "3:00pm", " Sun", "is in Cancer"), std::nullopt},
+        {"another word after the sign", "Wed  3/20/2024 12:20am     Sun (Ari) crosses",
+         std::nullopt},
+        {"no weekday", "   3/20/2024 12:20am     Sun (Ari) nadirs", std::nullopt},
+        {"no name", "Wed  3/20/2024 12:20am (Ari) nadirs", std::nullopt},
+        {"time before the date", "Wed 12:20am 3/20/2024 Sun (Ari) nadirs", std::nullopt},
+        {"two separators", "Wed  3/20-2024 12:20am     Sun (Ari) nadirs", std::nullopt},
+        {"three-digit day", "Wed 3/200/2024 12:20am     Sun (Ari) nadirs", std::nullopt},
+        {"ends inside the time", "Riset  6/21/2024  4:26", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(ListingDateTime(c.line, c.locale), c.expected);
+        const std::optional<ListingEvent> event = ReadListingLine(c.line);
+        ASSERT_EQ(event.has_value(), c.expected.has_value());
+        if (!event)
+            continue;
+        EXPECT_EQ(event->Date, c.expected->Date);
+        EXPECT_EQ(event->Time, c.expected->Time);
+        EXPECT_EQ(event->Body, c.expected->Body);
+        EXPECT_EQ(event->Event, c.expected->Event);
+    }
+}
+
+TEST(ListingDateTimeTest, ConvertsTheDateAndTimeByTheLocale) {
+    struct Case {
+        const char* name;
+        ListingLocale locale;
+        ListingEvent event;
+        DateTime expected;
+    };
+    const Case cases[] = {
+        {"month first",
+         test::UsLocale(),
+         {"12/25/1997", "11:50pm", "Sun", "sets"},
+         At(1997, 12, 25, 23, 50)},
+        {"day first with dotted separators",
+         test::DottedDayFirstLocale(),
+         {"25-12-1997", "7:50am", "Sun", "rises"},
+         At(1997, 12, 25, 7, 50)},
+        {"day first, blank-padded numbers",
+         test::DottedDayFirstLocale(),
+         {"5- 3-2024", "1:22am", "Sun", "rises"},
+         At(2024, 3, 5, 1, 22)},
+        {"blanks padding a month-first date",
+         test::UsLocale(),
+         {" 6/ 1/2024", "5:26am", "Sun", "rises"},
+         At(2024, 6, 1, 5, 26)},
+        {"24-hour time",
+         test::UsLocale(),
+         {"6/1/2024", "17:26", "Sun", "sets"},
+         At(2024, 6, 1, 17, 26)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(ListingDateTime(c.event, c.locale), c.expected);
     }
 }
 
 TEST(ListingDateTimeTest, ReportsTheJoinedTextWhenItDoesNotConvert) {
-    // Without the switch, "-" is not the dotted locale's date separator.
+    // Month first, "-" is not the dotted locale's date separator.
     ListingLocale locale = test::DottedDayFirstLocale();
-    locale.dateOrderSwitch.clear();
+    locale.dateOrderSwitch = kMonthFirstSwitch;
     try {
-        ListingDateTime(ListingLine("25-12-1997", "7:50am", " Sun", "rises"), locale);
+        ListingDateTime({"25-12-1997", "7:50am", "Sun", "rises"}, locale);
         FAIL() << "no error raised";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "'25-12-1997 7:50am' is not a valid date and time");
-    }
-}
-
-TEST(ListingLineKindTest, FindsSunAndMoonByColumn) {
-    const std::string body = "Riset  6/21/2024  4:26am"; // 24 characters
-    struct Case {
-        const char* name;
-        std::string line;
-        bool sun;
-        bool moon;
-    };
-    const Case cases[] = {
-        {"Sun line", body + "     Sun rises", true, false},
-        {"Moon line", body + "    Moon rises", false, true},
-        {"\" Sun\" at column 28", body + "    Sun  rises", false, false},
-        {"\" Sun\" at column 30", body + "      Sun rises", false, false},
-        {"\" Moon\" at column 29", body + "     Moon rises", false, false},
-        {"an earlier \" Sun\"", " Sun" + body.substr(4) + "     Sun rises", false, false},
-        {"an earlier \" Moon\"", " Moon" + body.substr(5) + "    Moon rises", false, false},
-        {"shorter than 32 characters", body + "     Su", false, false},
-        {"Sun ending the line", body + "     Sun", true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsSunLine(c.line), c.sun);
-        EXPECT_EQ(IsMoonLine(c.line), c.moon);
     }
 }
 
@@ -126,7 +169,8 @@ TEST(ReadDayListingTest, TakesEachEventFromTheLastLineThatGivesIt) {
         ListingLine("6/21/2024", "4:26am", " Sun", "rises"), // the later line wins
         ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
         ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
-        ListingLine("6/21/2024", "1:02am", "Moon", "sets and nadirs"), // both fields
+        ListingLine("6/21/2024", "1:02am", "Moon", "sets"),
+        ListingLine("6/21/2024", "1:02am", "Moon", "nadirs"),
         ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
         ListingLine("6/21/2024", "9:41pm", "Moon", "zeniths"),
         ListingLine("6/21/2024", "3:00pm", "Venus", "rises"),
@@ -152,6 +196,34 @@ TEST(ReadDayListingTest, TakesEachEventFromTheLastLineThatGivesIt) {
     EXPECT_TRUE(given.MoonNadir && given.MoonRise && given.MoonZenith && given.MoonSet);
     EXPECT_FALSE(given.NextSunRise);
     EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(ReadDayListingTest, AListingWithoutAnEventLineIsInAnUnknownLayout) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        ReadOutcome expected;
+    };
+    const Case cases[] = {
+        {"no lines", {}, ReadOutcome::UnknownLayout},
+        {"headings only", {"Rise and set times", ""}, ReadOutcome::UnknownLayout},
+        {"columns of another program",
+         {"2024-06-21 04:26 Sun rise", "2024-06-21 20:03 Sun set"},
+         ReadOutcome::UnknownLayout},
+        {"events of other bodies only",
+         {"Fri  6/21/2024  3:00pm   Venus (Can) rises   at 60:00'"},
+         ReadOutcome::Completed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RiseSetTimes times;
+        RiseSetGiven given;
+        RecordingMessages messages;
+        EXPECT_EQ(ReadDayListing(c.lines, test::UsLocale(), times, given, messages), c.expected);
+        EXPECT_EQ(ReadNextDayListing(c.lines, test::UsLocale(), times, given), c.expected);
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_FALSE(given.SunRise || given.NextSunRise);
+    }
 }
 
 TEST(ReadDayListingTest, KeepsFieldsTheListingDoesNotGive) {
@@ -191,7 +263,7 @@ TEST(ReadDayListingTest, YearFirstLocaleShowsTheMessageOnceAndStops) {
 TEST(ReadDayListingTest, StopsAtTheFirstBadLineKeepingEarlierOnes) {
     const std::vector<std::string> lines = {
         ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
-        ListingLine("6/21/2024", "8:x3pm", " Sun", "sets"),
+        ListingLine("6/32/2024", "8:03pm", " Sun", "sets"),
         ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
     };
     RiseSetTimes times;
@@ -242,10 +314,10 @@ TEST(LoadListingTest, MissingFileGivesNoListing) {
 
     EXPECT_FALSE(LoadListing(path).has_value());
 
-    std::ofstream(path, std::ios::binary) << "one\r\ntwo\rthree\n";
+    std::ofstream(path, std::ios::binary) << "one\r\ntwo\rthree\nfour\n";
     const auto lines = LoadListing(path);
     ASSERT_TRUE(lines.has_value());
-    EXPECT_EQ(*lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(*lines, (std::vector<std::string>{"one", "two", "three", "four"}));
     std::filesystem::remove_all(dir);
 }
 

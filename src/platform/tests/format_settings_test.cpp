@@ -20,11 +20,11 @@ TEST(FormatSettings, DateOrderAndSwitchFollowTheShortDateFormat) {
         DateOrder order;
         const char* dateOrderSwitch;
     } const cases[] = {
-        {"M/d/yyyy", DateOrder::MDY, ""},      {"dd.MM.yyyy", DateOrder::DMY, "-Yd"},
-        {"dd/MM/yyyy", DateOrder::DMY, "-Yd"}, {"D/M/yy", DateOrder::DMY, "-Yd"},
-        {"yyyy-MM-dd", DateOrder::YMD, ""},    {"ee/MM/dd", DateOrder::YMD, ""},
-        {"'x' d.M.yyyy", DateOrder::DMY, ""},  {"", DateOrder::MDY, ""},
-        {"--//", DateOrder::MDY, ""},          {"mm/dd/yy", DateOrder::MDY, ""},
+        {"M/d/yyyy", DateOrder::MDY, "_Yd"},     {"dd.MM.yyyy", DateOrder::DMY, "=Yd"},
+        {"dd/MM/yyyy", DateOrder::DMY, "=Yd"},   {"D/M/yy", DateOrder::DMY, "=Yd"},
+        {"yyyy-MM-dd", DateOrder::YMD, "_Yd"},   {"ee/MM/dd", DateOrder::YMD, "_Yd"},
+        {"'x' d.M.yyyy", DateOrder::DMY, "_Yd"}, {"", DateOrder::MDY, "_Yd"},
+        {"--//", DateOrder::MDY, "_Yd"},         {"mm/dd/yy", DateOrder::MDY, "_Yd"},
     };
     for (const auto& c : cases) {
         FormatSettings settings;
