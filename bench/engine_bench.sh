@@ -27,7 +27,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/astrolog"
-extras=$'=R Chir\r\n=R Cere\r\n=R Pall\r\n=R Juno\r\n=R Vest\r\n=R Lili\r\n'
+extras=$'_R Chir\r\n_R Cere\r\n_R Pall\r\n_R Juno\r\n_R Vest\r\n_R Lili\r\n'
 printf '@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os chart.txt\r\n_Yd\r\n%s/c 0\r\n_s\r\n' \
     "$extras" > "$work/astrolog/chart_input.txt"
 printf '@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os riseset.txt\r\n%s/Zd\r\n_Yd\r\n' \

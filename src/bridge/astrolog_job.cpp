@@ -31,10 +31,11 @@ void CheckPlaceToken(const std::string& text, const char* pattern) {
 
 // Options are written in the engine's set forms ("=" on, "_" off), never as
 // toggles: a toggle would invert whatever the engine's own settings file
-// already set. "=R" shows an object whatever its restriction was.
+// already set. "R" restricts objects, so "_R" shows one whatever its
+// restriction was.
 void AddObjectLines(std::vector<std::string>& lines) {
     for (const char* object : {"Chir", "Cere", "Pall", "Juno", "Vest", "Lili"}) {
-        lines.push_back(std::string("=R ") + object);
+        lines.push_back(std::string("_R ") + object);
     }
 }
 

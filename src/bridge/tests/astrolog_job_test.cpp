@@ -56,7 +56,7 @@ ChartMoment Afternoon() {
 }
 
 // The options in the engine's set forms ("=" on, "_" off), never toggles.
-const char* const kObjects = "=R Chir\n=R Cere\n=R Pall\n=R Juno\n=R Vest\n=R Lili\n";
+const char* const kObjects = "_R Chir\n_R Cere\n_R Pall\n_R Juno\n_R Vest\n_R Lili\n";
 
 TEST(SwitchFileTest, LinesOfEachJob) {
     struct Case {
@@ -165,8 +165,8 @@ TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
     bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     EXPECT_EQ(ReadBytes("astrolog/input.txt"),
               "@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n"
-              "/os chart.txt\r\n_Yd\r\n=R Chir\r\n=R Cere\r\n=R Pall\r\n=R Juno\r\n"
-              "=R Vest\r\n=R Lili\r\n/c 0\r\n_s\r\n");
+              "/os chart.txt\r\n_Yd\r\n_R Chir\r\n_R Cere\r\n_R Pall\r\n_R Juno\r\n"
+              "_R Vest\r\n_R Lili\r\n/c 0\r\n_s\r\n");
 
     options.Zodiac = 1;
     dateOrder = "=Yd";
