@@ -21,10 +21,13 @@ constexpr double kMoonRadiusKm = 1737.4;
 constexpr double kSunSemidiameterAt1Au = 959.63 / 3600.0; // degrees
 constexpr double kRefraction = 34.0 / 60.0;               // degrees at the horizon
 constexpr double kSiderealRate = 360.98564736629;         // degrees a day
-constexpr int kStepsPerDay = 48;                          // half-hour scan steps
+constexpr int kStepsPerDay = 48;                          // half-hour grid near the poles
 // Half-width of the window around a culmination that holds the altitude's
 // turning point: 2 hours, 30 degrees of hour angle (see searchEvents).
 constexpr double kTurnWindow = 2.0 / 24.0;
+constexpr double kTurnNear = 15.0 / 1440.0;
+// Up to this latitude the windows hold every turning point (degrees).
+constexpr double kTurnLatitude = 87.0;
 // Step of the central difference that gives the altitude's rate (0.86 s).
 constexpr double kRateStep = 1e-5;
 
@@ -260,31 +263,38 @@ std::vector<RiseSetEvent> searchEvents(Body body, const EclipticPosition* sample
     // in between: with A = sin(lat) sin(dec) and B = cos(lat) cos(dec), the
     // rate of sin(altitude) is A' + B' cos(H) - B H' sin(H), and |A'| + |B'|
     // is at most |dec'|, so a turning point needs |sin H| <= |dec'| / (B H').
-    // For the Moon (dec' up to 0.11 radian a day, H' at least 5.9 radians a
+    // For the Moon (dec' up to 0.135 radian a day, H' at least 5.9 radians a
     // day, |dec| up to 29.5 degrees) that is within 30 degrees of hour angle
-    // (kTurnWindow) of a culmination up to 87.5 degrees of latitude, for the
-    // Sun up to 89.8 degrees; inside that window the rate itself changes
-    // sign once. So the day, cut at its turning points, falls into pieces on
-    // which the altitude only rises or only falls: each piece holds at most
-    // one crossing, found by the sign at its ends however briefly the body
-    // dips below the horizon or peeks above it. The half-hour grid cuts the
-    // pieces further; it alone serves where a window holds no turning point
-    // (closer to the poles).
+    // (kTurnWindow) of a culmination up to 87 degrees of latitude
+    // (kTurnLatitude), for the Sun and the planets further; inside that
+    // window the rate itself changes sign once. So the day, cut at its
+    // turning points, falls into pieces on which the altitude only rises or
+    // only falls: each piece holds at most one crossing, found by the sign at
+    // its ends however briefly the body dips below the horizon or peeks above
+    // it. Closer to a pole, or where a window shows no turning point, the day
+    // is cut on a half-hour grid as well.
     auto above = [&](double t) { return sky.aboveHorizon(t); };
     auto rate = [&](double t) { return above(t + kRateStep) - above(t - kRateStep); };
-    std::vector<double> cuts;
-    cuts.reserve(kStepsPerDay + 8);
-    for (int i = 0; i <= kStepsPerDay; ++i)
-        cuts.push_back(dayStartUt + static_cast<double>(i) / kStepsPerDay);
+    std::vector<double> cuts{dayStartUt, dayEnd};
+    bool gridToo = std::fabs(latitude) > kTurnLatitude;
     auto cutAtTurn = [&](double culmination) {
-        double low = culmination - kTurnWindow;
-        double high = culmination + kTurnWindow;
-        double rateLow = rate(low);
-        double rateHigh = rate(high);
-        double turn = (rateLow < 0) != (rateHigh < 0) ? findRoot(rate, low, high, rateLow, rateHigh)
-                                                      : culmination;
-        if (turn > dayStartUt && turn < dayEnd)
-            cuts.push_back(turn);
+        // The turning point is mostly within minutes of the culmination: a
+        // short bracket first, the whole window when it holds no sign change.
+        for (double reach : {kTurnNear, kTurnWindow}) {
+            double low = culmination - reach;
+            double high = culmination + reach;
+            double rateLow = rate(low);
+            double rateHigh = rate(high);
+            if ((rateLow < 0) != (rateHigh < 0)) {
+                double turn = findRoot(rate, low, high, rateLow, rateHigh);
+                if (turn > dayStartUt && turn < dayEnd)
+                    cuts.push_back(turn);
+                return;
+            }
+        }
+        if (culmination > dayStartUt && culmination < dayEnd)
+            cuts.push_back(culmination);
+        gridToo = true;
     };
 
     // Culminations: the hour angle grows by about 361 degrees a day, so each
@@ -304,6 +314,9 @@ std::vector<RiseSetEvent> searchEvents(Body body, const EclipticPosition* sample
         }
     }
 
+    if (gridToo)
+        for (int i = 1; i < kStepsPerDay; ++i)
+            cuts.push_back(dayStartUt + static_cast<double>(i) / kStepsPerDay);
     std::sort(cuts.begin(), cuts.end());
     double t0 = cuts[0];
     double f0 = above(t0);

@@ -25,14 +25,13 @@ struct RiseSetEvent {
 // parallax and both bodies' semidiameters from their distance. The body's
 // apparent position is computed at four moments 12 hours apart around the
 // day and interpolated with a cubic. The day is cut at the altitude's
-// turning points, one near each upper and lower culmination, and on a
-// half-hour grid; the altitude only rises or only falls between the cuts, so
-// every crossing is found, however brief the dip below or the peak above the
-// horizon (up to 87.5 degrees of latitude for the Moon and 89.8 for the Sun;
-// closer to a pole only the grid and the culminations cut the day). Each
-// crossing is refined to a fraction of a second. Without a crossing (polar
-// day or night) there is no event. Culminations are where the local hour
-// angle is 0 (upper) or 180 degrees (lower).
+// turning points, one near each upper and lower culmination; between them the
+// altitude only rises or only falls, so every crossing is found, however
+// brief the dip below or the peak above the horizon (beyond 87 degrees of
+// latitude, or where no turning point shows, the day is cut on a half-hour
+// grid as well). Each crossing is refined to a fraction of a second. Without
+// a crossing (polar day or night) there is no event. Culminations are where
+// the local hour angle is 0 (upper) or 180 degrees (lower).
 std::vector<RiseSetEvent> findRiseSetEvents(const Ephemeris& ephemeris, Body body,
                                             double dayStartUt, double longitude, double latitude);
 
