@@ -64,26 +64,33 @@ RunResult run(const std::vector<std::string>& arguments, const std::string& curr
     checkPlainFileName(name, "switch file");
     const std::string folder = workingFolder(currentFolder);
     const ChartRequest request = parseSwitchFile(readSmallFile(folder + "/" + name, name), name);
-
-    const Ephemeris ephemeris(firstUtNeeded(request), lastUtNeeded(request), request.sidereal);
-    const bool riseSetOnly =
-        request.listings.size() == 1 && request.listings[0] == Listing::RiseSet;
-    const ChartData chart = computeChart(request, ephemeris, !riseSetOnly);
-    std::string text = withCrLf(listingText(chart, ephemeris));
+    RequestOutput output = computeRequest(request);
 
     RunResult result;
     OutputFiles files(folder);
     if (request.outputFile)
-        files.add(*request.outputFile, std::move(text));
+        files.add(*request.outputFile, std::move(output.listing));
     else
-        result.standardOutput = std::move(text);
+        result.standardOutput = std::move(output.listing);
     if (request.metafile && request.pictureFile)
-        files.add(*request.pictureFile, wheelPicture(chart));
+        files.add(*request.pictureFile, std::move(output.picture));
     files.commit();
     return result;
 }
 
 } // namespace
+
+RequestOutput computeRequest(const ChartRequest& request) {
+    const Ephemeris ephemeris(firstUtNeeded(request), lastUtNeeded(request), request.sidereal);
+    const bool riseSetOnly =
+        request.listings.size() == 1 && request.listings[0] == Listing::RiseSet;
+    const ChartData chart = computeChart(request, ephemeris, !riseSetOnly);
+    RequestOutput output;
+    output.listing = withCrLf(listingText(chart, ephemeris));
+    if (request.metafile && request.pictureFile)
+        output.picture = wheelPicture(chart);
+    return output;
+}
 
 RunResult runEngine(const std::vector<std::string>& arguments, const std::string& currentFolder) {
     RunResult failed;

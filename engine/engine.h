@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "switchfile.h"
+
 namespace nivor::engine {
 
 struct RunResult {
@@ -15,6 +17,15 @@ struct RunResult {
 // "-i" and the switch file's name), `currentFolder` the folder it started
 // in. Everything is read and checked before any file is written; on error
 // nothing is written.
+// What one checked request gives, in memory: the listing text (CR LF line
+// ends) and, when the request asks for one, the wheel picture. Throws
+// EngineError when the ephemeris cannot compute the request.
+struct RequestOutput {
+    std::string listing;
+    std::string picture; // empty without a picture request
+};
+RequestOutput computeRequest(const ChartRequest& request);
+
 RunResult runEngine(const std::vector<std::string>& arguments, const std::string& currentFolder);
 
 } // namespace nivor::engine

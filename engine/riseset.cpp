@@ -21,7 +21,15 @@ constexpr double kMoonRadiusKm = 1737.4;
 constexpr double kSunSemidiameterAt1Au = 959.63 / 3600.0; // degrees
 constexpr double kRefraction = 34.0 / 60.0;               // degrees at the horizon
 constexpr double kSiderealRate = 360.98564736629;         // degrees a day
-constexpr int kStepsPerDay = 48;                          // half-hour scan steps
+constexpr int kStepsPerDay = 48;                          // half-hour grid near the poles
+// Half-width of the window around a culmination that holds the altitude's
+// turning point: 2 hours, 30 degrees of hour angle (see searchEvents).
+constexpr double kTurnWindow = 2.0 / 24.0;
+constexpr double kTurnNear = 15.0 / 1440.0;
+// Up to this latitude the windows hold every turning point (degrees).
+constexpr double kTurnLatitude = 87.0;
+// Step of the central difference that gives the altitude's rate (0.86 s).
+constexpr double kRateStep = 1e-5;
 
 double wrap180(double degrees) {
     return degrees - 360.0 * std::floor((degrees + 180.0) / 360.0);
@@ -124,8 +132,10 @@ public:
         return normalizeDegrees(a / kRadians + 180.0);
     }
 
+    // Horizontal parallax of the Sun and the Moon, degrees; the planets' is
+    // left out.
     double parallax(const Track::State& s) const {
-        if (body_ != Body::Moon)
+        if (body_ != Body::Moon && body_ != Body::Sun)
             return 0;
         return std::asin(kEarthRadiusKm / (s.distance * kAuKm)) / kRadians;
     }
@@ -134,7 +144,7 @@ public:
     double horizonAltitude(const Track::State& s) const {
         switch (body_) {
         case Body::Sun:
-            return -kRefraction - kSunSemidiameterAt1Au / s.distance;
+            return parallax(s) - kRefraction - kSunSemidiameterAt1Au / s.distance;
         case Body::Moon:
             return parallax(s) - kRefraction -
                    std::asin(kMoonRadiusKm / (s.distance * kAuKm)) / kRadians;
@@ -149,7 +159,7 @@ public:
         return altitude(t, s) - horizonAltitude(s);
     }
 
-    // Altitude at a culmination, for the Moon as seen from the place.
+    // Altitude at a culmination, for the Sun and the Moon as seen from the place.
     double culminationAltitude(double t) const {
         Track::State s = track_.at(t);
         double h = altitude(t, s);
@@ -166,11 +176,10 @@ private:
     double cosPhi_;
 };
 
-// Root of f between low and high (f changes sign there) by regula falsi with
-// the Illinois step, to about 0.01 second.
-template <typename F> double findRoot(F f, double low, double high) {
-    double fLow = f(low);
-    double fHigh = f(high);
+// Root of f between low and high (f changes sign there; fLow and fHigh are
+// its values at the ends) by regula falsi with the Illinois step, to about
+// 0.01 second.
+template <typename F> double findRoot(F f, double low, double high, double fLow, double fHigh) {
     int side = 0;
     double t = low;
     for (int i = 0; i < 40 && high - low > 1e-7; ++i) {
@@ -249,26 +258,75 @@ std::vector<RiseSetEvent> searchEvents(Body body, const EclipticPosition* sample
         events.push_back(e);
     };
 
+    // Rise and set are where the altitude above the almanac horizon changes
+    // sign. The altitude has a turning point near each culmination and none
+    // in between: with A = sin(lat) sin(dec) and B = cos(lat) cos(dec), the
+    // rate of sin(altitude) is A' + B' cos(H) - B H' sin(H), and |A'| + |B'|
+    // is at most |dec'|, so a turning point needs |sin H| <= |dec'| / (B H').
+    // For the Moon (dec' up to 0.135 radian a day, H' at least 5.9 radians a
+    // day, |dec| up to 29.5 degrees) that is within 30 degrees of hour angle
+    // (kTurnWindow) of a culmination up to 87 degrees of latitude
+    // (kTurnLatitude), for the Sun and the planets further; inside that
+    // window the rate itself changes sign once. So the day, cut at its
+    // turning points, falls into pieces on which the altitude only rises or
+    // only falls: each piece holds at most one crossing, found by the sign at
+    // its ends however briefly the body dips below the horizon or peeks above
+    // it. Closer to a pole, or where a window shows no turning point, the day
+    // is cut on a half-hour grid as well.
+    auto above = [&](double t) { return sky.aboveHorizon(t); };
+    auto rate = [&](double t) { return above(t + kRateStep) - above(t - kRateStep); };
+    std::vector<double> cuts{dayStartUt, dayEnd};
+    bool gridToo = std::fabs(latitude) > kTurnLatitude;
+    auto cutAtTurn = [&](double culmination) {
+        // The turning point is mostly within minutes of the culmination: a
+        // short bracket first, the whole window when it holds no sign change.
+        for (double reach : {kTurnNear, kTurnWindow}) {
+            double low = culmination - reach;
+            double high = culmination + reach;
+            double rateLow = rate(low);
+            double rateHigh = rate(high);
+            if ((rateLow < 0) != (rateHigh < 0)) {
+                double turn = findRoot(rate, low, high, rateLow, rateHigh);
+                if (turn > dayStartUt && turn < dayEnd)
+                    cuts.push_back(turn);
+                return;
+            }
+        }
+        if (culmination > dayStartUt && culmination < dayEnd)
+            cuts.push_back(culmination);
+        gridToo = true;
+    };
+
     // Culminations: the hour angle grows by about 361 degrees a day, so each
-    // comes once a day or, for a slow body, twice near midnight.
+    // comes once a day or, for a slow body, twice near midnight. The one
+    // before the day counts for its turning point only.
+    const double period = 360.0 / kSiderealRate;
     double start = sky.hourAngle(dayStartUt);
     for (double target : {0.0, 180.0}) {
         double first =
             dayStartUt +
             (target - start - 360.0 * std::floor((target - start) / 360.0)) / kSiderealRate;
-        for (double guess = first; guess < dayEnd + 0.1; guess += 360.0 / kSiderealRate)
-            add(target == 0.0 ? EventKind::Zenith : EventKind::Nadir,
-                findHourAngle(sky, target, guess));
+        for (double guess = first - period; guess < dayEnd + 0.1; guess += period) {
+            double t = findHourAngle(sky, target, guess);
+            add(target == 0.0 ? EventKind::Zenith : EventKind::Nadir, t);
+            if (t > dayStartUt - kTurnWindow && t < dayEnd + kTurnWindow)
+                cutAtTurn(t);
+        }
     }
 
-    auto above = [&](double t) { return sky.aboveHorizon(t); };
-    double t0 = dayStartUt;
+    if (gridToo)
+        for (int i = 1; i < kStepsPerDay; ++i)
+            cuts.push_back(dayStartUt + static_cast<double>(i) / kStepsPerDay);
+    std::sort(cuts.begin(), cuts.end());
+    double t0 = cuts[0];
     double f0 = above(t0);
-    for (int i = 1; i <= kStepsPerDay; ++i) {
-        double t1 = dayStartUt + static_cast<double>(i) / kStepsPerDay;
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        double t1 = cuts[i];
+        if (t1 <= t0)
+            continue;
         double f1 = above(t1);
         if ((f0 >= 0) != (f1 >= 0))
-            add(f1 >= 0 ? EventKind::Rise : EventKind::Set, findRoot(above, t0, t1));
+            add(f1 >= 0 ? EventKind::Rise : EventKind::Set, findRoot(above, t0, t1, f0, f1));
         t0 = t1;
         f0 = f1;
     }

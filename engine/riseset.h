@@ -21,12 +21,15 @@ struct RiseSetEvent {
 //
 // Rise and set are the almanac events: the upper limb of the Sun and the Moon
 // (the centre of any other body, and the geometric position of a computed
-// point) on the horizon with 34' of refraction, the Moon's parallax and both
-// bodies' semidiameters from their distance. The body's apparent position is
-// computed at four moments 12 hours apart around the day and interpolated
-// with a cubic; the day is then scanned in half-hour steps and each crossing
-// refined to a fraction of a second. A body that grazes the horizon and
-// turns back within one step (only near the poles) is not reported; without
+// point) on the horizon with 34' of refraction, the Sun's and the Moon's
+// parallax and both bodies' semidiameters from their distance. The body's
+// apparent position is computed at four moments 12 hours apart around the
+// day and interpolated with a cubic. The day is cut at the altitude's
+// turning points, one near each upper and lower culmination; between them the
+// altitude only rises or only falls, so every crossing is found, however
+// brief the dip below or the peak above the horizon (beyond 87 degrees of
+// latitude, or where no turning point shows, the day is cut on a half-hour
+// grid as well). Each crossing is refined to a fraction of a second. Without
 // a crossing (polar day or night) there is no event. Culminations are where
 // the local hour angle is 0 (upper) or 180 degrees (lower).
 std::vector<RiseSetEvent> findRiseSetEvents(const Ephemeris& ephemeris, Body body,

@@ -118,7 +118,7 @@ private:
         return next_ < tokens_.size() && !isSwitchLead(tokens_[next_][0]);
     }
 
-    // "-" and "/" switch a flag on, "=" on, "_" off.
+    // "-" and "/" switch a flag on (every flag starts off), "=" on, "_" off.
     static bool flagValue(char lead) { return lead != '_'; }
 
     void setListing(Listing listing, bool on) {
@@ -199,8 +199,10 @@ private:
             if (found < 0)
                 fail("unknown object '" + std::string(text) +
                      "' (Chir, Cere, Pall, Juno, Vest or Lili)");
-            bool& flag = request.extras[static_cast<std::size_t>(found)];
-            flag = (lead == '=') ? true : (lead == '_') ? false : !flag;
+            // The switch restricts: "=" always hides the body, "_" always
+            // shows it, "-" and "/" toggle it.
+            bool& shown = request.extras[static_cast<std::size_t>(found)];
+            shown = (lead == '=') ? false : (lead == '_') ? true : !shown;
         } while (hasMoreObjectNames());
     }
 

@@ -10,7 +10,9 @@
 
 namespace nivor::engine {
 
-// The bodies an `R` switch can add to the listings, in listing order.
+// The bodies an `R` switch can add to the listings, in listing order. All six
+// start restricted (left out); `R` restricts: `=R Chir` leaves Chiron out,
+// `_R Chir` shows it, `-R Chir` and `/R Chir` toggle it.
 enum class Extra { Chiron, Ceres, Pallas, Juno, Vesta, Lilith };
 constexpr int kExtraCount = 6;
 
@@ -33,11 +35,11 @@ struct ChartMoment {
 // Everything a switch file asks for, checked.
 struct ChartRequest {
     ChartMoment moment;
-    std::optional<std::string> outputFile; // os; standard output when absent
-    int houseSystem = 0;                   // c: 0 Placidus ... 12 Whole sign, 13 none
-    bool sidereal = false;                 // s: Fagan-Bradley
-    bool dayFirst = false;                 // Yd
-    std::array<bool, kExtraCount> extras{};
+    std::optional<std::string> outputFile;  // os; standard output when absent
+    int houseSystem = 0;                    // c: 0 Placidus ... 12 Whole sign, 13 none
+    bool sidereal = false;                  // s: Fagan-Bradley
+    bool dayFirst = false;                  // Yd
+    std::array<bool, kExtraCount> extras{}; // shown (not restricted)
     std::vector<Listing> listings;          // in the order of their first switch
     bool metafile = false;                  // XM0
     std::optional<std::string> pictureFile; // Xo

@@ -7,13 +7,15 @@
 #   scripts/fuzz.sh --list
 # Any target that the build defines under -DNIVOR_BUILD_FUZZ=ON can be named;
 # the list below is what the project has. Seed inputs are taken from every
-# folder src/*/fuzz/corpus/TARGET/; new inputs collect in build-fuzz/corpus/TARGET/.
+# folder src/*/fuzz/corpus/TARGET/ and engine/fuzz/corpus/TARGET/; new inputs
+# collect in build-fuzz/corpus/TARGET/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 targets=(
   fuzz_comma_date # src/platform: comma-text splitting, date and time conversions, formatter
   fuzz_metafile   # src/views: the metafile reader (placeable WMF and EMF)
+  fuzz_switchfile # engine: the switch-file parser, the chart moment's checks and computation
 )
 
 usage() {
@@ -42,7 +44,7 @@ main() {
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DNIVOR_BUILD_FUZZ=ON -DNIVOR_BUILD_GUI=OFF -DNIVOR_BUILD_ENGINE=OFF \
+    -DNIVOR_BUILD_FUZZ=ON -DNIVOR_BUILD_GUI=OFF -DNIVOR_BUILD_ENGINE=ON \
     -DNIVOR_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" --target "$target" -j"${JOBS:-2}"
 
@@ -57,7 +59,7 @@ main() {
   mkdir -p "$corpus" "$artifacts"
   while IFS= read -r dir; do
     seeds+=("$dir")
-  done < <(find "$root/src" -type d -path "*/fuzz/corpus/$target" | sort)
+  done < <(find "$root/src" "$root/engine" -type d -path "*/fuzz/corpus/$target" | sort)
 
   echo "fuzz: running $target for ${seconds}s (corpus $corpus)"
   cd "$build"

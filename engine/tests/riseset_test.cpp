@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <swephexp.h>
 
 #include "chart.h"
 #include "civildate.h"
@@ -112,6 +113,78 @@ TEST(RiseSetTest, PolarDayHasCulminationsButNoRiseOrSet) {
     EXPECT_NEAR(events[0].angle, 90 - 80 + 23.44, 0.05); // noon altitude
     EXPECT_EQ(events[1].kind, EventKind::Nadir);
     EXPECT_NEAR(events[1].angle, 80 + 23.44 - 90, 0.05); // midnight Sun above the horizon
+}
+
+// Minutes after dayStart at which the Sun's upper limb, with 34' of
+// refraction, crosses the horizon as a minute-by-minute scan sees it: the
+// library's own topocentric position, horizon transformation and apparent
+// diameter, nothing of the engine. Each value is the minute that ends with the
+// Sun on the other side (the crossing lies in the minute before it); positive
+// for a rise, negative for a set.
+std::vector<int> scannedCrossings(double dayStart, double longitude, double latitude) {
+    double place[3] = {longitude, latitude, 0};
+    swe_set_topo(longitude, latitude, 0);
+    auto above = [&](int minute) {
+        double t = dayStart + minute / 1440.0;
+        double x[6] = {}, horizon[3] = {}, pheno[20] = {};
+        char error[AS_MAXCH] = "";
+        swe_calc_ut(t, SE_SUN, SEFLG_SWIEPH | SEFLG_TOPOCTR, x, error);
+        swe_azalt(t, SE_ECL2HOR, place, 0, 0, x, horizon);
+        swe_pheno_ut(t, SE_SUN, SEFLG_SWIEPH | SEFLG_TOPOCTR, pheno, error);
+        return horizon[1] + 34.0 / 60.0 + pheno[3] / 2 > 0;
+    };
+    std::vector<int> crossings;
+    bool before = above(0);
+    for (int minute = 1; minute <= 1440; ++minute) {
+        bool now = above(minute);
+        if (now != before)
+            crossings.push_back(now ? minute : -minute);
+        before = now;
+    }
+    return crossings;
+}
+
+// Near the polar circles the Sun can dip below the horizon, or show above
+// it, for a few minutes around a culmination, between two half-hour steps.
+// Times are local clock times on the day at the place; the expected ones come
+// from an independent ephemeris.
+TEST(RiseSetTest, FindsBothCrossingsOfABriefDip) {
+    struct Case {
+        CivilDate date;
+        double zoneEast; // hours
+        double longitude;
+        double latitude;
+        int set;  // minutes after local midnight
+        int rise; // minutes after local midnight
+    };
+    const Case cases[] = {
+        {{2024, 7, 26}, 1, 20, 70, 23 * 60 + 37, 23 * 60 + 57},
+        {{2031, 12, 14}, 7, 100, -66, 9, 19},
+    };
+    for (const Case& c : cases) {
+        double dayStart = julianDayAtMidnight(c.date) - c.zoneEast / 24.0;
+        Ephemeris ephemeris(dayStart - 1, dayStart + 2, false);
+        std::vector<double> sets, rises;
+        for (const RiseSetEvent& e :
+             findRiseSetEvents(ephemeris, Body::Sun, dayStart, c.longitude, c.latitude)) {
+            double minutes = (e.ut - dayStart) * 1440.0;
+            if (e.kind == EventKind::Set)
+                sets.push_back(minutes);
+            if (e.kind == EventKind::Rise)
+                rises.push_back(minutes);
+        }
+        std::string where = std::to_string(c.date.year) + "-" + std::to_string(c.date.month) + "-" +
+                            std::to_string(c.date.day);
+        ASSERT_EQ(sets.size(), 1u) << where;
+        ASSERT_EQ(rises.size(), 1u) << where;
+        EXPECT_NEAR(sets[0], c.set, 1.0) << where;
+        EXPECT_NEAR(rises[0], c.rise, 1.0) << where;
+
+        auto scanned = scannedCrossings(dayStart, c.longitude, c.latitude);
+        ASSERT_EQ(scanned.size(), 2u) << where;
+        EXPECT_NEAR(sets[0], -scanned[0] - 0.5, 1.0) << where;
+        EXPECT_NEAR(rises[0], scanned[1] - 0.5, 1.0) << where;
+    }
 }
 
 // The reader of the listing takes the date from columns 7 to 16, the time

@@ -72,17 +72,67 @@ TEST(SwitchFileTest, FrontEndJobFilesParse) {
 }
 
 TEST(SwitchFileTest, PrefixesCommentsAndToggles) {
-    auto r = parseSwitchFile(kHeader + kMoment + "=R Chir ; a comment\r/R Chir _s =Yd\r\n" +
-                                 "-R Cere Pall\r\n_R Cere\r\n-a0 -Z _a0\r\n",
+    // R restricts: "=" leaves a body out, "_" shows it, "-" and "/" toggle.
+    auto r = parseSwitchFile(kHeader + kMoment + "_R Chir ; a comment\r/R Chir _s =Yd\r\n" +
+                                 "-R Cere Pall Juno\r\n=R Cere\r\n=R Juno _R Juno\r\n" +
+                                 "-a0 -Z _a0\r\n",
                              "input.txt");
-    EXPECT_FALSE(r.extras[0]); // on, then toggled off
-    EXPECT_FALSE(r.extras[1]); // toggled on, forced off
+    EXPECT_FALSE(r.extras[0]); // shown, then toggled out
+    EXPECT_FALSE(r.extras[1]); // toggled in, forced out
     EXPECT_TRUE(r.extras[2]);
+    EXPECT_TRUE(r.extras[3]); // forced out, forced in
     EXPECT_FALSE(r.sidereal);
     EXPECT_TRUE(r.dayFirst);
     EXPECT_EQ(r.listings, std::vector<Listing>{Listing::Horizon});
     // A zero byte ends the text.
     EXPECT_NO_THROW(parseSwitchFile(kHeader + kMoment + std::string("\0/bogus\r\n", 9), "x"));
+}
+
+// The set forms that the switch files write, so that a result never depends on
+// what an engine's own settings had already switched on: each job's file with
+// them parses to the same request as with the toggles the files wrote before,
+// and a set form repeated (as a settings file might have set it) stays set.
+TEST(SwitchFileTest, SetFormsGiveTheRequestsOfTheToggles) {
+    const std::string oldExtras = kExtras;
+    const std::string setExtras =
+        "_R Chir\r\n_R Cere\r\n_R Pall\r\n_R Juno\r\n_R Vest\r\n_R Lili\r\n";
+    struct Job {
+        std::string toggles;
+        std::string sets;
+    };
+    const Job jobs[] = {
+        {"/os chart.txt\r\n-Yd\r\n" + oldExtras + "/c 12\r\n/s\r\n",
+         "/os chart.txt\r\n=Yd\r\n" + setExtras + "/c 12\r\n=s\r\n"},
+        {"/os wheel.txt\r\n-Yd\r\n" + oldExtras + "/XM0\r\n/Xo chart.wmf\r\n/c 0\r\n/w 10\r\n",
+         "/os wheel.txt\r\n=Yd\r\n" + setExtras + "=XM0\r\n/Xo chart.wmf\r\n/c 0\r\n/w 10\r\n"},
+        {"/os aspects.txt\r\n\r\n/c 5\r\n/a0\r\n/g0\r\n/j0\r\n" + oldExtras + "/Z\r\n",
+         "/os aspects.txt\r\n\r\n/c 5\r\n/a0\r\n/g0\r\n/j0\r\n" + setExtras + "/Z\r\n"},
+        {"/os risesetn.txt\r\n" + oldExtras + "/Zd\r\n-Yd\r\n",
+         "/os risesetn.txt\r\n" + setExtras + "/Zd\r\n=Yd\r\n"},
+    };
+    auto same = [](const ChartRequest& a, const ChartRequest& b) {
+        return a.outputFile == b.outputFile && a.houseSystem == b.houseSystem &&
+               a.sidereal == b.sidereal && a.dayFirst == b.dayFirst && a.extras == b.extras &&
+               a.listings == b.listings && a.metafile == b.metafile &&
+               a.pictureFile == b.pictureFile && a.wheelRows == b.wheelRows;
+    };
+    for (const Job& job : jobs) {
+        auto toggled = parseSwitchFile(kHeader + kMoment + job.toggles, "input.txt");
+        auto set = parseSwitchFile(kHeader + kMoment + job.sets, "input.txt");
+        EXPECT_TRUE(same(toggled, set)) << job.sets;
+        for (bool shown : set.extras)
+            EXPECT_TRUE(shown) << job.sets;
+        // Each set form given twice, as after a settings file that already
+        // set it, changes nothing.
+        std::string twice;
+        for (std::size_t at = 0; at < job.sets.size();) {
+            std::size_t end = job.sets.find('\n', at) + 1;
+            std::string line = job.sets.substr(at, end - at);
+            twice += (line[0] == '=' || line[0] == '_') ? line + line : line;
+            at = end;
+        }
+        EXPECT_TRUE(same(set, parseSwitchFile(kHeader + kMoment + twice, "input.txt"))) << twice;
+    }
 }
 
 TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
