@@ -129,15 +129,28 @@ private slots:
         QCOMPARE(ini.ReadString("nivor", "Status Bar", "?"), std::string("0"));
     }
 
-    void unwritableSettingsFile_keepsTheWindowOpen() {
+    // A settings file that cannot be written never keeps the program from
+    // ending: the error is shown, then the window closes, by File > Exit as by
+    // the close box.
+    void unwritableSettingsFile_showsTheErrorAndEnds_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("File > Exit") << true;
+        QTest::newRow("close box") << false;
+    }
+    void unwritableSettingsFile_showsTheErrorAndEnds() {
+        QFETCH(bool, byExit);
         const std::string path = fx_->work.File("missing-folder/Nivor.ini");
         MainWindow window(fx_->NewContext(path));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy closed(&window, &MainWindow::Closed);
-        QVERIFY(!window.close());
-        QVERIFY(window.isVisible());
-        QCOMPARE(closed.count(), 0);
+        if (byExit) {
+            Action(window, "quitAction")->trigger();
+        } else {
+            QVERIFY(window.close());
+        }
+        QVERIFY(!window.isVisible());
+        QCOMPARE(closed.count(), 1);
         QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
         QCOMPARE(fx_->messages.errors[0], "Unable to write to " + path);
     }
