@@ -57,10 +57,20 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${NIVOR_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "swe-basic-data")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Nivor states a civil moment as a Thelemic date (the year in 22-year cycles \
-from 20 March 1904, the signs of the Sun and the Moon, the Latin weekday), \
-shows the planetary hours of a day, converts CSV files of moments in batch \
-(also without a display), and shows the astrology listings and the wheel \
-chart behind each result. Its engine, built on the Swiss Ephemeris, ships \
+    "Nivor states a civil moment as a Thelemic date (the year in 22-year cycles
+from 20 March 1904, the signs of the Sun and the Moon, the Latin weekday),
+shows the planetary hours of a day, converts CSV files of moments in batch
+(also without a display), and shows the astrology listings and the wheel
+chart behind each result. Its engine, built on the Swiss Ephemeris, ships
 with it. Licence: AGPL-3.0-or-later.")
 include(CPack)
+
+# The installed program as a user meets it: install into a prefix and a
+# DESTDIR, the desktop files validated, the package made and unpacked, and
+# the installed and unpacked nivor run from an empty folder.
+if(NIVOR_BUILD_TESTS AND TARGET nivor AND TARGET astrolog_engine)
+  add_test(NAME install_test
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR})
+  # cpack installs the whole tree; two at once would race on it.
+  set_tests_properties(install_test PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
