@@ -18,9 +18,11 @@ bool IsFolder(const char* path) {
     return path != nullptr && *path != '\0' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// $XDG_RUNTIME_DIR when it names a folder, else $TMPDIR when it does, else /tmp;
+// The folders a private folder may go in, in order of preference:
+// $XDG_RUNTIME_DIR and $TMPDIR when they name folders, then /tmp; each
 // without a trailing "/".
-std::string BaseFolder() {
+std::vector<std::string> BaseFolders() {
+    std::vector<std::string> folders;
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* value = std::getenv(variable);
         if (IsFolder(value)) {
@@ -28,16 +30,17 @@ std::string BaseFolder() {
             while (folder.size() > 1 && folder.back() == '/') {
                 folder.pop_back();
             }
-            return folder;
+            folders.push_back(folder);
         }
     }
-    return "/tmp";
+    folders.emplace_back("/tmp");
+    return folders;
 }
 
 // Makes "BASE/nivor-PID", or a fresh "BASE/nivor-PID-XXXXXX" when that name is
 // taken; mode 0700. Empty when neither can be made.
-std::string MakeProcessFolder() {
-    const std::string name = BaseFolder() + "/nivor-" + std::to_string(::getpid());
+std::string MakeProcessFolder(const std::string& base) {
+    const std::string name = base + "/nivor-" + std::to_string(::getpid());
     if (::mkdir(name.c_str(), 0700) == 0) {
         return name;
     }
@@ -62,17 +65,22 @@ WorkFolder WorkFolder::Choose() {
     if (IsFolder("astrolog")) {
         return folder;
     }
-    const std::string parent = MakeProcessFolder();
-    if (parent.empty()) {
-        return folder;
+    // A base that cannot be written (a runtime folder of another user after
+    // su) gives way to the next.
+    for (const std::string& base : BaseFolders()) {
+        const std::string parent = MakeProcessFolder(base);
+        if (parent.empty()) {
+            continue;
+        }
+        const std::string path = parent + "/astrolog";
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            ::rmdir(parent.c_str());
+            continue;
+        }
+        folder.path_ = path;
+        folder.engineFolder_ = parent;
+        break;
     }
-    const std::string path = parent + "/astrolog";
-    if (::mkdir(path.c_str(), 0700) != 0) {
-        ::rmdir(parent.c_str());
-        return folder;
-    }
-    folder.path_ = path;
-    folder.engineFolder_ = parent;
     return folder;
 }
 

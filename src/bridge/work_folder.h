@@ -11,11 +11,11 @@ namespace nivor {
 // as a hand-made set-up (another engine behind astrolog.exe.pif) expects: the
 // engine then runs in the current folder. Otherwise a private folder is made
 // for this process: "nivor-PID/astrolog" in $XDG_RUNTIME_DIR, or in the
-// system's temporary folder ($TMPDIR, else /tmp) when that variable is unset
-// or names no folder. Both levels are made with mode 0700; when "nivor-PID"
-// already exists (left by an earlier process with the same number, or made by
-// someone else) a fresh "nivor-PID-XXXXXX" is made instead, never reused. The
-// engine then runs in "nivor-PID" and finds "astrolog" below it.
+// system's temporary folder ($TMPDIR, else /tmp) when that variable is unset,
+// names no folder or the folder cannot be made there. Both levels are made with mode 0700; when
+// "nivor-PID" already exists (left by an earlier process with the same number, or made by someone
+// else) a fresh "nivor-PID-XXXXXX" is made instead, never reused. The engine then runs in
+// "nivor-PID" and finds "astrolog" below it.
 //
 // The private folder and everything in it is removed when the object is
 // destroyed (or by Remove). When no private folder can be made, the

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace nivor {
@@ -88,13 +89,19 @@ TEST_F(PrivateFolderTest, MadeInTheRuntimeFolder_PrivateAndRemovedAtTheEnd) {
     EXPECT_FALSE(fs::exists("astrolog")) << "nothing made in the current folder";
 }
 
-TEST_F(PrivateFolderTest, WithoutARuntimeFolder_TheTemporaryFolderIsUsed) {
+// Without a runtime folder, or with one where nothing can be made (/proc
+// refuses even root), the temporary folder is used.
+TEST_F(PrivateFolderTest, WithoutAUsableRuntimeFolder_TheTemporaryFolderIsUsed) {
     const std::string temp = work.File("temp");
     fs::create_directory(temp);
-    ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
     ScopedEnv tmpdir("TMPDIR", temp);
-    const WorkFolder folder = WorkFolder::Choose();
-    EXPECT_EQ(folder.Path(), temp + "/nivor-" + std::to_string(::getpid()) + "/astrolog");
+    for (const std::optional<std::string>& runtimeValue :
+         {std::optional<std::string>(), std::optional<std::string>("/proc")}) {
+        ScopedEnv runtimeEnv2("XDG_RUNTIME_DIR", runtimeValue);
+        const WorkFolder folder = WorkFolder::Choose();
+        EXPECT_EQ(folder.Path(), temp + "/nivor-" + std::to_string(::getpid()) + "/astrolog")
+            << runtimeValue.value_or("unset");
+    }
 }
 
 // The engine starts in the private folder's parent, so it finds astrolog/
