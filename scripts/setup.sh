@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Nivor needs to build, test and run on Debian 12: the compiler
 # and build tools, Qt 6, the Swiss Ephemeris with its data files, GoogleTest,
-# and the tools the tests use (Xvfb, wmf2svg, ImageMagick, clang for fuzzing).
+# and the tools the tests use (Xvfb, wmf2svg, ImageMagick, clang for fuzzing,
+# the desktop-file and AppStream validators, dpkg-shlibdeps for the package).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils libwmf-bin fonts-urw-base35 imagemagick hyperfine time jq
   fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file groff-base
 )
 
 missing=()

@@ -1,31 +1,87 @@
+#include "app/command_line.h"
 #include "app/locale_adapter.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "batch/headless_batch_start.h"
+#include "bridge/work_folder.h"
 #include "calc/program_context.h"
 #include "settings/settings_file.h"
 
 #include <QApplication>
+#include <QIcon>
 
-// Starts the desktop program: the application title "Nivor", the program's
-// context, the main window (which makes the other windows), and the event
-// loop until the main window has closed.
+#include <cstdio>
+
+namespace {
+
+// The one application id of the desktop entry, the icon and the AppStream
+// metainfo.
+constexpr const char* kApplicationId = "org.nivor.Nivor";
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+// Reads the command line before anything else (help, version and a wrong
+// command line end here, with no window and without a display); then starts
+// the desktop program: the application title "Nivor", the program's context,
+// the main window (which makes the other windows), and the event loop until
+// the main window has closed.
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const nivor::StartRequest start = nivor::ParseCommandLine(arguments);
+    using Kind = nivor::StartRequest::Kind;
+    switch (start.kind) {
+    case Kind::Help:
+        Print(stdout, nivor::UsageText());
+        return 0;
+    case Kind::Version:
+        Print(stdout, QStringLiteral("nivor " NIVOR_VERSION "\n"));
+        return 0;
+    case Kind::Misuse:
+        Print(stderr,
+              QStringLiteral("nivor: ") + start.problem + QLatin1Char('\n') + nivor::UsageText());
+        return nivor::kExitMisuse;
+    case Kind::Desktop:
+        if (!nivor::DisplayAvailable()) {
+            Print(stderr, QString::fromLatin1(nivor::kNoDisplayLine) + QLatin1Char('\n'));
+            return nivor::kExitMisuse;
+        }
+        break;
+    case Kind::Batch:
+        break;
+    }
+
     // A batch start without a display runs offscreen and reports on standard error.
-    nivor::HeadlessBatchStart headless(argc);
+    nivor::HeadlessBatchStart headless(start.kind == Kind::Batch);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nivor"));
-    // The main window decides when the program ends (a failed save keeps it).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nivor.svg")));
+    // The main window decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The engine's working folder, removed when main returns (also after a
+    // batch or an error).
+    nivor::WorkFolder workFolder = nivor::WorkFolder::Choose();
 
     nivor::MessageBoxes boxes;
     nivor::UserMessages* messages = headless.Messages();
     nivor::ProgramContext context(nivor::SettingsFilePath(),
                                   nivor::FormatSettingsFromLocale(QLocale::system()),
                                   messages != nullptr ? *messages : boxes);
+    context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
     nivor::MainWindow window(context);
     boxes.SetParent(&window);
-    window.SetCommandLine(QApplication::arguments().mid(1));
+    if (start.kind == Kind::Batch) {
+        window.SetCommandLine({start.input, start.output});
+    }
     QObject::connect(&window, &nivor::MainWindow::Closed, &app, [] { QApplication::exit(0); });
     if (nivor::HeadlessBatchStart::WindowsUnseen()) {
         window.StartHidden();

@@ -303,9 +303,9 @@ void MainWindow::Calculate() {
     // waiting text shows and nothing a closed menu covered stays unpainted.
     repaint();
 
-    const CalculationResult result =
-        CalculateThelemicDate(ToDateTime(datePicker_->date()), ToDateTime(timePicker_->time()),
-                              Options(), Format(), context_.Jobs(), State());
+    const CalculationResult result = CalculateThelemicDate(
+        ToDateTime(datePicker_->date()), ToDateTime(timePicker_->time()), Options(), Format(),
+        context_.Jobs(), State(), context_.WorkingFolder());
     ShowResult(result);
     RefreshOutputWindow();
 }
@@ -355,7 +355,7 @@ void MainWindow::CalculateNow() {
 
 // The engine output window: filled by the views subsystem.
 void MainWindow::ShowEngineOutput() {
-    ShowAstrologOutput(*engineOutputWindow_, *chartWindow_, Options());
+    ShowAstrologOutput(*engineOutputWindow_, *chartWindow_, Options(), context_.WorkingFolder());
 }
 
 void MainWindow::CopyResult() {
@@ -490,12 +490,12 @@ bool MainWindow::StartupBatch() {
     return true;
 }
 
+// A save that fails shows its error and the program still ends: a settings
+// file that cannot be written (a program folder that became read-only, a full
+// disk) must never leave a window that cannot be closed.
 void MainWindow::closeEvent(QCloseEvent* event) {
     const MainWindowSettings current = CurrentWindowSettings();
-    if (!RunCommand([&] { Settings().SaveMainWindowSettings(current); })) {
-        event->ignore(); // the settings were not saved: the program goes on
-        return;
-    }
+    RunCommand([&] { Settings().SaveMainWindowSettings(current); });
     event->accept();
     emit Closed();
 }

@@ -34,8 +34,8 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 } // namespace
 
-HeadlessBatchStart::HeadlessBatchStart(int argc) {
-    active = Applies(argc - 1, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+HeadlessBatchStart::HeadlessBatchStart(bool batch) {
+    active = Applies(batch ? 2 : 0, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (active && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -62,7 +62,7 @@ UserMessages* HeadlessBatchStart::Messages() {
 }
 
 int HeadlessBatchStart::ExitStatus(int loopStatus) const {
-    return active && messages_.ErrorShown() ? 1 : loopStatus;
+    return loopStatus;
 }
 
 void HeadlessBatchStart::BatchFailed() {

@@ -6,20 +6,22 @@ namespace nivor {
 
 class UserMessages;
 
-// A batch start without a display: the program was started with exactly two
-// arguments (the input and the output file) while the environment names no
+// A batch start without a display: the command line asked for a batch (the
+// input and the output file) while the environment names no
 // X display (DISPLAY) and no Wayland display (WAYLAND_DISPLAY). Such a start
 // runs on Qt's offscreen platform unless QT_QPA_PLATFORM chooses one, tells
 // errors and messages on standard error instead of in boxes, and ends with
-// status 1 when an error was told (instead of staying open after a failed
-// batch), else 0. Any other start is left as it is.
+// status 1 when the batch stopped on an error (instead of staying open after
+// a failed batch), else 0: a failed settings save or calculation after the
+// batch is told but does not change the status. Any other start is left as it
+// is.
 //
 // Made once in main, before the application object, which then reads the
 // platform choice from the environment.
 class HeadlessBatchStart {
 public:
-    // `argc` as main got it.
-    explicit HeadlessBatchStart(int argc);
+    // `batch`: the command line asked for a batch conversion.
+    explicit HeadlessBatchStart(bool batch);
     HeadlessBatchStart(const HeadlessBatchStart&) = delete;
     HeadlessBatchStart& operator=(const HeadlessBatchStart&) = delete;
 
@@ -39,7 +41,7 @@ public:
     // (the window's own message boxes).
     UserMessages* Messages();
 
-    // The program's exit status from the event loop's.
+    // The program's exit status from the event loop's (BatchFailed sets it).
     int ExitStatus(int loopStatus) const;
 
     // A command-line batch failed (or the window could not close after it):

@@ -6,6 +6,7 @@
 #include "platform/user_messages.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace nivor {
 
@@ -114,9 +115,22 @@ std::string AstrologCommandLine() {
     return std::string(launcher) + " -i input.txt";
 }
 
+std::string EngineMissingMessage(const std::string& program) {
+    std::string places;
+    for (const std::string& folder : ProgramSearchFolders()) {
+        if (folder == "./") {
+            break; // the current folder and PATH are named as such
+        }
+        places += folder + ", ";
+    }
+    return "No engine program was found: looked for " + program + " in " + places +
+           "the current folder and the folders of PATH.";
+}
+
 AstrologBridge::AstrologBridge(const OptionValues& options, const std::string& dateOrderSwitch,
-                               UserMessages& messages)
-    : options_(options), dateOrderSwitch_(dateOrderSwitch), messages_(messages) {}
+                               UserMessages& messages, EnginePlace place, bool* engineMissingTold)
+    : options_(options), dateOrderSwitch_(dateOrderSwitch), messages_(messages),
+      place_(std::move(place)), engineMissingTold_(engineMissingTold) {}
 
 void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
                                     const std::string& outputName) const {
@@ -126,13 +140,18 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     // Every run rewrites the same switch file. Truncating the old one makes
     // ext4 flush it at once, which costs more than a whole engine run; a new
     // file in its place costs almost nothing and holds the same bytes.
-    DeleteFileIfExists(kSwitchFilePath);
-    WriteTextLines(kSwitchFilePath, lines);
+    const std::string switchFile = place_.folder + "/input.txt";
+    DeleteFileIfExists(switchFile);
+    WriteTextLines(switchFile, lines);
 
-    const ProcessResult result = RunHiddenAndWait(commandLine);
-    // An engine that could not be started says nothing: the readers handle the
-    // missing listings. A wait that did not end with the child says nothing
-    // either.
+    const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineFolder);
+    // A missing engine is told once per run of the program; the readers
+    // handle the missing listings. One found that could not be started, or a
+    // wait that did not end with the child, says nothing.
+    if (!result.found && engineMissingTold_ != nullptr && !*engineMissingTold_) {
+        *engineMissingTold_ = true;
+        messages_.ShowMessage(EngineMissingMessage(commandLine.substr(0, commandLine.find(' '))));
+    }
     if (result.started && result.exited && result.exitCode != 0) {
         messages_.ShowMessage("Astrolog return code " + std::to_string(result.exitCode));
     }

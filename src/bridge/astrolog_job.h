@@ -27,9 +27,21 @@ struct ChartMoment {
 enum class AstrologJob { Chart, Wheel, Aspects, RiseSet };
 
 // The folder the engine works in and the front end reads, relative to the
-// current folder.
+// current folder, when no private working folder is used (see WorkFolder).
 inline constexpr const char* kAstrologFolder = "astrolog";
 inline constexpr const char* kSwitchFilePath = "astrolog/input.txt";
+
+// Where the engine runs: `folder` holds the switch file and the listings (the
+// folder "astrolog" below the engine's current folder); `engineFolder` is
+// the engine's current folder, empty for this process's own.
+struct EnginePlace {
+    std::string folder = kAstrologFolder;
+    std::string engineFolder;
+};
+
+// Shown once per run of the program when the engine cannot be found: names
+// `program` and the folders it was looked for in.
+std::string EngineMissingMessage(const std::string& program);
 
 // The output file name of a job; a RiseSet job takes its caller's name.
 std::string JobOutputName(AstrologJob job, const std::string& riseSetName);
@@ -48,15 +60,18 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
 // else "astrolog.exe -i input.txt"; tested anew at every run.
 std::string AstrologCommandLine();
 
-// Runs the engine once: writes "astrolog/input.txt" (Error("Cannot create file
-// %s") ends the run before the engine starts), starts the engine hidden and
-// waits. A non-zero exit code is shown as "Astrolog return code N"; an engine
-// that cannot be started shows nothing. Options and DateOrderSwitch are read
-// afresh at every run.
+// Runs the engine once: writes "input.txt" in the place's folder
+// (Error("Cannot create file %s") ends the run before the engine starts),
+// starts the engine hidden in the place's engine folder and waits. A non-zero
+// exit code is shown as "Astrolog return code N". An engine that is not found
+// shows EngineMissingMessage when `engineMissingTold` is given and still
+// false (and sets it), else nothing; one found that cannot be started shows
+// nothing. Options and DateOrderSwitch are read afresh at every run.
 class AstrologBridge {
 public:
     AstrologBridge(const OptionValues& options, const std::string& dateOrderSwitch,
-                   UserMessages& messages);
+                   UserMessages& messages, EnginePlace place = EnginePlace(),
+                   bool* engineMissingTold = nullptr);
 
     void RunAstrologJob(AstrologJob job, const ChartMoment& moment,
                         const std::string& outputName = std::string()) const;
@@ -65,6 +80,8 @@ private:
     const OptionValues& options_;
     const std::string& dateOrderSwitch_;
     UserMessages& messages_;
+    EnginePlace place_;
+    bool* engineMissingTold_;
 };
 
 // How calculations reach the engine; tests stand in a recorder.

@@ -13,7 +13,8 @@ ProgramContext::ProgramContext(const std::string& settingsPath, const FormatSett
 
 JobRunner ProgramContext::Jobs() const {
     return [this](AstrologJob job, const ChartMoment& moment, const std::string& outputName) {
-        const AstrologBridge bridge(options_, dateOrderSwitch_, *messages_);
+        const AstrologBridge bridge(options_, dateOrderSwitch_, *messages_, engine_,
+                                    &engineMissingTold_);
         bridge.RunAstrologJob(job, moment, outputName);
     };
 }

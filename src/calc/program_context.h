@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace nivor {
 
@@ -31,7 +32,15 @@ public:
     UserMessages& Messages() const { return *messages_; }
     void SetMessages(UserMessages& messages) { messages_ = &messages; }
 
-    // Runs engine jobs with the option values as they stand at each run.
+    // Where the engine runs and the listings and the picture are read from:
+    // "astrolog" below the current folder unless main sets a private folder
+    // (WorkFolder). Every command reads the same folder.
+    const EnginePlace& Engine() const { return engine_; }
+    const std::string& WorkingFolder() const { return engine_.folder; }
+    void SetEnginePlace(EnginePlace place) { engine_ = std::move(place); }
+
+    // Runs engine jobs with the option values as they stand at each run, in
+    // Engine(); a missing engine is told once for the context's life.
     JobRunner Jobs() const;
 
     // The one failure path of a command: runs `command` and shows any error it
@@ -51,6 +60,8 @@ private:
     UserMessages* messages_;
     OptionValues options_;
     CalculationState state_;
+    EnginePlace engine_;
+    mutable bool engineMissingTold_ = false;
     std::function<void()> calculate_;
 };
 

@@ -12,7 +12,7 @@ namespace nivor {
 
 namespace {
 
-constexpr const char* kChartListing = "astrolog/chart.txt";
+constexpr const char* kChartListing = "chart.txt";
 
 // Weekday texts by weekday number 1 (Sunday) to 7; 0xE6 is the "æ" of Lunæ.
 constexpr std::array<const char*, 7> kDies = {"Solis", "Lun\xE6", "Martis",  "Mercurii",
@@ -174,17 +174,18 @@ std::string AnnoNumeral(int count, int format) {
     return RomanNumeral(cycle) + Lower(RomanNumeral(yearOfCycle));
 }
 
-void DeleteAstrologOutputs() {
+void DeleteAstrologOutputs(const std::string& folder) {
     for (const char* name : {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt", "wheel.txt",
                              "aspects.txt", "chart.wmf"}) {
-        DeleteFileIfExists(std::string(kAstrologFolder) + "/" + name);
+        DeleteFileIfExists(folder + "/" + name);
     }
 }
 
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
-                                        const JobRunner& runJob, CalculationState& state) {
-    DeleteAstrologOutputs();
+                                        const JobRunner& runJob, CalculationState& state,
+                                        const std::string& folder) {
+    DeleteAstrologOutputs(folder);
     // A listing without the Sun's or the Moon's line must not show an earlier
     // calculation's sign as this one's.
     ThelemicDate& parts = state.LastThelemicDate;
@@ -219,8 +220,9 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
         runJob(AstrologJob::Aspects, moment, std::string());
     }
 
-    if (FileExists(kChartListing)) {
-        for (const std::string& line : ReadTextLines(kChartListing)) {
+    const std::string chartListing = folder + "/" + kChartListing;
+    if (FileExists(chartListing)) {
+        for (const std::string& line : ReadTextLines(chartListing)) {
             const bool sun = BeginsWith(line, "Sun");
             if (!sun && !BeginsWith(line, "Moon")) {
                 continue;

@@ -59,17 +59,19 @@ inline constexpr int kLastComputableYear = 2999;
 void CheckCalculableDate(int year, int month, int day);
 
 // The listings a calculation deletes before its runs: chart.txt, riseset.txt,
-// risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in astrolog/.
-void DeleteAstrologOutputs();
+// risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `folder`.
+void DeleteAstrologOutputs(const std::string& folder = kAstrologFolder);
 
 // The calculation behind the Calculate command, after the window shows
 // "- Please wait -": deletes the old listings, decodes the picked date and time
 // into state.CurrentMoment and state.NextDay, forms the year (the errors of
-// CheckCalculableDate before any run), runs the Chart
-// job and the Wheel and Aspects jobs the options ask for, reads
-// "astrolog/chart.txt", and composes the text. Sol and Luna are emptied first.
+// CheckCalculableDate before any run), runs the Chart job and the Wheel and
+// Aspects jobs the options ask for, reads "chart.txt" in `folder` (the
+// engine's working folder), and composes the text. Sol and Luna are emptied
+// first.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
-                                        const JobRunner& runJob, CalculationState& state);
+                                        const JobRunner& runJob, CalculationState& state,
+                                        const std::string& folder = kAstrologFolder);
 
 } // namespace nivor

@@ -8,7 +8,7 @@ std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput
     given_ = RiseSetGiven{};
     RequestRiseSetListings(input.state, input.runJob);
 
-    const auto dayLines = LoadListing(kDayListingPath);
+    const auto dayLines = LoadListing(input.folder + "/" + kDayListingName);
     if (!dayLines) {
         input.messages.ShowMessage(kNoListingMessage);
         return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput
     PlanetaryHoursTable table;
     table.SunMoonLines = SunMoonLines(times_, given_, input.locale.format);
 
-    const auto nextDayLines = LoadListing(kNextDayListingPath);
+    const auto nextDayLines = LoadListing(input.folder + "/" + kNextDayListingName);
     if (!nextDayLines) {
         input.messages.ShowMessage(kNoListingMessage);
         return std::nullopt;

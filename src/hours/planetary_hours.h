@@ -34,6 +34,7 @@ struct PlanetaryHoursInput {
     DateTime pickedDate = 0; // the date picker's date; gives the weekday
     JobRunner runJob;        // runs the engine
     UserMessages& messages;
+    std::string folder = kAstrologFolder; // where the engine writes its listings
 };
 
 // What the planetary hours window shows after a completed command.

@@ -69,11 +69,32 @@ std::string ReadProgramFolder() {
     }
 }
 
+// The folders of PATH, each ending in "/"; an empty entry is the current
+// folder.
+std::vector<std::string> PathFolders() {
+    std::vector<std::string> result;
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) {
+        return result;
+    }
+    const std::string folders = path;
+    size_t start = 0;
+    for (;;) {
+        const auto end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end - start);
+        result.push_back(folder.empty() ? std::string("./") : folder + "/");
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
 // The file to run for `name`: as it stands when it holds a "/", else the
-// first executable file of that name in the program's folder, the current
-// folder and the folders of PATH (an empty entry being the current folder).
-// Empty when there is none. The folders are tried one by one, so the usual
-// find beside the program costs one look-up.
+// first executable file of that name in ProgramSearchFolders. Empty when
+// there is none. The folders are tried one by one, so the usual find beside
+// the program costs one look-up.
 std::string FindProgram(const std::string& name) {
     if (name.empty()) {
         return {};
@@ -81,28 +102,33 @@ std::string FindProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) {
         return IsExecutableFile(name) ? name : std::string();
     }
-    for (std::string candidate : {ProgramFolder() + name, "./" + name}) {
+    for (const std::string& folder : ProgramSearchFolders()) {
+        std::string candidate = folder + name;
         if (IsExecutableFile(candidate)) {
             return candidate;
         }
     }
-    if (const char* path = std::getenv("PATH")) {
-        const std::string folders = path;
-        size_t start = 0;
-        for (;;) {
-            const auto end = folders.find(':', start);
-            const std::string folder = folders.substr(start, end - start);
-            std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-            if (IsExecutableFile(candidate)) {
-                return candidate;
-            }
-            if (end == std::string::npos) {
-                break;
-            }
-            start = end + 1;
-        }
-    }
     return {};
+}
+
+// `path` made independent of the current folder, for a child that starts in
+// another one.
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
+        return path;
+    }
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return path;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string folder = buffer.data();
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
 }
 
 // Whether the start of a file holds no byte 0, as a script's does and a
@@ -140,7 +166,7 @@ struct SpawnSetup {
         }
     }
 
-    bool Prepare() {
+    bool Prepare(const std::string& childFolder) {
         actionsReady = posix_spawn_file_actions_init(&actions) == 0;
         attributesReady = posix_spawnattr_init(&attributes) == 0;
         if (!actionsReady || !attributesReady) {
@@ -149,6 +175,10 @@ struct SpawnSetup {
         // No terminal input.
         if (posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
             0) {
+            return false;
+        }
+        if (!childFolder.empty() &&
+            posix_spawn_file_actions_addchdir_np(&actions, childFolder.c_str()) != 0) {
             return false;
         }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -181,15 +211,39 @@ std::string ProgramFolder() {
     return folder;
 }
 
-ProcessResult RunHiddenAndWait(const std::string& commandLine) {
+std::string InstalledEngineFolder() {
+    std::string folder = ProgramFolder(); // ends in "/"
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const auto slash = folder.rfind('/');
+    if (slash == std::string::npos || folder == "." || folder == "..") {
+        return ProgramFolder() + "../libexec/nivor/";
+    }
+    return folder.substr(0, slash + 1) + "libexec/nivor/";
+}
+
+std::vector<std::string> ProgramSearchFolders() {
+    std::vector<std::string> folders{ProgramFolder(), InstalledEngineFolder(), "./"};
+    for (std::string& folder : PathFolders()) {
+        folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string& childFolder) {
     ProcessResult result;
     const std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty()) {
         return result;
     }
-    const std::string program = FindProgram(words[0]);
+    std::string program = FindProgram(words[0]);
     if (program.empty()) {
+        result.found = false;
         return result;
+    }
+    if (!childFolder.empty()) {
+        program = AbsolutePath(program);
     }
 
     std::vector<char*> argv;
@@ -200,7 +254,7 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine) {
     argv.push_back(nullptr);
 
     SpawnSetup setup;
-    if (!setup.Prepare()) {
+    if (!setup.Prepare(childFolder)) {
         return result;
     }
     pid_t child = 0;

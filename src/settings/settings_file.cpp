@@ -2,6 +2,11 @@
 
 #include "platform/process.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace nivor {
@@ -9,11 +14,36 @@ namespace nivor {
 namespace {
 
 constexpr const char* kSection = "nivor";
+constexpr const char* kFileName = "Nivor.ini";
 
 } // namespace
 
 std::string SettingsFilePath() {
-    return ProgramFolder() + "Nivor.ini";
+    return ChooseSettingsFilePath(ProgramFolder(), std::getenv("XDG_CONFIG_HOME"),
+                                  std::getenv("HOME"));
+}
+
+std::string ChooseSettingsFilePath(const std::string& programFolder, const char* configHome,
+                                   const char* home) {
+    const std::string beside = programFolder + kFileName;
+    if (::access(programFolder.c_str(), W_OK) == 0 || ::access(beside.c_str(), W_OK) == 0) {
+        return beside;
+    }
+    std::string config;
+    if (configHome != nullptr && configHome[0] == '/') {
+        config = configHome;
+    } else if (home != nullptr && home[0] == '/') {
+        config = std::string(home) + "/.config";
+    } else {
+        return beside;
+    }
+    // Folders this makes are the user's alone; existing ones keep their modes.
+    const std::string folder = config + "/nivor";
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(config).parent_path(), ignored);
+    ::mkdir(config.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    return folder + "/" + kFileName;
 }
 
 SettingsFile::SettingsFile(std::string path) : ini_(std::move(path)) {}

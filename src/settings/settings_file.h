@@ -17,8 +17,20 @@ struct MainWindowSettings {
     int Left = 10;
 };
 
-// "Nivor.ini" beside the program file (ProgramFolder() + "Nivor.ini").
+// The settings file of this user, as ChooseSettingsFilePath gives it for the
+// program's folder and the environment's XDG_CONFIG_HOME and HOME. Chosen
+// once, at start-up.
 std::string SettingsFilePath();
+
+// "Nivor.ini" in `programFolder` (ending in "/") when that folder can be
+// written or a writable "Nivor.ini" stands there: a copy of the program kept
+// in a folder of its own keeps its settings with it. Otherwise the user's
+// "CONFIG/nivor/Nivor.ini", CONFIG being `configHome` when it is an absolute
+// path, else `home` + "/.config"; the folders are made (mode 0700) when
+// missing. Without either, the file beside the program, where a save then
+// reports its error.
+std::string ChooseSettingsFilePath(const std::string& programFolder, const char* configHome,
+                                   const char* home);
 
 // The program's settings in the one section "nivor" of an IniFile. Each
 // operation writes key by key in table order: a failed write raises

@@ -1,10 +1,12 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "bridge/work_folder.h"
 #include "calc/tests/window_fixture.h"
 #include "hours/planetary_hours_window.h"
 #include "platform/date_format.h"
 #include "settings/ini_file.h"
 #include "settings/options_window.h"
+#include "views/engine_output_window.h"
 #include "widgets/radio_group.h"
 #include "widgets/win1252.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -34,6 +37,7 @@
 #include <memory>
 
 using namespace nivor;
+using nivor::testing::ScopedEnv;
 using nivor::testing::WindowFixture;
 
 namespace {
@@ -129,15 +133,28 @@ private slots:
         QCOMPARE(ini.ReadString("nivor", "Status Bar", "?"), std::string("0"));
     }
 
-    void unwritableSettingsFile_keepsTheWindowOpen() {
+    // A settings file that cannot be written never keeps the program from
+    // ending: the error is shown, then the window closes, by File > Exit as by
+    // the close box.
+    void unwritableSettingsFile_showsTheErrorAndEnds_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("File > Exit") << true;
+        QTest::newRow("close box") << false;
+    }
+    void unwritableSettingsFile_showsTheErrorAndEnds() {
+        QFETCH(bool, byExit);
         const std::string path = fx_->work.File("missing-folder/Nivor.ini");
         MainWindow window(fx_->NewContext(path));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy closed(&window, &MainWindow::Closed);
-        QVERIFY(!window.close());
-        QVERIFY(window.isVisible());
-        QCOMPARE(closed.count(), 0);
+        if (byExit) {
+            Action(window, "quitAction")->trigger();
+        } else {
+            QVERIFY(window.close());
+        }
+        QVERIFY(!window.isVisible());
+        QCOMPARE(closed.count(), 1);
         QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
         QCOMPARE(fx_->messages.errors[0], "Unable to write to " + path);
     }
@@ -186,6 +203,33 @@ private slots:
                  (QStringList{QStringLiteral("Anno Vix Sol in Taurus, Luna in Taurus"),
                               QStringLiteral("Dies Martis"), QStringLiteral(" ")}));
         QCOMPARE(window.Caption(), QStringLiteral(" "));
+    }
+
+    // Without astrolog/ below the current folder the program works in its
+    // private folder: the engine writes there, and the calculation and the
+    // output window read from there; nothing lands in the current folder.
+    void privateWorkingFolder_isWhereEveryCommandReads() {
+        std::filesystem::remove_all(fx_->work.Path() / "astrolog");
+        const std::string runtime = fx_->work.File("runtime");
+        std::filesystem::create_directory(runtime);
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+        WorkFolder folder = WorkFolder::Choose();
+        QVERIFY(folder.IsPrivate());
+        ProgramContext& context = fx_->NewContext();
+        context.SetEnginePlace({folder.Path(), folder.EngineFolder()});
+        MainWindow window(context);
+        window.DatePicker()->setDate(QDate(2024, 3, 20));
+        QVERIFY(window.RunCommand([&] { window.Calculate(); }));
+        QCOMPARE(Lines(window).at(0),
+                 FromWin1252("An v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus Dies Mercurii"));
+        QVERIFY(window.RunCommand([&] { window.ShowEngineOutput(); }));
+        auto* output = window.findChild<EngineOutputWindow*>();
+        QVERIFY(output != nullptr);
+        QVERIFY(output->ListingText()->toPlainText().contains(QStringLiteral("Sun :  6Tau03")));
+        QVERIFY(!std::filesystem::exists(fx_->work.Path() / "astrolog"));
+        QVERIFY(fx_->messages.messages.empty());
+        folder.Remove();
+        QVERIFY(std::filesystem::is_empty(runtime));
     }
 
     void engineExitCode_isToldAndTheDateHasNoSigns() {

@@ -77,6 +77,7 @@ struct Outcome {
     bool exited = false; // false: still running after the wait (then ended by the test)
     int status = -1;     // exit status, or 128 + signal
     std::string errors;  // standard error
+    std::string output;  // standard output
 };
 
 // Copies of nivor and the bundled engine in bin/ of the work folder, so that
@@ -117,11 +118,12 @@ protected:
         }
         envp.push_back(nullptr);
         const std::string errorsPath = File("stderr.txt").string();
+        const std::string outputPath = File("stdout.txt").string();
 
         const pid_t pid = fork();
         if (pid == 0) {
             const int in = open("/dev/null", O_RDONLY);
-            const int out = open("/dev/null", O_WRONLY);
+            const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, 0);
             dup2(out, 1);
@@ -150,6 +152,7 @@ protected:
         }
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         outcome.errors = ReadBytes(errorsPath);
+        outcome.output = ReadBytes(outputPath);
         return outcome;
     }
 
@@ -263,22 +266,86 @@ TEST_F(CommandLineTest, BadRecord_FailsWithStatusOneAndWritesNothing) {
     EXPECT_EQ(ReadBytes(File("out.csv")), "old\r\n");
 }
 
-// Any other count of arguments is an ordinary start: the program calculates
-// once and waits for the user. With no display the test names the offscreen
-// platform itself.
-TEST_F(CommandLineTest, OneOrThreeArguments_StartNormally) {
+// The command line is read before any window: help and version go to
+// standard output, anything else that is not a batch or a plain start gets
+// the usage on standard error and status 2; a plain start without a display
+// says so in one line. None of them makes a window or runs the engine.
+TEST_F(CommandLineTest, CommandLineTable) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool display; // the offscreen platform stands for a display
+        int status;
+        std::string output; // a prefix of standard output
+        std::string errors; // a prefix of standard error
+    };
+    const std::string usage = "Usage: nivor\n";
+    const std::string noDisplay =
+        "nivor: no display; to convert a file without one: nivor IN.csv OUT.csv\n";
+    const std::vector<Row> rows = {
+        {"--help", {"--help"}, false, 0, usage, ""},
+        {"-h", {"-h"}, true, 0, usage, ""},
+        {"--version", {"--version"}, false, 0, "nivor 0.1.0\n", ""},
+        {"-v", {"-v"}, true, 0, "nivor 0.1.0\n", ""},
+        {"--help --version", {"--help", "--version"}, false, 0, usage, ""},
+        {"one file", {"in.csv"}, true, 2, "", "nivor: a conversion needs"},
+        {"one file, no display", {"in.csv"}, false, 2, "", "nivor: a conversion needs"},
+        {"three files", {"in.csv", "out.csv", "x"}, true, 2, "", "nivor: too many arguments\n"},
+        {"unknown option", {"-x", "in.csv"}, true, 2, "", "nivor: Unknown option 'x'.\n"},
+        {"unknown long option", {"--bogus"}, false, 2, "", "nivor: Unknown option 'bogus'.\n"},
+        {"no arguments, no display", {}, false, 2, "", noDisplay},
+    };
+    for (const Row& row : rows) {
+        std::map<std::string, std::string> env;
+        if (row.display) {
+            env["QT_QPA_PLATFORM"] = "offscreen";
+        }
+        const Outcome outcome = Run(row.arguments, env, std::chrono::seconds(30));
+        ASSERT_TRUE(outcome.exited) << row.name;
+        EXPECT_EQ(outcome.status, row.status) << row.name;
+        EXPECT_EQ(outcome.output.rfind(row.output, 0), 0u) << row.name << ": " << outcome.output;
+        EXPECT_EQ(outcome.output.empty(), row.output.empty()) << row.name;
+        EXPECT_EQ(outcome.errors.rfind(row.errors, 0), 0u) << row.name << ": " << outcome.errors;
+        EXPECT_EQ(outcome.errors.empty(), row.errors.empty()) << row.name;
+        if (row.status == 2 && row.errors != noDisplay) {
+            EXPECT_NE(outcome.errors.find(usage), std::string::npos) << row.name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no calculation";
+    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini"))) << "no window";
+}
+
+// A file whose name starts with "-" is given as "./-name".
+TEST_F(CommandLineTest, DashFileGivenWithItsFolder_IsConverted) {
     UseFakeEngine(kTaurusChart);
-    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    WriteBytes(File("-in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    const Outcome outcome = Run({"./-in.csv", "out.csv"}, FakeEnv());
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 1u);
+}
+
+// With a display, the desktop program starts; it calculates once and waits.
+TEST_F(CommandLineTest, NoArgumentsWithADisplay_StartsTheDesktopProgram) {
+    UseFakeEngine(kTaurusChart);
     std::map<std::string, std::string> env = FakeEnv();
     env["QT_QPA_PLATFORM"] = "offscreen";
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"in.csv"}, std::vector<std::string>{"in.csv", "out.csv", "x"}}) {
-        fs::remove(File("astrolog/chart.txt"));
-        const Outcome outcome =
-            Run(arguments, env, std::chrono::seconds(60), File("astrolog/chart.txt"));
-        EXPECT_FALSE(outcome.exited) << arguments.size() << " arguments: the program ended";
-        EXPECT_FALSE(fs::exists(File("out.csv")));
-    }
+    const Outcome outcome = Run({}, env, std::chrono::seconds(60), File("astrolog/chart.txt"));
+    EXPECT_FALSE(outcome.exited) << "the program ended: " << outcome.errors;
+}
+
+// The batch's status tells the batch alone: a settings save that fails after
+// it (here the settings file is a folder) is told, and the status stays 0.
+TEST_F(CommandLineTest, FailedSaveAfterTheBatch_IsToldButTheStatusIsTheBatchs) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    fs::create_directory(File("bin/Nivor.ini"));
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors,
+              "nivor: Unable to write to " + File("bin/Nivor.ini").string() + ".\n");
+    EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 1u);
 }
 
 // A platform named in QT_QPA_PLATFORM is used even for a batch without a

@@ -184,5 +184,48 @@ TEST(SettingsFileTest, FileLiesBesideTheProgramWhateverTheCurrentFolder) {
     EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(self).parent_path());
 }
 
+// Where the settings go: beside the program when that folder or its
+// Nivor.ini can be written, else in the user's XDG folder (made as needed,
+// mode 0700). A read-only folder means nothing to root, so those cases need
+// an ordinary user.
+TEST(SettingsFileTest, ChoosesBesideTheProgramOrTheUsersConfigFolder) {
+    TempFolder folder;
+    const std::string program = folder.File("program") + "/";
+    const std::string config = folder.File("config");
+    const std::string home = folder.File("home");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(home);
+
+    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()), program + "Nivor.ini")
+        << "a writable program folder keeps its settings";
+    EXPECT_FALSE(std::filesystem::exists(config)) << "nothing made for nothing";
+
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "run as root: every folder can be written (tests/install_test.sh runs "
+                        "the read-only case as the user nobody)";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()),
+              config + "/nivor/Nivor.ini");
+    EXPECT_TRUE(std::filesystem::is_directory(config + "/nivor"));
+    EXPECT_EQ(std::filesystem::status(config + "/nivor").permissions(),
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(ChooseSettingsFilePath(program, nullptr, home.c_str()),
+              home + "/.config/nivor/Nivor.ini")
+        << "XDG_CONFIG_HOME unset";
+    EXPECT_EQ(ChooseSettingsFilePath(program, "relative", home.c_str()),
+              home + "/.config/nivor/Nivor.ini")
+        << "a relative XDG_CONFIG_HOME is ignored";
+
+    // A writable Nivor.ini in a read-only folder (a portable copy) stays the choice.
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    WriteBytes(program + "Nivor.ini", "[nivor]\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()), program + "Nivor.ini");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
 } // namespace
 } // namespace nivor

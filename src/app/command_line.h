@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace nivor {
+
+// What the command line asks for, decided before any window or application
+// object exists.
+struct StartRequest {
+    enum class Kind {
+        Desktop, // no arguments: the desktop program
+        Batch,   // two file names: convert `input` into `output`
+        Help,    // -h, --help: the usage on standard output
+        Version, // -v, --version: "nivor VERSION" on standard output
+        Misuse,  // anything else: `problem` and the usage on standard error
+    };
+    Kind kind = Kind::Desktop;
+    QString input;
+    QString output;
+    QString problem; // for Misuse: what was wrong ("unknown option '-x'")
+};
+
+// Reads the arguments after the program's name. An argument that starts with
+// "-" is an option ("--" ends the options); a file whose name starts with "-"
+// is given as "./-name". --help wins over --version, and both over file names.
+StartRequest ParseCommandLine(const QStringList& arguments);
+
+// The usage text, ending in a line end.
+QString UsageText();
+
+// Whether the windows have somewhere to go: an X or Wayland display is named,
+// or QT_QPA_PLATFORM names a platform that needs neither (such as
+// "offscreen").
+bool DisplayAvailable();
+
+// What a start without a display that asks for the desktop program says on
+// standard error, as one line.
+inline constexpr const char* kNoDisplayLine =
+    "nivor: no display; to convert a file without one: nivor IN.csv OUT.csv";
+
+// Exit statuses of the command line itself.
+inline constexpr int kExitMisuse = 2;
+
+} // namespace nivor
