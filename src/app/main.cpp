@@ -4,6 +4,7 @@
 #include "batch/headless_batch_start.h"
 #include "calc/program_context.h"
 #include "settings/settings_file.h"
+#include "widgets/qt_zone_rules.h"
 
 #include <QApplication>
 
@@ -23,6 +24,11 @@ int main(int argc, char* argv[]) {
     nivor::ProgramContext context(nivor::SettingsFilePath(),
                                   nivor::FormatSettingsFromLocale(QLocale::system()),
                                   messages != nullptr ? *messages : boxes);
+    // Zone names resolve through the system's tz database; a start without a
+    // stored zone or place takes the machine's zone and its principal place.
+    const nivor::QtZoneRules zoneRules;
+    context.SetZoneRules(&zoneRules);
+    context.SetPlaceDefaults(nivor::SystemPlaceDefaults(zoneRules));
     nivor::MainWindow window(context);
     boxes.SetParent(&window);
     window.SetCommandLine(QApplication::arguments().mid(1));

@@ -2,6 +2,7 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/thelemic_date.h"
+#include "calc/zone_rules.h"
 #include "platform/format_settings.h"
 #include "platform/user_messages.h"
 #include "settings/option_values.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace nivor {
 
@@ -28,11 +30,22 @@ public:
     const std::string& DateOrderSwitch() const { return dateOrderSwitch_; }
     CalculationState& State() { return state_; }
     const SettingsFile& Settings() const { return settings_; }
+    void SetPlaceDefaults(PlaceDefaults defaults) {
+        settings_.SetPlaceDefaults(std::move(defaults));
+    }
     UserMessages& Messages() const { return *messages_; }
     void SetMessages(UserMessages& messages) { messages_ = &messages; }
 
-    // Runs engine jobs with the option values as they stand at each run.
+    // Runs engine jobs with the option values as they stand at each run. A
+    // moment whose zone is a name gets that zone's offset at its wall-clock
+    // time (a skipped time of the calculation's date raises Error; on another
+    // date, such as the next day's rise and set run, the later offset counts).
     JobRunner Jobs() const;
+
+    // The time zone rules that resolve zone names; without them a name goes to
+    // the engine as it is. The rules must outlive the context.
+    void SetZoneRules(const ZoneRules* rules) { zoneRules_ = rules; }
+    const ZoneRules* Zones() const { return zoneRules_; }
 
     // The one failure path of a command: runs `command` and shows any error it
     // raises in the error box. Returns true when it ended without an error.
@@ -52,6 +65,7 @@ private:
     OptionValues options_;
     CalculationState state_;
     std::function<void()> calculate_;
+    const ZoneRules* zoneRules_ = nullptr;
 };
 
 } // namespace nivor

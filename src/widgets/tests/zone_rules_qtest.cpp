@@ -1,0 +1,226 @@
+// Zone names through the system's tz database: offsets against the zone
+// rules, the skipped and doubled times, the Options window's Time Zone field
+// and a fresh start's defaults.
+#include "widgets/qt_zone_rules.h"
+
+#include "calc/tests/window_fixture.h"
+#include "calc/time_zone.h"
+#include "platform/error.h"
+#include "settings/options_window.h"
+#include "widgets/radio_group.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace nivor;
+using nivor::testing::WindowFixture;
+
+Q_DECLARE_METATYPE(nivor::LocalTimeKind)
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* value)
+        : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", value);
+    }
+    ~ScopedTz() {
+        if (had_) {
+            qputenv("TZ", old_);
+        } else {
+            qunsetenv("TZ");
+        }
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+};
+
+} // namespace
+
+class ZoneRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fx_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fx_.reset(); }
+
+    // Offsets worked out from the zone rules (hours west as the switch file
+    // states them).
+    void offsetAtLocal_followsTheHistoricRules_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDateTime>("local");
+        QTest::addColumn<QString>("west");
+        QTest::addColumn<nivor::LocalTimeKind>("kind");
+        const auto row = [](const char* name, const char* zone, QDate date, QTime time,
+                            const char* west, LocalTimeKind kind = LocalTimeKind::Unique) {
+            QTest::newRow(name) << QString::fromLatin1(zone) << QDateTime(date, time, Qt::UTC)
+                                << QString::fromLatin1(west) << kind;
+        };
+        // The US rule change: from 2007 daylight time starts three weeks
+        // earlier (second Sunday of March) and ends a week later (first
+        // Sunday of November).
+        row("Chicago 2006 March", "America/Chicago", {2006, 3, 20}, {12, 0}, "6");
+        row("Chicago 2007 March", "America/Chicago", {2007, 3, 20}, {12, 0}, "5");
+        row("Chicago 2006 October", "America/Chicago", {2006, 10, 31}, {12, 0}, "6");
+        row("Chicago 2007 October", "America/Chicago", {2007, 10, 31}, {12, 0}, "5");
+        // British Standard Time: one hour ahead all year until 31 October 1971.
+        row("London 1971 January", "Europe/London", {1971, 1, 15}, {12, 0}, "-1");
+        row("London 1971 December", "Europe/London", {1971, 12, 15}, {12, 0}, "0");
+        row("London 2024 January", "Europe/London", {2024, 1, 15}, {12, 0}, "0");
+        row("London 2024 July", "Europe/London", {2024, 7, 15}, {12, 0}, "-1");
+        row("Kolkata 2024 January", "Asia/Kolkata", {2024, 1, 15}, {12, 0}, "-5:30");
+        row("Kolkata 2024 July", "Asia/Kolkata", {2024, 7, 15}, {12, 0}, "-5:30");
+        row("Lord Howe 2024 January", "Australia/Lord_Howe", {2024, 1, 15}, {12, 0}, "-11");
+        row("Lord Howe 2024 July", "Australia/Lord_Howe", {2024, 7, 15}, {12, 0}, "-10:30");
+        row("Chatham 2024 July", "Pacific/Chatham", {2024, 7, 15}, {12, 0}, "-12:45");
+        row("Chatham 2024 January", "Pacific/Chatham", {2024, 1, 15}, {12, 0}, "-13:45");
+        row("Chicago gap", "America/Chicago", {2024, 3, 10}, {2, 30}, "5", LocalTimeKind::Gap);
+        row("Chicago overlap", "America/Chicago", {2024, 11, 3}, {1, 30}, "5",
+            LocalTimeKind::Overlap);
+        row("Chicago after overlap", "America/Chicago", {2024, 11, 3}, {2, 0}, "6");
+        row("Berlin gap", "Europe/Berlin", {2024, 3, 31}, {2, 30}, "-2", LocalTimeKind::Gap);
+        row("Berlin overlap", "Europe/Berlin", {2024, 10, 27}, {2, 30}, "-2",
+            LocalTimeKind::Overlap);
+        row("Berlin after overlap", "Europe/Berlin", {2024, 10, 27}, {3, 0}, "-1");
+    }
+    void offsetAtLocal_followsTheHistoricRules() {
+        QFETCH(QString, zone);
+        QFETCH(QDateTime, local);
+        QFETCH(QString, west);
+        QFETCH(nivor::LocalTimeKind, kind);
+        const QtZoneRules rules;
+        const LocalClock clock{local.date().year(), local.date().month(), local.date().day(),
+                               local.time().hour(), local.time().minute()};
+        const LocalOffset offset = rules.OffsetAtLocal(zone.toStdString(), clock);
+        QCOMPARE(QString::fromStdString(OffsetSwitchText(offset.SecondsEast)), west);
+        QCOMPARE(offset.Kind, kind);
+    }
+
+    void canonicalName_ignoresCaseAndRefusesUnknownNames() {
+        const QtZoneRules rules;
+        QCOMPARE(rules.CanonicalName("europe/BERLIN").value_or(""), std::string("Europe/Berlin"));
+        QCOMPARE(rules.CanonicalName("America/Chicago").value_or(""),
+                 std::string("America/Chicago"));
+        QVERIFY(!rules.CanonicalName("Mars/Olympus"));
+        QVERIFY(!rules.CanonicalName("../../etc/passwd"));
+        QVERIFY(!rules.Names().empty());
+    }
+
+    // The context's job runner writes the offset and "ST" whatever the
+    // Daylight Time option says, and refuses a skipped time.
+    void jobs_writeThePlainOffset() {
+        const QtZoneRules rules;
+        ProgramContext& context = fx_->NewContext();
+        context.SetZoneRules(&rules);
+        context.Options().Zone = "america/chicago";
+        context.Options().DaylightTime = 1;
+        ChartMoment moment;
+        moment.Year = 2007;
+        moment.Month = 3;
+        moment.Day = 20;
+        moment.Hour = 12;
+        moment.Meridiem = "PM";
+        moment.Zone = "america/chicago";
+        moment.Longitude = "87W39";
+        moment.Latitude = "41N51";
+        context.State().CurrentMoment = moment;
+        context.Jobs()(AstrologJob::Chart, moment, {});
+        QVERIFY(testing::ReadFileBytes("astrolog/input.txt")
+                    .find("/qb 3 20 2007 12:00PM ST 5 87W39 41N51\r\n") != std::string::npos);
+
+        moment.Year = 2024;
+        moment.Day = 10;
+        moment.Hour = 2;
+        moment.Minute = 30;
+        moment.Meridiem = "AM";
+        context.State().CurrentMoment = moment;
+        try {
+            context.Jobs()(AstrologJob::Chart, moment, {});
+            QFAIL("a skipped time went to the engine");
+        } catch (const Error& error) {
+            QCOMPARE(QString::fromLatin1(error.what()),
+                     QStringLiteral("2:30 AM does not exist in America/Chicago on 3/10/2024 (the "
+                                    "clocks go forward)"));
+        }
+
+        // The next day's rise and set run, at the same clock time, has the
+        // next day's own offset, even where that clock time was skipped.
+        context.State().CurrentMoment.Day = 9;
+        context.Jobs()(AstrologJob::RiseSet, moment, "risesetn.txt");
+        QVERIFY(testing::ReadFileBytes("astrolog/input.txt")
+                    .find("/qb 3 10 2024 2:30AM ST 5 87W39 41N51\r\n") != std::string::npos);
+    }
+
+    void freshStart_takesTheSystemZoneAndItsPlace() {
+        const ScopedTz tz("Europe/Berlin");
+        const QtZoneRules rules;
+        ProgramContext& context = fx_->NewContext(fx_->work.File("empty/Nivor.ini"));
+        context.SetZoneRules(&rules);
+        context.SetPlaceDefaults(SystemPlaceDefaults(rules));
+        OptionsWindow window(context);
+        QCOMPARE(window.findChild<QLineEdit*>("Zone")->text(), QStringLiteral("Europe/Berlin"));
+        QCOMPARE(window.findChild<QLineEdit*>("Long")->text(), QStringLiteral("13E22"));
+        QCOMPARE(window.findChild<QLineEdit*>("Lat")->text(), QStringLiteral("52N30"));
+        QVERIFY(!window.findChild<RadioGroup*>("DaylightTime")->isEnabled());
+    }
+
+    void systemZoneText_takesTzOrTheCurrentOffset() {
+        {
+            const ScopedTz tz(":Asia/Kolkata");
+            QCOMPARE(SystemZoneText(), std::string("Asia/Kolkata"));
+        }
+        const ScopedTz tz("no-such-zone");
+        QVERIFY(!IsZoneName(SystemZoneText()));
+    }
+
+    // An unknown name is refused by each command that takes the field's value;
+    // the field keeps the focus. A number or a known name is taken.
+    void unknownName_isRefusedAndKeepsTheFocus() {
+        const QtZoneRules rules;
+        ProgramContext& context = fx_->NewContext();
+        context.SetZoneRules(&rules);
+        OptionsWindow window(context);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* zone = window.findChild<QLineEdit*>("Zone");
+        auto* daylight = window.findChild<RadioGroup*>("DaylightTime");
+        QVERIFY(zone->completer() != nullptr);
+        zone->setFocus();
+        zone->selectAll();
+        QTest::keyClicks(zone, QStringLiteral("Mars/Olympus"));
+        QVERIFY(!daylight->isEnabled());
+        QVERIFY(daylight->toolTip().contains(QStringLiteral("no effect")));
+        for (const char* button : {"tryButton", "savePlaceButton", "closeButton"}) {
+            window.findChild<QPushButton*>(button)->click();
+            QCOMPARE(fx_->messages.errors.back(), std::string("Unknown time zone: 'Mars/Olympus'"));
+            QCOMPARE(QApplication::focusWidget(), zone);
+            QVERIFY(window.isVisible());
+        }
+        QCOMPARE(fx_->messages.errors.size(), std::size_t{3});
+
+        zone->selectAll();
+        QTest::keyClicks(zone, QStringLiteral("-5:30"));
+        QVERIFY(daylight->isEnabled());
+        zone->selectAll();
+        QTest::keyClicks(zone, QStringLiteral("asia/kolkata"));
+        window.findChild<QPushButton*>("closeButton")->click();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(fx_->messages.errors.size(), std::size_t{3});
+        QCOMPARE(context.Options().Zone, std::string("asia/kolkata"));
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fx_;
+};
+
+QTEST_MAIN(ZoneRulesTest)
+#include "zone_rules_qtest.moc"
