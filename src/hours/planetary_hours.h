@@ -2,6 +2,7 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/thelemic_date.h"
+#include "calc/zone_rules.h"
 #include "hours/hours_table.h"
 #include "hours/rise_set_reader.h"
 #include "hours/rise_set_times.h"
@@ -34,6 +35,9 @@ struct PlanetaryHoursInput {
     DateTime pickedDate = 0; // the date picker's date; gives the weekday
     JobRunner runJob;        // runs the engine
     UserMessages& messages;
+    // Resolve a zone name per listing (each listing is in the offset its own
+    // date has); without rules both listings count as written in one offset.
+    const ZoneRules* zones = nullptr;
 };
 
 // What the planetary hours window shows after a completed command.

@@ -76,13 +76,17 @@ bool IsMoonLine(std::string_view line) {
     return line.find(" Moon") == kMoonColumn;
 }
 
-void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob) {
-    runJob(AstrologJob::RiseSet, state.CurrentMoment, kDayListingName);
+ChartMoment NextDayMoment(const CalculationState& state) {
     ChartMoment next = state.CurrentMoment;
     next.Year = state.NextDay.Year;
     next.Month = state.NextDay.Month;
     next.Day = state.NextDay.Day;
-    runJob(AstrologJob::RiseSet, next, kNextDayListingName);
+    return next;
+}
+
+void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob) {
+    runJob(AstrologJob::RiseSet, state.CurrentMoment, kDayListingName);
+    runJob(AstrologJob::RiseSet, NextDayMoment(state), kNextDayListingName);
 }
 
 std::optional<std::vector<std::string>> LoadListing(const std::string& path) {

@@ -53,6 +53,9 @@ DateTime ListingDateTime(std::string_view line, const ListingLocale& locale);
 bool IsSunLine(std::string_view line);
 bool IsMoonLine(std::string_view line);
 
+// The current moment moved to the next date.
+ChartMoment NextDayMoment(const CalculationState& state);
+
 // Runs the two rise-and-set jobs: the current moment with output riseset.txt,
 // then the same moment moved to the next date with output risesetn.txt.
 void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob);

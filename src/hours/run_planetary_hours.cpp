@@ -14,6 +14,7 @@ void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, Da
         pickedDate,
         context.Jobs(),
         context.Messages(),
+        context.Zones(),
     };
     window.ShowPlanetaryHours(input, caption);
 }
