@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace nivor;
@@ -163,7 +164,9 @@ private slots:
     void freshStart_takesTheSystemZoneAndItsPlace() {
         const ScopedTz tz("Europe/Berlin");
         const QtZoneRules rules;
-        ProgramContext& context = fx_->NewContext(fx_->work.File("empty/Nivor.ini"));
+        const std::string folder = fx_->work.File("empty");
+        std::filesystem::create_directory(folder);
+        ProgramContext& context = fx_->NewContext(folder + "/Nivor.ini");
         context.SetZoneRules(&rules);
         context.SetPlaceDefaults(SystemPlaceDefaults(rules));
         OptionsWindow window(context);
