@@ -5,12 +5,17 @@
 
 #include "calc/tests/window_fixture.h"
 #include "calc/time_zone.h"
+#include "hours/planetary_hours_window.h"
+#include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
+#include "platform/text_file.h"
 #include "settings/options_window.h"
+#include "widgets/qt_datetime.h"
 #include "widgets/radio_group.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -219,6 +224,80 @@ private slots:
         QVERIFY(!window.isVisible());
         QCOMPARE(fx_->messages.errors.size(), std::size_t{3});
         QCOMPARE(context.Options().Zone, std::string("asia/kolkata"));
+    }
+
+    // The planetary hours command on the nights the clocks change in Chicago,
+    // through the context's job runner and the system's rules: the day run
+    // has the picked date's offset, the next-day run the next date's, and the
+    // status bar's darkness is the real time from sunset to sunrise, an hour
+    // less (spring) or more (autumn) than the clock difference.
+    void planetaryHours_onChangeNights_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("rise");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("nextRise");
+        QTest::addColumn<QString>("runs");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("ninthNightHour");
+        QTest::newRow("spring forward") << QDate(2024, 3, 9) << "6:14am"
+                                        << "5:54pm"
+                                        << "7:06am"
+                                        << "ST 6|ST 5"
+                                        << "Hours of Light 11:40  Hours of Darkness 12:12"
+                                        << "3:02 AM";
+        QTest::newRow("fall back") << QDate(2024, 11, 2) << "7:20am"
+                                   << "5:42pm"
+                                   << "6:18am"
+                                   << "ST 5|ST 6"
+                                   << "Hours of Light 10:22  Hours of Darkness 13:36"
+                                   << "1:46 AM";
+    }
+    void planetaryHours_onChangeNights() {
+        QFETCH(QDate, date);
+        QFETCH(QString, rise);
+        QFETCH(QString, set);
+        QFETCH(QString, nextRise);
+        QFETCH(QString, runs);
+        QFETCH(QString, status);
+        QFETCH(QString, ninthNightHour);
+        const auto us = [](QDate d) {
+            return d.toString(QStringLiteral("M/d/yyyy")).toStdString();
+        };
+        const std::string listings = fx_->work.File("listings");
+        std::filesystem::create_directory(listings);
+        WriteTextLines(listings + "/riseset.txt",
+                       {test::ListingLine(us(date), rise.toStdString(), " Sun", "rises"),
+                        test::ListingLine(us(date), set.toStdString(), " Sun", "sets")});
+        WriteTextLines(
+            listings + "/risesetn.txt",
+            {test::ListingLine(us(date.addDays(1)), nextRise.toStdString(), " Sun", "rises")});
+        const testing::ScopedEnv fakeDir("NIVOR_FAKE_DIR", listings);
+        const testing::ScopedEnv log("NIVOR_FAKE_LOG", fx_->work.File("engine.log"));
+
+        const QtZoneRules rules;
+        ProgramContext& context = fx_->NewContext();
+        context.SetZoneRules(&rules);
+        context.Options().Zone = "America/Chicago";
+        PlanetaryHoursWindow window;
+        CalculateThelemicDate(ToDateTime(date), 0.5, context.Options(), context.Format(),
+                              context.Jobs(), context.State());
+        RunPlanetaryHours(context, window, ToDateTime(date), QStringLiteral("Saturday"));
+        QVERIFY(fx_->messages.errors.empty());
+        QCOMPARE(window.StatusText(), status);
+        const QStringList hours = window.HoursList()->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(hours.size() == 27 && hours[14 + 9].startsWith(ninthNightHour),
+                 qPrintable(hours.join(QLatin1Char('|'))));
+
+        const std::string engineLog = testing::ReadFileBytes("engine.log");
+        const QStringList offsets = runs.split(QLatin1Char('|'));
+        const auto run = [](QDate d, const QString& offset) {
+            return "/qb " + std::to_string(d.month()) + " " + std::to_string(d.day()) +
+                   " 2024 12:00PM " + offset.toStdString() + " ";
+        };
+        const std::string day = run(date, offsets[0]);
+        const std::string nextDay = run(date.addDays(1), offsets[1]);
+        QVERIFY2(engineLog.find(day) != std::string::npos, engineLog.c_str());
+        QVERIFY2(engineLog.find(nextDay) != std::string::npos, engineLog.c_str());
     }
 
 private:
