@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -28,6 +30,30 @@ bool IsIdText(const std::string& text) {
     });
 }
 
+// A name Qt's list of ids leaves out (links such as "US/Central", and
+// "Etc/UTC") as the tz database's folder spells it, each part matched without
+// regard to case; empty when there is no such zone file. QTimeZone alone
+// cannot tell: it takes any word it has no file for ("Chicago") as a rule
+// text and makes a valid zone at offset 0 of it.
+QByteArray ZoneFileName(const std::string& name) {
+    QDir folder(QStringLiteral("/usr/share/zoneinfo"));
+    const QStringList parts = QString::fromStdString(name).split(QLatin1Char('/'));
+    QStringList found;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
+            return entry.compare(parts[i], Qt::CaseInsensitive) == 0;
+        });
+        const bool last = i + 1 == parts.size();
+        if (match == entries.end() || (!last && !folder.cd(*match)) ||
+            (last && !QFileInfo(folder.filePath(*match)).isFile())) {
+            return {};
+        }
+        found.append(*match);
+    }
+    return found.join(QLatin1Char('/')).toUtf8();
+}
+
 QTimeZone ZoneNamed(const std::string& name) {
     return QTimeZone(QByteArray::fromStdString(name));
 }
@@ -45,8 +71,11 @@ std::optional<std::string> QtZoneRules::CanonicalName(const std::string& name) c
     if (const auto found = byLowerName_.find(Lower(name)); found != byLowerName_.end()) {
         return found->second;
     }
-    if (IsIdText(name) && ZoneNamed(name).isValid()) {
-        return name;
+    if (!IsIdText(name) || name.find("..") != std::string::npos) {
+        return std::nullopt;
+    }
+    if (const QByteArray file = ZoneFileName(name); !file.isEmpty() && QTimeZone(file).isValid()) {
+        return file.toStdString();
     }
     return std::nullopt;
 }
@@ -68,28 +97,22 @@ std::vector<std::string> QtZoneRules::Names() const {
     return names_;
 }
 
-std::string SystemZoneText() {
-    QByteArray id;
+std::string SystemZoneText(const ZoneRules& rules) {
+    std::string id;
     if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-        id = QByteArray(tz[0] == ':' ? tz + 1 : tz);
-        if (!IsIdText(id.toStdString()) || !QTimeZone(id).isValid()) {
-            id.clear();
-        }
+        id = tz[0] == ':' ? tz + 1 : tz;
     } else {
-        id = QTimeZone::systemTimeZoneId();
+        id = QTimeZone::systemTimeZoneId().toStdString();
     }
-    if (!id.isEmpty() && QTimeZone(id).isValid()) {
-        return id.toStdString();
+    if (const auto name = rules.CanonicalName(id)) {
+        return *name;
     }
     return OffsetSwitchText(QDateTime::currentDateTime().offsetFromUtc());
 }
 
 PlaceDefaults SystemPlaceDefaults(const ZoneRules& rules) {
-    std::string zone = SystemZoneText();
+    const std::string zone = SystemZoneText(rules);
     if (IsZoneName(zone)) {
-        if (const auto name = rules.CanonicalName(zone)) {
-            zone = *name;
-        }
         return PlaceDefaultsForZone(zone);
     }
     PlaceDefaults defaults;

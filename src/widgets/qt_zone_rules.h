@@ -24,13 +24,14 @@ private:
     std::map<std::string, std::string> byLowerName_;
 };
 
-// The machine's time zone as a zone text: the TZ variable's zone when it is
-// set and names one, else the system's zone name; where neither names a
-// zone, the current offset as a number of hours west ("6", "-5:30").
-std::string SystemZoneText();
+// The machine's time zone as a zone text: the zone the TZ variable names when
+// it is set, else the system's zone, spelled as `rules` spell it; where that
+// names no zone `rules` know, the current offset as a number of hours west
+// ("6", "-5:30").
+std::string SystemZoneText(const ZoneRules& rules);
 
-// The machine's zone (SystemZoneText, a name spelled as `rules` spell it) with
-// the principal place of that zone, for a start without stored values.
+// The machine's zone (SystemZoneText) with the principal place of that zone,
+// for a start without stored values.
 PlaceDefaults SystemPlaceDefaults(const ZoneRules& rules);
 
 } // namespace nivor

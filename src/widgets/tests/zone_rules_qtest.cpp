@@ -116,7 +116,12 @@ private slots:
         QCOMPARE(rules.CanonicalName("europe/BERLIN").value_or(""), std::string("Europe/Berlin"));
         QCOMPARE(rules.CanonicalName("America/Chicago").value_or(""),
                  std::string("America/Chicago"));
+        QCOMPARE(rules.CanonicalName("us/central").value_or(""), std::string("US/Central"));
+        QCOMPARE(rules.CanonicalName("etc/utc").value_or(""), std::string("Etc/UTC"));
         QVERIFY(!rules.CanonicalName("Mars/Olympus"));
+        for (const char* unknown : {"America", "Chicago", "Foo"}) {
+            QVERIFY2(!rules.CanonicalName(unknown), unknown); // QTimeZone takes them as UTC
+        }
         QVERIFY(!rules.CanonicalName("../../etc/passwd"));
         QVERIFY(!rules.Names().empty());
     }
@@ -182,12 +187,20 @@ private slots:
     }
 
     void systemZoneText_takesTzOrTheCurrentOffset() {
+        const QtZoneRules rules;
         {
-            const ScopedTz tz(":Asia/Kolkata");
-            QCOMPARE(SystemZoneText(), std::string("Asia/Kolkata"));
+            const ScopedTz tz(":asia/kolkata");
+            QCOMPARE(SystemZoneText(rules), std::string("Asia/Kolkata"));
         }
-        const ScopedTz tz("no-such-zone");
-        QVERIFY(!IsZoneName(SystemZoneText()));
+        {
+            const ScopedTz tz("Etc/UTC");
+            QCOMPARE(SystemZoneText(rules), std::string("Etc/UTC"));
+        }
+        // A rule text, or a word that names no zone file, is no zone name.
+        for (const char* text : {"CET-1CEST", "Chicago"}) {
+            const ScopedTz tz(text);
+            QVERIFY2(!IsZoneName(SystemZoneText(rules)), text);
+        }
     }
 
     // An unknown name is refused by each command that takes the field's value;
