@@ -294,10 +294,12 @@ void OptionsWindow::ShowZoneKind() {
               : QStringLiteral("Daylight time adjustment"));
 }
 
-// Refuses a zone name the rules do not know; the field keeps the focus.
+// Refuses a zone name the rules do not know; the field (on its page) gets the
+// focus.
 void OptionsWindow::CheckZone() const {
     const ZoneRules* rules = context_.Zones();
     if (rules != nullptr && IsZoneName(values_.Zone) && !rules->CanonicalName(values_.Zone)) {
+        pages_->setCurrentWidget(pages_->findChild<QWidget*>(QStringLiteral("astrologicalPage")));
         zoneEdit_->setFocus();
         throw Error(FormatMessage("Unknown time zone: '%s'", values_.Zone));
     }

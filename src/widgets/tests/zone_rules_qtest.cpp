@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdlib>
@@ -220,8 +221,11 @@ private slots:
         QTest::keyClicks(zone, QStringLiteral("Mars/Olympus"));
         QVERIFY(!daylight->isEnabled());
         QVERIFY(daylight->toolTip().contains(QStringLiteral("no effect")));
+        auto* pages = window.findChild<QTabWidget*>("pages");
         for (const char* button : {"tryButton", "savePlaceButton", "closeButton"}) {
+            pages->setCurrentIndex(0);
             window.findChild<QPushButton*>(button)->click();
+            QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("astrologicalPage"));
             QCOMPARE(fx_->messages.errors.back(), std::string("Unknown time zone: 'Mars/Olympus'"));
             QCOMPARE(QApplication::focusWidget(), zone);
             QVERIFY(window.isVisible());
