@@ -11,7 +11,7 @@ packages=(
   libswe-dev swe-basic-data
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils libwmf-bin fonts-urw-base35 imagemagick hyperfine time jq
-  fonts-dejavu-core
+  fonts-dejavu-core tzdata
   desktop-file-utils appstream dpkg-dev file groff-base
 )
 

@@ -6,6 +6,7 @@
 #include "bridge/work_folder.h"
 #include "calc/program_context.h"
 #include "settings/settings_file.h"
+#include "widgets/qt_zone_rules.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -77,6 +78,11 @@ int main(int argc, char* argv[]) {
                                   nivor::FormatSettingsFromLocale(QLocale::system()),
                                   messages != nullptr ? *messages : boxes);
     context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
+    // Zone names resolve through the system's tz database; a start without a
+    // stored zone or place takes the machine's zone and its principal place.
+    const nivor::QtZoneRules zoneRules;
+    context.SetZoneRules(&zoneRules);
+    context.SetPlaceDefaults(nivor::SystemPlaceDefaults(zoneRules));
     nivor::MainWindow window(context);
     boxes.SetParent(&window);
     if (start.kind == Kind::Batch) {

@@ -1,5 +1,6 @@
 #include "calc/program_context.h"
 
+#include "calc/time_zone.h"
 #include "platform/format_settings.h"
 
 #include <exception>
@@ -13,9 +14,18 @@ ProgramContext::ProgramContext(const std::string& settingsPath, const FormatSett
 
 JobRunner ProgramContext::Jobs() const {
     return [this](AstrologJob job, const ChartMoment& moment, const std::string& outputName) {
-        const AstrologBridge bridge(options_, dateOrderSwitch_, *messages_, engine_,
+        const ChartMoment& picked = state_.CurrentMoment;
+        const bool pickedDate =
+            moment.Year == picked.Year && moment.Month == picked.Month && moment.Day == picked.Day;
+        const EngineMoment engine = ResolveZone(
+            moment, zoneRules_, pickedDate ? GapRule::Refuse : GapRule::TakeLater, format_);
+        OptionValues options = options_;
+        if (engine.StandardTimeOnly) {
+            options.DaylightTime = 0;
+        }
+        const AstrologBridge bridge(options, dateOrderSwitch_, *messages_, engine_,
                                     &engineMissingTold_);
-        bridge.RunAstrologJob(job, moment, outputName);
+        bridge.RunAstrologJob(job, engine.Moment, outputName);
     };
 }
 

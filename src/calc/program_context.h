@@ -2,6 +2,7 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/thelemic_date.h"
+#include "calc/zone_rules.h"
 #include "platform/format_settings.h"
 #include "platform/user_messages.h"
 #include "settings/option_values.h"
@@ -29,6 +30,9 @@ public:
     const std::string& DateOrderSwitch() const { return dateOrderSwitch_; }
     CalculationState& State() { return state_; }
     const SettingsFile& Settings() const { return settings_; }
+    void SetPlaceDefaults(PlaceDefaults defaults) {
+        settings_.SetPlaceDefaults(std::move(defaults));
+    }
     UserMessages& Messages() const { return *messages_; }
     void SetMessages(UserMessages& messages) { messages_ = &messages; }
 
@@ -40,8 +44,16 @@ public:
     void SetEnginePlace(EnginePlace place) { engine_ = std::move(place); }
 
     // Runs engine jobs with the option values as they stand at each run, in
-    // Engine(); a missing engine is told once for the context's life.
+    // Engine(); a missing engine is told once for the context's life. A
+    // moment whose zone is a name gets that zone's offset at its wall-clock
+    // time (a skipped time of the calculation's date raises Error; on another
+    // date, such as the next day's rise and set run, the later offset counts).
     JobRunner Jobs() const;
+
+    // The time zone rules that resolve zone names; without them a name goes to
+    // the engine as it is. The rules must outlive the context.
+    void SetZoneRules(const ZoneRules* rules) { zoneRules_ = rules; }
+    const ZoneRules* Zones() const { return zoneRules_; }
 
     // The one failure path of a command: runs `command` and shows any error it
     // raises in the error box. Returns true when it ended without an error.
@@ -63,6 +75,7 @@ private:
     EnginePlace engine_;
     mutable bool engineMissingTold_ = false;
     std::function<void()> calculate_;
+    const ZoneRules* zoneRules_ = nullptr;
 };
 
 } // namespace nivor

@@ -2,6 +2,7 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/thelemic_date.h"
+#include "calc/zone_rules.h"
 #include "hours/hours_table.h"
 #include "hours/rise_set_reader.h"
 #include "hours/rise_set_times.h"
@@ -35,6 +36,9 @@ struct PlanetaryHoursInput {
     JobRunner runJob;        // runs the engine
     UserMessages& messages;
     std::string folder = kAstrologFolder; // where the engine writes its listings
+    // Resolve a zone name per listing (each listing is in the offset its own
+    // date has); without rules both listings count as written in one offset.
+    const ZoneRules* zones = nullptr;
 };
 
 // What the planetary hours window shows after a completed command.

@@ -217,13 +217,17 @@ DateTime ListingDateTime(const ListingEvent& event, const ListingLocale& locale)
     return StrToDateTime(text, locale.format, locale.currentYear);
 }
 
-void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob) {
-    runJob(AstrologJob::RiseSet, state.CurrentMoment, kDayListingName);
+ChartMoment NextDayMoment(const CalculationState& state) {
     ChartMoment next = state.CurrentMoment;
     next.Year = state.NextDay.Year;
     next.Month = state.NextDay.Month;
     next.Day = state.NextDay.Day;
-    runJob(AstrologJob::RiseSet, next, kNextDayListingName);
+    return next;
+}
+
+void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob) {
+    runJob(AstrologJob::RiseSet, state.CurrentMoment, kDayListingName);
+    runJob(AstrologJob::RiseSet, NextDayMoment(state), kNextDayListingName);
 }
 
 std::optional<std::vector<std::string>> LoadListing(const std::string& path) {

@@ -69,6 +69,9 @@ std::optional<ListingEvent> ReadListingLine(std::string_view line);
 // and time") with the joined text.
 DateTime ListingDateTime(const ListingEvent& event, const ListingLocale& locale);
 
+// The current moment moved to the next date.
+ChartMoment NextDayMoment(const CalculationState& state);
+
 // Runs the two rise-and-set jobs: the current moment with output riseset.txt,
 // then the same moment moved to the next date with output risesetn.txt.
 void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJob);

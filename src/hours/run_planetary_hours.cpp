@@ -15,6 +15,7 @@ void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, Da
         context.Jobs(),
         context.Messages(),
         context.WorkingFolder(),
+        context.Zones(),
     };
     window.ShowPlanetaryHours(input, caption);
 }

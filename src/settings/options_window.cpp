@@ -1,11 +1,14 @@
 #include "settings/options_window.h"
 
 #include "calc/program_context.h"
+#include "calc/time_zone.h"
+#include "platform/error.h"
 #include "widgets/radio_group.h"
 #include "widgets/win1252.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -76,6 +79,7 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
     connect(showHintsBox_, &QCheckBox::toggled, this,
             [this] { context_.RunCommand([this] { ToggleHints(); }); });
 
+    SetUpZoneField();
     resize(std::max(476, sizeHint().width()), std::max(270, sizeHint().height()));
     FormCreate();
 }
@@ -170,6 +174,7 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
                       {QStringLiteral("Standard Time"), QStringLiteral("Daylight Time")},
                       QStringLiteral("Daylight time adjustment"), &OptionValues::DaylightTime);
     time->setMinimumSize(141, 77);
+    daylightGroup_ = time;
 
     auto* location = new QGroupBox(QStringLiteral("Location on Earth"));
     location->setObjectName(QStringLiteral("placeGroup"));
@@ -192,9 +197,8 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
     row(1, QStringLiteral("Latitude"),
         AddPlaceField("Lat", QStringLiteral("Latitude"), &OptionValues::Lat),
         QStringLiteral("00N00"), 60);
-    row(2, QStringLiteral("Time Zone"),
-        AddPlaceField("Zone", QStringLiteral("Time zone"), &OptionValues::Zone),
-        QStringLiteral("-00"), 21);
+    zoneEdit_ = AddPlaceField("Zone", QStringLiteral("Time zone"), &OptionValues::Zone);
+    row(2, QStringLiteral("Time Zone"), zoneEdit_, QStringLiteral("America/Chicago"), 21);
 
     savePlaceButton_ = new QPushButton(QStringLiteral("Save lat/long"));
     savePlaceButton_->setObjectName(QStringLiteral("savePlaceButton"));
@@ -254,9 +258,55 @@ void OptionsWindow::ShowValues() {
     for (const auto& [edit, field] : places_) {
         edit->setText(FromWin1252(values_.*field));
     }
+    ShowZoneKind();
+}
+
+// The Time Zone field takes a number of hours west or a zone name; names
+// complete from the zone rules as they are typed.
+void OptionsWindow::SetUpZoneField() {
+    connect(zoneEdit_, &QLineEdit::textChanged, this, [this] { ShowZoneKind(); });
+    const ZoneRules* rules = context_.Zones();
+    if (rules == nullptr) {
+        return;
+    }
+    QStringList names;
+    for (const std::string& name : rules->Names()) {
+        names.append(QString::fromStdString(name));
+    }
+    auto* completer = new QCompleter(names, zoneEdit_);
+    completer->setObjectName(QStringLiteral("zoneCompleter"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    zoneEdit_->setCompleter(completer);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& name) { values_.Zone = ToWin1252(name); });
+}
+
+// A zone name brings its own daylight time rules, so the Time option is greyed
+// out while one is entered.
+void OptionsWindow::ShowZoneKind() {
+    const std::string zone = ToWin1252(zoneEdit_->text());
+    const bool named = IsZoneName(zone);
+    daylightGroup_->setEnabled(!named);
+    daylightGroup_->setToolTip(
+        named ? QStringLiteral("Daylight time adjustment: no effect while the time zone is a "
+                               "name, whose own rules say when daylight time is in force")
+              : QStringLiteral("Daylight time adjustment"));
+}
+
+// Refuses a zone name the rules do not know; the field (on its page) gets the
+// focus.
+void OptionsWindow::CheckZone() const {
+    const ZoneRules* rules = context_.Zones();
+    if (rules != nullptr && IsZoneName(values_.Zone) && !rules->CanonicalName(values_.Zone)) {
+        pages_->setCurrentWidget(pages_->findChild<QWidget*>(QStringLiteral("astrologicalPage")));
+        zoneEdit_->setFocus();
+        throw Error(FormatMessage("Unknown time zone: '%s'", values_.Zone));
+    }
 }
 
 void OptionsWindow::Try() {
+    CheckZone();
     context_.Calculate();
 }
 
@@ -266,6 +316,7 @@ void OptionsWindow::ResetToDefaults() {
 }
 
 void OptionsWindow::SavePlace() {
+    CheckZone();
     context_.Settings().SavePlace(values_);
 }
 
@@ -295,7 +346,10 @@ void OptionsWindow::showEvent(QShowEvent* event) {
 // The closing step, by Close or by the close box: the option group is saved
 // every time; when that fails the window stays open.
 void OptionsWindow::closeEvent(QCloseEvent* event) {
-    if (!context_.RunCommand([this] { context_.Settings().SaveOptionValues(values_); })) {
+    if (!context_.RunCommand([this] {
+            CheckZone();
+            context_.Settings().SaveOptionValues(values_);
+        })) {
         event->ignore();
         return;
     }

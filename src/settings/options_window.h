@@ -54,6 +54,9 @@ private:
     QLineEdit* AddPlaceField(const char* name, const QString& hint,
                              std::string OptionValues::*field);
     void FormCreate();
+    void SetUpZoneField();
+    void ShowZoneKind();
+    void CheckZone() const;
 
     ProgramContext& context_;
     OptionValues& values_;
@@ -65,6 +68,8 @@ private:
     QPushButton* savePlaceButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QCheckBox* showHintsBox_ = nullptr;
+    QLineEdit* zoneEdit_ = nullptr;
+    RadioGroup* daylightGroup_ = nullptr;
     // Each control with the field it shows, for ShowValues.
     std::vector<std::pair<RadioGroup*, int OptionValues::*>> groups_;
     std::vector<std::pair<QCheckBox*, bool OptionValues::*>> checks_;

@@ -68,9 +68,9 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     values.Hints = ini_.ReadBool(kSection, "Hints", fresh.Hints);
     ApplyShowHints(values.Hints);
 
-    values.Long = ini_.ReadString(kSection, "Longitude", fresh.Long);
-    values.Lat = ini_.ReadString(kSection, "Latitude", fresh.Lat);
-    values.Zone = ini_.ReadString(kSection, "Time Zone", fresh.Zone);
+    values.Long = ini_.ReadString(kSection, "Longitude", placeDefaults_.Long);
+    values.Lat = ini_.ReadString(kSection, "Latitude", placeDefaults_.Lat);
+    values.Zone = ini_.ReadString(kSection, "Time Zone", placeDefaults_.Zone);
 }
 
 void SettingsFile::SaveOptionValues(const OptionValues& values) const {

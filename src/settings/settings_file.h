@@ -2,8 +2,10 @@
 
 #include "settings/ini_file.h"
 #include "settings/option_values.h"
+#include "settings/zone_place.h"
 
 #include <string>
+#include <utility>
 
 namespace nivor {
 
@@ -49,8 +51,13 @@ public:
 
     const std::string& Path() const { return ini_.Path(); }
 
+    // What LoadOptionValues takes for a place or zone key the file does not
+    // hold (a fresh start: the machine's zone and its principal place).
+    void SetPlaceDefaults(PlaceDefaults defaults) { placeDefaults_ = std::move(defaults); }
+
 private:
     IniFile ini_;
+    PlaceDefaults placeDefaults_;
 };
 
 } // namespace nivor

@@ -5,6 +5,8 @@
 #include "bridge/astrolog_job.h"
 #include "bridge/tests/fake_engine.h"
 #include "bridge/tests/recording_messages.h"
+#include "calc/program_context.h"
+#include "calc/tests/fake_zone_rules.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
 
@@ -51,6 +53,31 @@ public:
     std::string dateOrderSwitch = kMonthFirstSwitch;
     RecordingMessages messages;
     CalculationState state;
+};
+
+// The same road through a program context, whose job runner resolves zone
+// names.
+class ContextTarget : public BatchTarget {
+public:
+    explicit ContextTarget(ProgramContext& context) : context_(context) {}
+    void SetDate(DateTime value) override { date_ = value; }
+    void SetTime(DateTime value) override { time_ = value; }
+    void SetZone(const std::string& value) override { context_.Options().Zone = value; }
+    void SetLong(const std::string& value) override { context_.Options().Long = value; }
+    void SetLat(const std::string& value) override { context_.Options().Lat = value; }
+    std::string Long() const override { return context_.Options().Long; }
+    std::string Lat() const override { return context_.Options().Lat; }
+    void Calculate() override {
+        CalculateThelemicDate(date_, time_, context_.Options(), context_.Format(), context_.Jobs(),
+                              context_.State());
+    }
+    const ThelemicDate& LastThelemicDate() const override {
+        return context_.State().LastThelemicDate;
+    }
+
+private:
+    ProgramContext& context_;
+    DateTime date_ = 0, time_ = 0;
 };
 
 class BatchEngineTest : public ::testing::Test {
@@ -121,6 +148,52 @@ TEST_F(BatchEngineTest, PlaceWithABlank_StopsTheBatch) {
     }
     EXPECT_EQ(Read("out.csv"), "old\r\n");
     EXPECT_EQ(target_.options.Long, "93W21 /s");
+}
+
+// A file mixing numbers and names, through the program context's job runner
+// (the window's road): each name gets its offset at the record's moment in
+// "ST", the Daylight Time option notwithstanding; numbers pass as they are;
+// the output echoes each zone as given. A skipped time ends the batch.
+TEST_F(BatchEngineTest, NumbersAndNames_GetTheirOffsetsAndEchoAsGiven) {
+    const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
+    ProgramContext context(work_.File("Nivor.ini"), FormatSettings{}, target_.messages);
+    context.SetZoneRules(&rules);
+    context.Options().DaylightTime = 1;
+    ContextTarget target(context);
+    Write("in.csv", "a,summer,7/4/2024,12:00PM,America/Chicago,87W39,41N51\r\n"
+                    "b,winter,1/15/2024,11:50PM,america/chicago,87W39,41N51\r\n"
+                    "c,number,1/16/2024,0:10,6,87W39,41N51\r\n"
+                    "d,twice,11/3/2024,1:30AM,America/Chicago,87W39,41N51\r\n"
+                    "e,india,3/20/2024,9:00AM,Asia/Kolkata,77E13,28N37\r\n");
+    RunBatch("in.csv", "out.csv", target, FormatSettings{}, 2024);
+
+    EXPECT_EQ(Read("out.csv"),
+              "a,summer,7/4/2024,12:00PM,America/Chicago,87W39,41N51,v10, 6\xB0 Taurus,"
+              "17\xB0 Taurus,Jovis,\r\n"
+              "b,winter,1/15/2024,11:50PM,america/chicago,87W39,41N51,v9, 6\xB0 Taurus,"
+              "17\xB0 Taurus,Lun\xE6,\r\n"
+              "c,number,1/16/2024,0:10,6,87W39,41N51,v9, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n"
+              "d,twice,11/3/2024,1:30AM,America/Chicago,87W39,41N51,v10, 6\xB0 Taurus,"
+              "17\xB0 Taurus,Solis,\r\n"
+              "e,india,3/20/2024,9:00AM,Asia/Kolkata,77E13,28N37,v10, 6\xB0 Taurus,"
+              "17\xB0 Taurus,Mercurii,\r\n");
+    const std::string log = Read("engine.log");
+    for (const char* line :
+         {"/qb 7 4 2024 12:00PM ST 5 87W39 41N51\r\n", "/qb 1 15 2024 11:50PM ST 6 87W39 41N51\r\n",
+          "/qb 1 16 2024 12:10AM DT 6 87W39 41N51\r\n", "/qb 11 3 2024 1:30AM ST 5 87W39 41N51\r\n",
+          "/qb 3 20 2024 9:00AM ST -5:30 77E13 28N37\r\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    }
+
+    Write("gap.csv", "a,ok,3/9/2024,2:30AM,America/Chicago,87W39,41N51\r\n"
+                     "b,skipped,3/10/2024,2:30AM,America/Chicago,87W39,41N51\r\n");
+    try {
+        RunBatch("gap.csv", "gap-out.csv", target, FormatSettings{}, 2024);
+        FAIL() << "the batch went through";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "2:30 AM does not exist in America/Chicago on 3/10/2024 (the "
+                               "clocks go forward)");
+    }
 }
 
 } // namespace

@@ -59,6 +59,7 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& e
         vars.erase(name);
     }
     vars["LC_ALL"] = "C";
+    vars["TZ"] = "UTC"; // the fresh-start zone and place do not depend on the machine
     for (const auto& [name, value] : extra) {
         if (value.empty()) {
             vars.erase(name);
@@ -361,6 +362,51 @@ TEST_F(CommandLineTest, ExplicitPlatform_IsRespected) {
     EXPECT_NE(outcome.status, 0);
     EXPECT_NE(outcome.errors.find("\"no-such-platform\""), std::string::npos) << outcome.errors;
     EXPECT_FALSE(fs::exists(File("out.csv")));
+}
+
+// Zone names through the real tz database and the bundled engine: each name
+// gives the same Anno, Sol, Luna and Dies as the number that zone had then
+// (daylight time in July, standard time in January, 5:30 east all year), and
+// the output echoes the zone as given. On a fresh start in Berlin the zone
+// and place of the start-up calculation are Berlin's.
+TEST_F(CommandLineTest, ZoneNames_ConvertLikeTheirNumbers) {
+    if (!fs::exists(File("bin/astrolog.exe"))) {
+        GTEST_SKIP() << "the bundled engine is not built";
+    }
+    const std::vector<std::string> records = {
+        "summer,name,7/4/2024,11:30PM,America/Chicago,87W39,41N51",
+        "summer,number,7/4/2024,11:30PM,5,87W39,41N51",
+        "winter,name,1/15/2024,11:30PM,america/chicago,87W39,41N51",
+        "winter,number,1/15/2024,11:30PM,6,87W39,41N51",
+        "india,name,3/20/2024,9:00AM,Asia/Kolkata,77E13,28N37",
+        "india,number,3/20/2024,9:00AM,-5:30,77E13,28N37",
+    };
+    std::string input;
+    for (const std::string& record : records) {
+        input += record + "\r\n";
+    }
+    WriteBytes(File("in.csv"), input);
+    const Outcome outcome = Run({"in.csv", "out.csv"}, {{"TZ", "Europe/Berlin"}});
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    const std::vector<std::string> lines = SplitLines(ReadBytes(File("out.csv")));
+    ASSERT_EQ(lines.size(), records.size());
+    // The parts after the seven echoed fields: "Anno,Sol,Luna,Dies,".
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].rfind(records[i] + ",", 0), 0u) << lines[i];
+        parts.push_back(lines[i].substr(records[i].size() + 1));
+    }
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        EXPECT_EQ(parts[i], parts[i + 1]) << records[i];
+    }
+    EXPECT_EQ(parts[0].substr(parts[0].size() - 6), "Jovis,");
+    EXPECT_EQ(parts[2].substr(parts[2].size() - 5), "Lun\xE6,");
+    // After the batch the program calculates once more with the place from
+    // before it: the fresh start's, Berlin's; the zone stays the last record's.
+    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find(" 13E22 52N30"), std::string::npos);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "bridge/astrolog_job.h"
 #include "bridge/tests/recording_messages.h"
+#include "calc/tests/fake_zone_rules.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
@@ -324,6 +325,75 @@ TEST_F(WithBundledEngine, MinneapolisSunriseAndSunsetMatchPublishedTimes) {
 TEST_F(WithBundledEngine, MidnightSunAt70NorthGivesTheMessage) {
     EXPECT_FALSE(Run(2024, 6, 21, "70N00").has_value());
     EXPECT_EQ(messages_.messages, Lines{kNoSunriseMessage});
+}
+
+// The nights the clocks change in Chicago: the next-day listing is written in
+// the next day's offset, the darkness is the real time from sunset to sunrise
+// (an hour less, or more, than the clock difference of 13:12 and 12:36), its
+// twelve hours are equal in real time, and each start is shown on the clock
+// in force then.
+TEST_F(InTempFolder, ClockChangeNights_CountRealTime) {
+    const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
+    const struct {
+        const char* name;
+        int month, day;
+        const char* rise;
+        const char* set;
+        const char* nextRise;
+        const char* status;
+        Lines nightStarts;
+    } cases[] = {
+        {"spring forward",
+         3,
+         9,
+         "6:14am",
+         "5:54pm",
+         "7:06am",
+         "Hours of Light 11:40  Hours of Darkness 12:12",
+         {"5:54 PM", "6:55 PM", "7:56 PM", "8:57 PM", "9:58 PM", "10:59 PM", "12:00 AM", "1:01 AM",
+          "3:02 AM", "4:03 AM", "5:04 AM", "6:05 AM"}},
+        {"fall back",
+         11,
+         2,
+         "7:20am",
+         "5:42pm",
+         "6:18am",
+         "Hours of Light 10:22  Hours of Darkness 13:36",
+         {"5:42 PM", "6:50 PM", "7:58 PM", "9:06 PM", "10:14 PM", "11:22 PM", "12:30 AM", "1:38 AM",
+          "1:46 AM", "2:54 AM", "4:02 AM", "5:10 AM"}},
+    };
+    for (const auto& c : cases) {
+        const std::string date = std::to_string(c.month) + "/" + std::to_string(c.day) + "/2024";
+        const std::string next =
+            std::to_string(c.month) + "/" + std::to_string(c.day + 1) + "/2024";
+        FakeEngine engine;
+        engine.listings[kDayListingName] = Lines{ListingLine(date, c.rise, " Sun", "rises"),
+                                                 ListingLine(date, c.set, " Sun", "sets")};
+        engine.listings[kNextDayListingName] =
+            Lines{ListingLine(next, c.nextRise, " Sun", "rises")};
+        CalculationState state;
+        state.CurrentMoment = {2024,
+                               static_cast<std::uint16_t>(c.month),
+                               static_cast<std::uint16_t>(c.day),
+                               12,
+                               0,
+                               "PM",
+                               "america/chicago",
+                               "87W39",
+                               "41N51"};
+        state.NextDay = {2024, static_cast<std::uint16_t>(c.month),
+                         static_cast<std::uint16_t>(c.day + 1)};
+        RecordingMessages messages;
+        PlanetaryHours hours;
+        DateTime saturday = 0;
+        TryEncodeDate(2024, c.month, c.day, saturday);
+        const auto table =
+            hours.Run({state, test::UsLocale(), saturday, engine.Runner(), messages, &rules});
+        ASSERT_TRUE(table.has_value()) << c.name;
+        EXPECT_EQ(table->StatusText, c.status) << c.name;
+        Lines nightStarts(table->Grid[2].begin() + 1, table->Grid[2].end());
+        EXPECT_EQ(nightStarts, c.nightStarts) << c.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#include "calc/time_zone.h"
+
+#include "platform/date_format.h"
+#include "platform/datetime.h"
+#include "platform/error.h"
+
+#include <cstdlib>
+
+namespace nivor {
+
+bool IsZoneName(const std::string& zone) {
+    if (zone.empty()) {
+        return false;
+    }
+    const char first = zone.front();
+    return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+}
+
+std::string OffsetSwitchText(int secondsEast) {
+    // Hours west is the negated offset east; round the magnitude to minutes.
+    const int westSeconds = -secondsEast;
+    const int minutes = (std::abs(westSeconds) + 30) / 60;
+    std::string text = (westSeconds < 0 && minutes != 0) ? "-" : "";
+    text += std::to_string(minutes / 60);
+    if (minutes % 60 != 0) {
+        const int rest = minutes % 60;
+        text += (rest < 10 ? ":0" : ":") + std::to_string(rest);
+    }
+    return text;
+}
+
+LocalClock ClockOf(const ChartMoment& moment) {
+    int hour = moment.Hour % 12;
+    if (moment.Meridiem == "PM") {
+        hour += 12;
+    }
+    return LocalClock{moment.Year, moment.Month, moment.Day, hour, moment.Minute};
+}
+
+int NamedZoneOffset(const ChartMoment& moment, const ZoneRules& rules, GapRule gapRule,
+                    const FormatSettings& format) {
+    const std::optional<std::string> name = rules.CanonicalName(moment.Zone);
+    if (!name) {
+        throw Error(FormatMessage("Unknown time zone: '%s'", moment.Zone));
+    }
+    const LocalClock clock = ClockOf(moment);
+    const LocalOffset offset = rules.OffsetAtLocal(*name, clock);
+    if (offset.Kind == LocalTimeKind::Gap && gapRule == GapRule::Refuse) {
+        DateTime date = 0;
+        DateTime time = 0;
+        TryEncodeDate(clock.Year, clock.Month, clock.Day, date);
+        TryEncodeTime(clock.Hour, clock.Minute, 0, 0, time);
+        throw Error(FormatDateTime("t", time, format) + " does not exist in " + *name + " on " +
+                    FormatDateTime("ddddd", date, format) + " (the clocks go forward)");
+    }
+    return offset.SecondsEast;
+}
+
+EngineMoment ResolveZone(const ChartMoment& moment, const ZoneRules* rules, GapRule gapRule,
+                         const FormatSettings& format) {
+    EngineMoment engine{moment, false};
+    if (rules == nullptr || !IsZoneName(moment.Zone)) {
+        return engine;
+    }
+    engine.Moment.Zone = OffsetSwitchText(NamedZoneOffset(moment, *rules, gapRule, format));
+    engine.StandardTimeOnly = true;
+    return engine;
+}
+
+} // namespace nivor

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "calc/zone_rules.h"
+#include "settings/zone_place.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nivor {
+
+// The zone rules of the system's tz database, through Qt's QTimeZone.
+class QtZoneRules : public ZoneRules {
+public:
+    QtZoneRules();
+
+    std::optional<std::string> CanonicalName(const std::string& name) const override;
+    LocalOffset OffsetAtLocal(const std::string& name, const LocalClock& clock) const override;
+    int OffsetAtUtc(const std::string& name, long long utcSeconds) const override;
+    std::vector<std::string> Names() const override;
+
+private:
+    std::vector<std::string> names_;
+    std::map<std::string, std::string> byLowerName_;
+};
+
+// The machine's time zone as a zone text: the zone the TZ variable names when
+// it is set, else the system's zone, spelled as `rules` spell it; where that
+// names no zone `rules` know, the current offset as a number of hours west
+// ("6", "-5:30").
+std::string SystemZoneText(const ZoneRules& rules);
+
+// The machine's zone (SystemZoneText) with the principal place of that zone,
+// for a start without stored values.
+PlaceDefaults SystemPlaceDefaults(const ZoneRules& rules);
+
+} // namespace nivor
