@@ -388,7 +388,8 @@ TEST_F(InTempFolder, ClockChangeNights_CountRealTime) {
         DateTime saturday = 0;
         TryEncodeDate(2024, c.month, c.day, saturday);
         const auto table =
-            hours.Run({state, test::UsLocale(), saturday, engine.Runner(), messages, &rules});
+            hours.Run({state, test::UsLocale(), saturday, engine.Runner(), messages,
+                       kAstrologFolder, &rules});
         ASSERT_TRUE(table.has_value()) << c.name;
         EXPECT_EQ(table->StatusText, c.status) << c.name;
         Lines nightStarts(table->Grid[2].begin() + 1, table->Grid[2].end());
