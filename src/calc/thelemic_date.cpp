@@ -36,6 +36,19 @@ std::string Columns(const std::string& line, std::size_t first, std::size_t coun
     return line.substr(first - 1, count);
 }
 
+// A number of at most two digits with blanks around it; -1 for anything else.
+int Number(const std::string& text) {
+    int value = -1;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+        } else if (c != ' ' || value >= 0) {
+            return c == ' ' ? value : -1;
+        }
+    }
+    return value;
+}
+
 bool BeginsWith(const std::string& line, const char* word) {
     return line.rfind(word, 0) == 0;
 }
@@ -191,6 +204,9 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     ThelemicDate& parts = state.LastThelemicDate;
     parts.Sol.clear();
     parts.Luna.clear();
+    state.SolAt = SignPosition{};
+    state.LunaAt = SignPosition{};
+    state.EngineHeading.clear();
 
     // The picked moment, without seconds.
     const DateTime date = std::trunc(pickedDate);
@@ -222,11 +238,18 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
 
     const std::string chartListing = folder + "/" + kChartListing;
     if (FileExists(chartListing)) {
-        for (const std::string& line : ReadTextLines(chartListing)) {
+        const std::vector<std::string> listing = ReadTextLines(chartListing);
+        if (!listing.empty()) {
+            state.EngineHeading = listing.front();
+        }
+        for (const std::string& line : listing) {
             const bool sun = BeginsWith(line, "Sun");
             if (!sun && !BeginsWith(line, "Moon")) {
                 continue;
             }
+            (sun ? state.SolAt : state.LunaAt) =
+                SignPosition{SignName(Columns(line, 9, 3)), Number(Columns(line, 7, 2)),
+                             Number(Columns(line, 12, 2))};
             std::string sign;
             if (options.SignDegrees == 0) {
                 sign = SignName(Columns(line, 9, 3));

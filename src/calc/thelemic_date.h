@@ -11,6 +11,14 @@
 
 namespace nivor {
 
+// Where the chart listing puts a body: its sign's name and the whole degrees
+// and minutes within the sign; -1 where the listing gives no number.
+struct SignPosition {
+    std::string Sign; // "Taurus"
+    int Degree = -1;  // 0 to 29
+    int Minute = -1;  // 0 to 59
+};
+
 // The parts of one calculation. Texts are single-byte Windows-1252.
 struct ThelemicDate {
     std::string Anno;  // the two-tier year numeral, no prefix ("IVvi", "iv6")
@@ -31,6 +39,9 @@ struct CalculationState {
     ChartMoment CurrentMoment;
     CivilDay NextDay;
     ThelemicDate LastThelemicDate;
+    SignPosition SolAt;        // the Sun's place, whatever the Aspect option
+    SignPosition LunaAt;       // the Moon's place
+    std::string EngineHeading; // the chart listing's first line
 };
 
 // What the main window shows after a calculation.

@@ -393,6 +393,20 @@ TEST_F(CalculationTest, RunsTheJobsTheOptionsAskForAfterDeletingOldListings) {
                                               AstrologJob::Aspects}));
 }
 
+// The places as numbers and the listing's heading, whatever the Aspect option.
+TEST_F(CalculationTest, KeepsThePlacesAndTheListingsHeading) {
+    options.SignDegrees = 0;
+    Calculate(Date(2024, 5, 21), Time(15, 7), kHeader + kSunTau + kMoonTau);
+    EXPECT_EQ(state.SolAt.Sign, "Taurus");
+    EXPECT_EQ(state.SolAt.Degree, 6);
+    EXPECT_EQ(state.SolAt.Minute, 3);
+    EXPECT_EQ(state.LunaAt.Degree, 17);
+    EXPECT_EQ(state.EngineHeading + "\r\n", kHeader.substr(0, kHeader.find('\n') + 1));
+    Calculate(Date(2024, 5, 21), Time(15, 7), kHeader);
+    EXPECT_EQ(state.SolAt.Degree, -1);
+    EXPECT_EQ(state.SolAt.Sign, "");
+}
+
 TEST_F(CalculationTest, SignsOfAnEarlierCalculationAreNotKept) {
     options.SignDegrees = 0;
     Calculate(Date(2024, 5, 21), Time(15, 7), kSunTau + kMoonTau);

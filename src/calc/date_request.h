@@ -1,0 +1,44 @@
+#pragma once
+
+#include "calc/thelemic_date.h"
+#include "settings/option_values.h"
+
+#include <string>
+#include <vector>
+
+namespace nivor {
+
+// The moment a `--date` request names: now, a local date and time in the
+// zone in use, or an exact instant (a time with "Z" or an offset).
+struct WhenRequest {
+    enum class Kind { Now, Local, Instant };
+    Kind kind = Kind::Now;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int offsetMinutes = 0; // east of UTC, for an instant
+};
+
+// Reads an ISO 8601 date and time: "2024-03-20T22:06", "2024-03-20 22:06",
+// "2024-03-20T22:06:30", a date alone ("2024-03-20", 00:00), any of the timed
+// forms followed by "Z" or an offset ("+05:30", "-0600", "+01"). An empty
+// text is now. Raises Error("Invalid date and time: 'TEXT' ...") for anything
+// else, including a date or time that does not exist on the calendar.
+WhenRequest ParseWhen(const std::string& text);
+
+// The result lines in UTF-8. With `symbols`, Sol and Luna are written as ☉
+// and ☽ and the signs as ♈ to ♓, each symbol followed by U+FE0E so that it is
+// drawn as text, not as a colour emoji ("An v12 ☉︎ 24° ♐︎, ☽︎ 14° ♓︎ Dies
+// Mercurii").
+std::vector<std::string> Utf8ResultLines(const CalculationResult& result,
+                                         const CalculationState& state, const OptionValues& options,
+                                         bool symbols);
+
+// The symbol of a sign by its name ("Taurus" → "♉︎"), or the name itself
+// when it is none of the twelve.
+std::string SignSymbol(const std::string& name);
+
+} // namespace nivor

@@ -1,0 +1,118 @@
+#include "calc/date_request.h"
+
+#include "platform/error.h"
+#include "platform/utf8_text.h"
+
+#include <gtest/gtest.h>
+
+namespace nivor {
+namespace {
+
+using Kind = WhenRequest::Kind;
+
+struct WhenCase {
+    const char* name;
+    const char* text;
+    Kind kind;
+    int year, month, day, hour, minute, second, offset;
+};
+
+TEST(ParseWhen, ReadsEachFormToTheMomentItNames) {
+    const WhenCase cases[] = {
+        {"empty is now", "", Kind::Now, 0, 0, 0, 0, 0, 0, 0},
+        {"date alone is midnight", "2024-03-20", Kind::Local, 2024, 3, 20, 0, 0, 0, 0},
+        {"T and minutes", "2024-03-20T22:06", Kind::Local, 2024, 3, 20, 22, 6, 0, 0},
+        {"blank and minutes", "2024-03-20 22:06", Kind::Local, 2024, 3, 20, 22, 6, 0, 0},
+        {"seconds", "2024-03-20T22:06:30", Kind::Local, 2024, 3, 20, 22, 6, 30, 0},
+        {"Z", "2024-03-21T04:06Z", Kind::Instant, 2024, 3, 21, 4, 6, 0, 0},
+        {"offset with colon", "2024-03-20T22:06+05:30", Kind::Instant, 2024, 3, 20, 22, 6, 0, 330},
+        {"offset without colon", "2024-03-20T22:06:30-0600", Kind::Instant, 2024, 3, 20, 22, 6, 30,
+         -360},
+        {"offset in hours", "2024-03-20T22:06-06", Kind::Instant, 2024, 3, 20, 22, 6, 0, -360},
+        {"leap day", "2024-02-29", Kind::Local, 2024, 2, 29, 0, 0, 0, 0},
+    };
+    for (const WhenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WhenRequest when = ParseWhen(c.text);
+        EXPECT_EQ(when.kind, c.kind);
+        EXPECT_EQ(when.year, c.year);
+        EXPECT_EQ(when.month, c.month);
+        EXPECT_EQ(when.day, c.day);
+        EXPECT_EQ(when.hour, c.hour);
+        EXPECT_EQ(when.minute, c.minute);
+        EXPECT_EQ(when.second, c.second);
+        EXPECT_EQ(when.offsetMinutes, c.offset);
+    }
+}
+
+TEST(ParseWhen, RefusesTextsThatNameNoMoment) {
+    for (const char* text : {"2024-3-20", "20/3/2024", "2024-02-30", "2024-03-20T24:00",
+                             "2024-03-20T22:60", "2024-03-20T22", "2024-03-20T22:06:61",
+                             "2024-03-20Z", "2024-03-20T22:06+5", "2024-03-20T22:06+05:3",
+                             "2024-03-20T22:06 ", " 2024-03-20", "now", "2024-03-20T22:06Zx"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ParseWhen(text), Error);
+    }
+    try {
+        ParseWhen("tomorrow");
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Invalid date and time: 'tomorrow'", 0), 0u);
+    }
+}
+
+CalculationState SagittariusPisces() {
+    CalculationState state;
+    state.LastThelemicDate.Sol = "24\xB0 Sagittarius";
+    state.LastThelemicDate.Luna = "14\xB0 Pisces";
+    state.SolAt = {"Sagittarius", 24, 10};
+    state.LunaAt = {"Pisces", 14, 2};
+    return state;
+}
+
+TEST(Utf8ResultLines, WritesSymbolsAsTextPresentation) {
+    OptionValues options;
+    options.SignDegrees = 1;
+    CalculationResult result;
+    result.Lines = {"An v12 Sol 24\xB0 Sagittarius, Luna 14\xB0 Pisces Dies Mercurii",
+                    "Wednesday, December 16, 2026 12:00 PM"};
+    const CalculationState parts = SagittariusPisces();
+
+    const auto plain = Utf8ResultLines(result, parts, options, false);
+    EXPECT_EQ(plain[0], "An v12 Sol 24\xC2\xB0 Sagittarius, Luna 14\xC2\xB0 Pisces Dies Mercurii");
+
+    const auto symbols = Utf8ResultLines(result, parts, options, true);
+    EXPECT_EQ(symbols[0], "An v12 \xE2\x98\x89\xEF\xB8\x8E 24\xC2\xB0 \xE2\x99\x90\xEF\xB8\x8E, "
+                          "\xE2\x98\xBD\xEF\xB8\x8E 14\xC2\xB0 \xE2\x99\x93\xEF\xB8\x8E "
+                          "Dies Mercurii");
+    EXPECT_EQ(symbols[1], result.Lines[1]);
+}
+
+TEST(Utf8ResultLines, SimpleSignsAndTheLunaeWeekday) {
+    OptionValues options;
+    options.SignDegrees = 0;
+    CalculationState parts = SagittariusPisces();
+    parts.LastThelemicDate.Sol = "Sagittarius";
+    parts.LastThelemicDate.Luna = "Pisces";
+    CalculationResult result;
+    result.Lines = {"An v12 Sol in Sagittarius, Luna in Pisces", "Dies Lun\xE6"};
+    const auto symbols = Utf8ResultLines(result, parts, options, true);
+    EXPECT_EQ(symbols[0], "An v12 \xE2\x98\x89\xEF\xB8\x8E in \xE2\x99\x90\xEF\xB8\x8E, "
+                          "\xE2\x98\xBD\xEF\xB8\x8E in \xE2\x99\x93\xEF\xB8\x8E");
+    EXPECT_EQ(symbols[1], "Dies Lun\xC3\xA6");
+}
+
+TEST(Utf8Text, ConvertsBothWaysAndJudgesWellFormedness) {
+    EXPECT_EQ(Win1252ToUtf8("\x80 \xB0 \xE6 \x81"), "\xE2\x82\xAC \xC2\xB0 \xC3\xA6 \xC2\x81");
+    EXPECT_EQ(Utf8ToWin1252("\xE2\x82\xAC \xC2\xB0 \xC3\xA6 \xE2\x98\x89"), "\x80 \xB0 \xE6 ?");
+    EXPECT_TRUE(IsValidUtf8("plain \xC3\xA6"));
+    EXPECT_FALSE(IsValidUtf8("latin \xE6"));
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));     // cut short
+    EXPECT_TRUE(HasNonAscii("\xB0"));
+    EXPECT_FALSE(HasNonAscii("93W21"));
+}
+
+} // namespace
+} // namespace nivor
