@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace nivor {
 
 // What the command line asks for, decided before any window or application
@@ -13,17 +15,30 @@ struct StartRequest {
         Batch,   // two file names: convert `input` into `output`
         Help,    // -h, --help: the usage on standard output
         Version, // -v, --version: "nivor VERSION" on standard output
+        Date,    // --date [WHEN]: the Thelemic date of WHEN on standard output
         Misuse,  // anything else: `problem` and the usage on standard error
     };
     Kind kind = Kind::Desktop;
     QString input;
     QString output;
-    QString problem; // for Misuse: what was wrong ("unknown option '-x'")
+    QString problem;   // for Misuse: what was wrong ("unknown option '-x'")
+    bool utf8 = false; // Batch: --utf8, the output in UTF-8
+
+    // Date: WHEN (empty for now), the output form, and the place for this run.
+    QString when;
+    bool json = false;
+    bool symbols = false;
+    std::optional<QString> zone;
+    std::optional<QString> longitude;
+    std::optional<QString> latitude;
 };
 
 // Reads the arguments after the program's name. An argument that starts with
 // "-" is an option ("--" ends the options); a file whose name starts with "-"
-// is given as "./-name". --help wins over --version, and both over file names.
+// is given as "./-name", and "-" alone is a file name (standard output as the
+// output). --help wins over --version, and both over everything else. --date
+// takes at most one WHEN ("--date WHEN" or "--date=WHEN"); --json, --symbols,
+// --zone, --longitude and --latitude belong to --date, --utf8 to a conversion.
 StartRequest ParseCommandLine(const QStringList& arguments);
 
 // The usage text, ending in a line end.

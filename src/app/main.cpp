@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/date_command.h"
 #include "app/locale_adapter.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[]) {
             return nivor::kExitMisuse;
         }
         break;
+    case Kind::Date:
+        return nivor::RunDateCommand(start);
     case Kind::Batch:
         break;
     }

@@ -1,5 +1,6 @@
 #include "calc/date_request.h"
 
+#include "calc/time_zone.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
 #include "platform/utf8_text.h"
@@ -116,7 +117,67 @@ void ReplaceBody(std::vector<std::string>& lines, const char* lead, const char* 
     }
 }
 
+constexpr long long kSecondsPerDay = 86400;
+// Day 0 of DateTime is 30 December 1899; 1 January 1970 is day 25569.
+constexpr long long kUnixEpochDay = 25569;
+
+// The zone's offset (seconds east) at a UTC moment, and for a name its own
+// spelling.
+int OffsetAtUtc(const std::string& zone, bool daylightTime, const ZoneRules* rules,
+                long long utcSeconds) {
+    if (IsZoneName(zone)) {
+        const std::optional<std::string> name =
+            rules != nullptr ? rules->CanonicalName(zone) : std::nullopt;
+        if (!name) {
+            throw Error(FormatMessage("Unknown time zone: '%s'", zone));
+        }
+        return rules->OffsetAtUtc(*name, utcSeconds);
+    }
+    const std::optional<int> standard = NumberZoneSecondsEast(zone);
+    if (!standard) {
+        throw Error(FormatMessage("Invalid time zone: '%s'", zone));
+    }
+    return *standard + (daylightTime ? 3600 : 0);
+}
+
+long long FloorDiv(long long a, long long b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
 } // namespace
+
+ResolvedMoment ResolveWhen(const WhenRequest& when, const std::string& zone, bool daylightTime,
+                           const ZoneRules* rules, long long nowUtcSeconds) {
+    ResolvedMoment moment;
+    const LocalClock clock{when.year, when.month, when.day, when.hour, when.minute};
+    const long long written = WallClockSeconds(clock) + when.second;
+    long long wall = 0;
+    switch (when.kind) {
+    case WhenRequest::Kind::Local:
+        wall = written;
+        if (IsZoneName(zone)) {
+            OffsetAtUtc(zone, daylightTime, rules, 0); // an unknown name raises here
+            moment.SecondsEast =
+                rules->OffsetAtLocal(*rules->CanonicalName(zone), clock).SecondsEast;
+        } else {
+            moment.SecondsEast = OffsetAtUtc(zone, daylightTime, rules, 0);
+        }
+        moment.UtcSeconds = wall - moment.SecondsEast;
+        break;
+    case WhenRequest::Kind::Instant:
+    case WhenRequest::Kind::Now:
+        moment.UtcSeconds = when.kind == WhenRequest::Kind::Now
+                                ? nowUtcSeconds
+                                : written - static_cast<long long>(when.offsetMinutes) * 60;
+        moment.SecondsEast = OffsetAtUtc(zone, daylightTime, rules, moment.UtcSeconds);
+        wall = moment.UtcSeconds + moment.SecondsEast;
+        break;
+    }
+    const long long days = FloorDiv(wall, kSecondsPerDay);
+    moment.Date = static_cast<DateTime>(days + kUnixEpochDay);
+    moment.Time = static_cast<DateTime>(wall - days * kSecondsPerDay) / kSecondsPerDay;
+    return moment;
+}
 
 WhenRequest ParseWhen(const std::string& text) {
     WhenRequest when;

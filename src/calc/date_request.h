@@ -1,6 +1,8 @@
 #pragma once
 
 #include "calc/thelemic_date.h"
+#include "calc/zone_rules.h"
+#include "platform/datetime.h"
 #include "settings/option_values.h"
 
 #include <string>
@@ -28,6 +30,24 @@ struct WhenRequest {
 // text is now. Raises Error("Invalid date and time: 'TEXT' ...") for anything
 // else, including a date or time that does not exist on the calendar.
 WhenRequest ParseWhen(const std::string& text);
+
+// A request's moment on the wall clock of the zone in use, with its offset.
+struct ResolvedMoment {
+    DateTime Date = 0;        // whole days
+    DateTime Time = 0;        // the time of day, seconds included
+    long long UtcSeconds = 0; // since 1970-01-01 00:00 UTC
+    int SecondsEast = 0;      // the zone's offset then
+};
+
+// Places `when` in the zone `zone` (a number of hours west, with the Daylight
+// Time option `daylightTime` putting the clock an hour ahead, or an IANA name
+// resolved by `rules`): a local request keeps its wall-clock time, an instant
+// and now (`nowUtcSeconds`) are shown on the zone's clock. Raises
+// Error("Unknown time zone: '%s'") and Error("Invalid time zone: '%s'"). A
+// local time the clocks skipped gets the offset after the change here; the
+// calculation itself refuses it.
+ResolvedMoment ResolveWhen(const WhenRequest& when, const std::string& zone, bool daylightTime,
+                           const ZoneRules* rules, long long nowUtcSeconds);
 
 // The result lines in UTF-8. With `symbols`, Sol and Luna are written as ☉
 // and ☽ and the signs as ♈ to ♓, each symbol followed by U+FE0E so that it is

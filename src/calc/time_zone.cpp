@@ -16,6 +16,60 @@ bool IsZoneName(const std::string& zone) {
     return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
 }
 
+std::optional<int> NumberZoneSecondsEast(const std::string& zone) {
+    std::size_t pos = 0;
+    int sign = 1;
+    if (pos < zone.size() && (zone[pos] == '-' || zone[pos] == '+')) {
+        sign = zone[pos] == '-' ? -1 : 1;
+        ++pos;
+    }
+    const auto digits = [&](int& value, std::size_t& count) {
+        value = 0;
+        count = 0;
+        while (pos < zone.size() && zone[pos] >= '0' && zone[pos] <= '9' && count < 6) {
+            value = value * 10 + (zone[pos] - '0');
+            ++pos;
+            ++count;
+        }
+    };
+    int hours = 0;
+    std::size_t count = 0;
+    digits(hours, count);
+    if (count == 0) {
+        return std::nullopt;
+    }
+    int westSeconds = hours * 3600;
+    if (pos < zone.size() && (zone[pos] == ':' || zone[pos] == '.')) {
+        const bool minutes = zone[pos] == ':';
+        ++pos;
+        int part = 0;
+        digits(part, count);
+        if (count == 0 || (minutes && (count != 2 || part > 59))) {
+            return std::nullopt;
+        }
+        if (minutes) {
+            westSeconds += part * 60;
+        } else {
+            double fraction = part;
+            for (std::size_t i = 0; i < count; ++i) {
+                fraction /= 10;
+            }
+            westSeconds += static_cast<int>(fraction * 3600 + 0.5);
+        }
+    }
+    if (pos < zone.size() &&
+        (zone[pos] == 'E' || zone[pos] == 'e' || zone[pos] == 'W' || zone[pos] == 'w')) {
+        if (zone[pos] == 'E' || zone[pos] == 'e') {
+            sign = -sign;
+        }
+        ++pos;
+    }
+    if (pos != zone.size() || westSeconds > 24 * 3600) {
+        return std::nullopt;
+    }
+    return -sign * westSeconds;
+}
+
 std::string OffsetSwitchText(int secondsEast) {
     // Hours west is the negated offset east; round the magnitude to minutes.
     const int westSeconds = -secondsEast;

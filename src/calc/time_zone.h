@@ -4,6 +4,7 @@
 #include "calc/zone_rules.h"
 #include "platform/format_settings.h"
 
+#include <optional>
 #include <string>
 
 namespace nivor {
@@ -18,6 +19,12 @@ bool IsZoneName(const std::string& zone);
 // there are minutes ("5", "-1", "-5:30", "-10:30", "0"). Seconds round to the
 // nearest minute.
 std::string OffsetSwitchText(int secondsEast);
+
+// The standard-time offset (seconds east) of a number zone as the engine
+// reads it: hours west, optionally signed, with ":MM" minutes or a decimal
+// fraction, and an optional "E" (east) or "W" (west) after it ("6", "-1",
+// "5:30", "1E", "9.5"). Nothing for a text of another form.
+std::optional<int> NumberZoneSecondsEast(const std::string& zone);
 
 // The wall-clock time of a moment (its 12-hour clock read as 0 to 23 hours).
 LocalClock ClockOf(const ChartMoment& moment);

@@ -1,9 +1,15 @@
 #include "calc/date_request.h"
 
+#include "calc/tests/fake_zone_rules.h"
+#include "calc/time_zone.h"
+
 #include "platform/error.h"
 #include "platform/utf8_text.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 namespace nivor {
 namespace {
@@ -112,6 +118,78 @@ TEST(Utf8Text, ConvertsBothWaysAndJudgesWellFormedness) {
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));     // cut short
     EXPECT_TRUE(HasNonAscii("\xB0"));
     EXPECT_FALSE(HasNonAscii("93W21"));
+}
+
+} // namespace
+} // namespace nivor
+
+namespace nivor {
+namespace {
+
+TEST(NumberZoneSecondsEast, ReadsTheEnginesForms) {
+    const std::pair<const char*, std::optional<int>> cases[] = {{"6", -6 * 3600},
+                                                                {"-1", 3600},
+                                                                {"5:30", -(5 * 3600 + 1800)},
+                                                                {"-5:30", 19800},
+                                                                {"1E", 3600},
+                                                                {"6W", -6 * 3600},
+                                                                {"9.5", -34200},
+                                                                {"+0", 0},
+                                                                {"", std::nullopt},
+                                                                {"6 ", std::nullopt},
+                                                                {"5:3", std::nullopt},
+                                                                {"x", std::nullopt},
+                                                                {"5:75", std::nullopt},
+                                                                {"25", std::nullopt}};
+    for (const auto& [text, seconds] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(NumberZoneSecondsEast(text), seconds);
+    }
+}
+
+DateTime At(int year, int month, int day) {
+    DateTime date = 0;
+    TryEncodeDate(year, month, day, date);
+    return date;
+}
+
+TEST(ResolveWhen, PlacesEachKindOnTheZonesClock) {
+    const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
+    const long long now = WallClockSeconds({2024, 7, 1, 12, 0}); // 12:00 UTC
+    struct Case {
+        const char* name;
+        const char* when;
+        const char* zone;
+        bool daylight;
+        DateTime date;
+        int minuteOfDay;
+        int secondsEast;
+    };
+    const Case cases[] = {
+        {"local, number", "2024-03-20T22:06", "6", false, At(2024, 3, 20), 22 * 60 + 6, -21600},
+        {"local, number, daylight", "2024-03-20T22:06", "6", true, At(2024, 3, 20), 22 * 60 + 6,
+         -18000},
+        {"local, name in summer", "2024-07-04T09:00", "america/chicago", false, At(2024, 7, 4),
+         9 * 60, -18000},
+        {"instant into a name", "2024-03-21T04:06Z", "America/Chicago", false, At(2024, 3, 20),
+         23 * 60 + 6, -18000},
+        {"instant with an offset", "2024-03-20T22:06-06:00", "Asia/Kolkata", false, At(2024, 3, 21),
+         9 * 60 + 36, 19800},
+        {"instant into a number east", "2024-12-31T23:30Z", "-1", false, At(2025, 1, 1), 30, 3600},
+        {"now", "", "America/Chicago", false, At(2024, 7, 1), 7 * 60, -18000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResolvedMoment moment =
+            ResolveWhen(ParseWhen(c.when), c.zone, c.daylight, &rules, now);
+        EXPECT_EQ(moment.Date, c.date);
+        EXPECT_EQ(static_cast<int>(moment.Time * 1440 + 0.5), c.minuteOfDay);
+        EXPECT_EQ(moment.SecondsEast, c.secondsEast);
+    }
+    EXPECT_EQ(ResolveWhen(ParseWhen("2024-03-21T04:06Z"), "6", false, &rules, now).UtcSeconds,
+              WallClockSeconds({2024, 3, 21, 4, 6}));
+    EXPECT_THROW(ResolveWhen(ParseWhen(""), "Mars/Olympus", false, &rules, now), Error);
+    EXPECT_THROW(ResolveWhen(ParseWhen(""), "6 hours", false, &rules, now), Error);
 }
 
 } // namespace

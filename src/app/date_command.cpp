@@ -1,0 +1,148 @@
+#include "app/date_command.h"
+
+#include "app/locale_adapter.h"
+#include "bridge/work_folder.h"
+#include "calc/date_request.h"
+#include "calc/program_context.h"
+#include "calc/thelemic_date.h"
+#include "platform/error.h"
+#include "platform/user_messages.h"
+#include "platform/utf8_text.h"
+#include "settings/settings_file.h"
+#include "widgets/qt_zone_rules.h"
+#include "widgets/win1252.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace nivor {
+
+namespace {
+
+// What the engine runs report is a failure of the date: the first message
+// ends the command.
+class FailingMessages : public UserMessages {
+public:
+    void ShowMessage(const std::string& text) override { Note(text); }
+    void ShowError(const std::string& text) override { Note(text); }
+    const std::string& First() const { return first_; }
+
+private:
+    void Note(const std::string& text) {
+        if (first_.empty()) {
+            first_ = text;
+        }
+    }
+    std::string first_;
+};
+
+void Write(std::FILE* stream, const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+QString Utf8(const std::string& win1252) {
+    return QString::fromUtf8(Win1252ToUtf8(win1252));
+}
+
+QJsonObject PositionObject(const SignPosition& at) {
+    QJsonObject position;
+    position.insert(QStringLiteral("sign"), Utf8(at.Sign));
+    position.insert(QStringLiteral("degree"), at.Degree);
+    position.insert(QStringLiteral("minute"), at.Minute);
+    return position;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += line;
+    }
+    return text;
+}
+
+} // namespace
+
+int RunDateCommand(const StartRequest& request) {
+    try {
+        const WhenRequest when = ParseWhen(request.when.toStdString());
+        WorkFolder workFolder = WorkFolder::Choose();
+        FailingMessages messages;
+        const QtZoneRules zoneRules;
+        ProgramContext context(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()),
+                               messages);
+        context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
+        context.SetZoneRules(&zoneRules);
+        context.SetPlaceDefaults(SystemPlaceDefaults(zoneRules));
+        OptionValues& options = context.Options();
+        context.Settings().LoadOptionValues(options);
+        if (request.zone) {
+            options.Zone = ToWin1252(*request.zone);
+        }
+        if (request.longitude) {
+            options.Long = ToWin1252(*request.longitude);
+        }
+        if (request.latitude) {
+            options.Lat = ToWin1252(*request.latitude);
+        }
+
+        const ResolvedMoment moment = ResolveWhen(when, options.Zone, options.DaylightTime == 1,
+                                                  &zoneRules, QDateTime::currentSecsSinceEpoch());
+        CalculationState& state = context.State();
+        const CalculationResult result =
+            CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(),
+                                  context.Jobs(), state, context.WorkingFolder());
+        if (!messages.First().empty()) {
+            throw Error(messages.First());
+        }
+
+        const std::vector<std::string> lines =
+            Utf8ResultLines(result, state, options, request.symbols);
+        if (!request.json) {
+            std::string text;
+            for (const std::string& line : lines) {
+                text += line + '\n';
+            }
+            Write(stdout, text);
+            return 0;
+        }
+
+        const ThelemicDate& parts = state.LastThelemicDate;
+        const DateParts day = DecodeDate(moment.Date);
+        const int count = ThelemicYearCount(day.year, day.month, day.day);
+        QJsonObject object;
+        object.insert(QStringLiteral("text"), QString::fromUtf8(Joined(lines)));
+        object.insert(QStringLiteral("anno"), Utf8(parts.Anno));
+        object.insert(QStringLiteral("year"), count);
+        object.insert(QStringLiteral("cycle"), count / 22);
+        object.insert(QStringLiteral("yearInCycle"), count % 22);
+        object.insert(QStringLiteral("sol"), PositionObject(state.SolAt));
+        object.insert(QStringLiteral("luna"), PositionObject(state.LunaAt));
+        object.insert(QStringLiteral("dies"), Utf8(parts.Dies));
+        object.insert(QStringLiteral("civil"), Utf8(parts.Civil));
+        object.insert(
+            QStringLiteral("moment"),
+            QDateTime::fromSecsSinceEpoch(moment.UtcSeconds, Qt::UTC).toString(Qt::ISODate));
+        object.insert(QStringLiteral("zone"), Utf8(options.Zone));
+        object.insert(QStringLiteral("offsetMinutes"), moment.SecondsEast / 60);
+        object.insert(QStringLiteral("longitude"), Utf8(options.Long));
+        object.insert(QStringLiteral("latitude"), Utf8(options.Lat));
+        object.insert(QStringLiteral("engine"), Utf8(state.EngineHeading));
+        Write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n");
+        return 0;
+    } catch (const std::exception& error) {
+        Write(stderr, "nivor: " + Win1252ToUtf8(error.what()) + '\n');
+        return 1;
+    }
+}
+
+} // namespace nivor

@@ -1,0 +1,192 @@
+// `nivor --date` as scripts run it: the built program with the bundled engine,
+// from an empty folder, without a display, its settings in a portable
+// Nivor.ini beside a copy of the program.
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class DateCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void json_givesEveryField_data();
+    void json_givesEveryField();
+    void symbols_areTextPresentationCharacters();
+    void errors_areOneLineOnStandardError_data();
+    void errors_areOneLineOnStandardError();
+
+private:
+    Run Nivor(const QStringList& arguments) const;
+
+    QTemporaryDir scratch_;
+    QString program_;
+};
+
+void DateCommandTest::initTestCase() {
+    const QString bin = qEnvironmentVariable("NIVOR_BIN_DIR");
+    if (!QFile::exists(bin + QStringLiteral("/astrolog.exe"))) {
+        QSKIP("bin/astrolog.exe is not built");
+    }
+    QVERIFY(scratch_.isValid());
+    const QDir root(scratch_.path());
+    QVERIFY(root.mkpath(QStringLiteral("app")) && root.mkpath(QStringLiteral("work")) &&
+            root.mkpath(QStringLiteral("home")));
+    for (const char* name : {"nivor", "astrolog.exe"}) {
+        QVERIFY(QFile::copy(bin + QLatin1Char('/') + QLatin1String(name),
+                            root.filePath(QStringLiteral("app/")) + QLatin1String(name)));
+    }
+    program_ = root.filePath(QStringLiteral("app/nivor"));
+    // The year numeral as "IVv", signs with degrees, Minneapolis in US Central
+    // Standard Time.
+    QFile ini(root.filePath(QStringLiteral("app/Nivor.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[nivor]\r\nFormat=0\r\nAspect=1\r\nLongitude=93W21\r\nLatitude=45N05\r\n"
+              "Time Zone=6\r\n");
+}
+
+Run DateCommandTest::Nivor(const QStringList& arguments) const {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    environment.insert(QStringLiteral("HOME"), scratch_.filePath(QStringLiteral("home")));
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(scratch_.filePath(QStringLiteral("work")));
+    process.start(program_, arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+void DateCommandTest::json_givesEveryField_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+    // Numbers as the bundled engine lists them; the engine's own accuracy is
+    // tested with the engine.
+    QTest::newRow("IVv with degrees, hours west")
+        << QStringList{QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06"),
+                       QStringLiteral("--json")}
+        << QByteArray(
+               R"({"anno":"Vx","civil":"Wednesday, March 20, 2024 e.v. 10:06 PM",)"
+               R"("cycle":5,"dies":"Mercurii","latitude":"45N05","longitude":"93W21",)"
+               R"("luna":{"degree":16,"minute":19,"sign":"Leo"},)"
+               R"("moment":"2024-03-21T04:06:00Z","offsetMinutes":-360,)"
+               R"("sol":{"degree":1,"minute":2,"sign":"Aries"},)"
+               R"("text":"An Vx Sol 1° Aries, Luna 16° Leo Dies Mercurii\nWednesday, March 20, 2024 e.v. 10:06 PM",)"
+               R"("year":120,"yearInCycle":10,"zone":"6"})");
+    QTest::newRow("zone name on a daylight time date")
+        << QStringList{QStringLiteral("--date=2024-07-04 21:00"),
+                       QStringLiteral("--zone"),
+                       QStringLiteral("america/chicago"),
+                       QStringLiteral("--longitude"),
+                       QStringLiteral("87W39"),
+                       QStringLiteral("--latitude"),
+                       QStringLiteral("41N51"),
+                       QStringLiteral("--json")}
+        << QByteArray(
+               R"({"anno":"Vx","civil":"Thursday, July 4, 2024 e.v. 9:00 PM",)"
+               R"("cycle":5,"dies":"Jovis","latitude":"41N51","longitude":"87W39",)"
+               R"("luna":{"degree":2,"minute":51,"sign":"Cancer"},)"
+               R"("moment":"2024-07-05T02:00:00Z","offsetMinutes":-300,)"
+               R"("sol":{"degree":13,"minute":33,"sign":"Cancer"},)"
+               R"("text":"An Vx Sol 13° Cancer, Luna 2° Cancer Dies Jovis\nThursday, July 4, 2024 e.v. 9:00 PM",)"
+               R"("year":120,"yearInCycle":10,"zone":"america/chicago"})");
+}
+
+void DateCommandTest::json_givesEveryField() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    const Run run = Nivor(arguments);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    QJsonParseError error;
+    QJsonObject object = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    // The engine's heading names the engine and the moment it computed.
+    const QString engine = object.take(QStringLiteral("engine")).toString();
+    QVERIFY2(engine.contains(QStringLiteral(" chart for ")), qPrintable(engine));
+    QCOMPARE(object, QJsonDocument::fromJson(expected).object());
+}
+
+void DateCommandTest::symbols_areTextPresentationCharacters() {
+    const Run run = Nivor({QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06"),
+                           QStringLiteral("--symbols")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out,
+             QByteArray("An Vx \xE2\x98\x89\xEF\xB8\x8E 1\xC2\xB0 \xE2\x99\x88\xEF\xB8\x8E, "
+                        "\xE2\x98\xBD\xEF\xB8\x8E 16\xC2\xB0 \xE2\x99\x8C\xEF\xB8\x8E "
+                        "Dies Mercurii\n"
+                        "Wednesday, March 20, 2024 e.v. 10:06 PM\n"));
+}
+
+void DateCommandTest::errors_areOneLineOnStandardError_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("start");
+    const QString date = QStringLiteral("--date");
+    QTest::newRow("bad WHEN") << QStringList{date, QStringLiteral("3/20/2024")} << 1
+                              << QByteArray("nivor: Invalid date and time: '3/20/2024'");
+    QTest::newRow("before 1904") << QStringList{date, QStringLiteral("1900-01-01")} << 1
+                                 << QByteArray("nivor: Dates before 20 March 1904");
+    QTest::newRow("after 2999") << QStringList{date, QStringLiteral("3003-01-01")} << 1
+                                << QByteArray("nivor: Dates after 2999");
+    QTest::newRow("unknown zone") << QStringList{date, QStringLiteral("--zone"),
+                                                 QStringLiteral("Mars/Olympus")}
+                                  << 1 << QByteArray("nivor: Unknown time zone: 'Mars/Olympus'");
+    QTest::newRow("skipped time") << QStringList{date, QStringLiteral("2024-03-10T02:30"),
+                                                 QStringLiteral("--zone"),
+                                                 QStringLiteral("America/Chicago")}
+                                  << 1
+                                  << QByteArray("nivor: 2:30 AM does not exist in America/Chicago");
+    QTest::newRow("place with a blank")
+        << QStringList{date, QStringLiteral("--latitude"), QStringLiteral("45 N")} << 1
+        << QByteArray("nivor: Invalid latitude: '45 N'");
+    QTest::newRow("engine refuses the place")
+        << QStringList{date, QStringLiteral("--longitude"), QStringLiteral("93X21")} << 1
+        << QByteArray("nivor: Astrolog return code 1");
+    QTest::newRow("two moments") << QStringList{date, QStringLiteral("2024-01-01"),
+                                                QStringLiteral("2024-01-02")}
+                                 << 2 << QByteArray("nivor: --date takes one date and time");
+}
+
+void DateCommandTest::errors_areOneLineOnStandardError() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, start);
+    const Run run = Nivor(arguments);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith(start), run.err.constData());
+    if (status == 1) {
+        QVERIFY2(run.err.count('\n') == 1 && run.err.endsWith('\n'), run.err.constData());
+    }
+}
+
+QTEST_GUILESS_MAIN(DateCommandTest)
+#include "date_command_qtest.moc"
