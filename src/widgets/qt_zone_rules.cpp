@@ -60,7 +60,13 @@ QTimeZone ZoneNamed(const std::string& name) {
 
 } // namespace
 
-QtZoneRules::QtZoneRules() {
+QtZoneRules::QtZoneRules() = default;
+
+void QtZoneRules::LoadNames() const {
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
     for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
         names_.push_back(id.toStdString());
         byLowerName_.emplace(Lower(names_.back()), names_.back());
@@ -68,6 +74,7 @@ QtZoneRules::QtZoneRules() {
 }
 
 std::optional<std::string> QtZoneRules::CanonicalName(const std::string& name) const {
+    LoadNames();
     if (const auto found = byLowerName_.find(Lower(name)); found != byLowerName_.end()) {
         return found->second;
     }
@@ -94,6 +101,7 @@ LocalOffset QtZoneRules::OffsetAtLocal(const std::string& name, const LocalClock
 }
 
 std::vector<std::string> QtZoneRules::Names() const {
+    LoadNames();
     return names_;
 }
 

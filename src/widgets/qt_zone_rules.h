@@ -20,8 +20,13 @@ public:
     std::vector<std::string> Names() const override;
 
 private:
-    std::vector<std::string> names_;
-    std::map<std::string, std::string> byLowerName_;
+    // Qt's list of ids, read at the first look-up that needs it: reading it
+    // costs more than a whole calculation, and a number zone never needs it.
+    void LoadNames() const;
+
+    mutable bool loaded_ = false;
+    mutable std::vector<std::string> names_;
+    mutable std::map<std::string, std::string> byLowerName_;
 };
 
 // The machine's time zone as a zone text: the zone the TZ variable names when
