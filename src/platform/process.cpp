@@ -1,13 +1,17 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -140,7 +144,7 @@ struct SpawnSetup {
         }
     }
 
-    bool Prepare() {
+    bool Prepare(int errorPipe) {
         actionsReady = posix_spawn_file_actions_init(&actions) == 0;
         attributesReady = posix_spawnattr_init(&attributes) == 0;
         if (!actionsReady || !attributesReady) {
@@ -149,6 +153,11 @@ struct SpawnSetup {
         // No terminal input.
         if (posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
             0) {
+            return false;
+        }
+        // Standard error goes to the parent's pipe.
+        if (errorPipe >= 0 &&
+            posix_spawn_file_actions_adddup2(&actions, errorPipe, STDERR_FILENO) != 0) {
             return false;
         }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -170,7 +179,113 @@ struct SpawnSetup {
     }
 };
 
+// A pipe whose ends close when it goes out of scope.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() {
+        CloseRead();
+        CloseWrite();
+    }
+    void CloseRead() {
+        if (read >= 0) {
+            ::close(read);
+            read = -1;
+        }
+    }
+    void CloseWrite() {
+        if (write >= 0) {
+            ::close(write);
+            write = -1;
+        }
+    }
+};
+
+std::int64_t NowMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+constexpr std::size_t kErrorTextLimit = 4096;
+
+// Reads the child's standard error until the pipe closes or the time is up;
+// returns false when the time ran out first. A child that closes its standard
+// error early but goes on running is then waited for with the time left.
+bool CollectErrorText(int fd, std::int64_t deadline, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        const std::int64_t left = deadline - NowMilliseconds();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left, 1000)));
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return true; // cannot watch the pipe: fall back to a plain wait
+        }
+        if (ready == 0) {
+            continue;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            return true;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (text.size() < kErrorTextLimit) {
+            text.append(buffer, std::min(static_cast<std::size_t>(n), kErrorTextLimit - text.size()));
+        }
+    }
+}
+
+// Waits for the child until the deadline; false when it is still running then.
+// The child has usually closed its standard error on its way out, so the pauses
+// between looks start short.
+bool WaitUntil(pid_t child, std::int64_t deadline, int& status) {
+    long pauseNanoseconds = 50'000;
+    for (;;) {
+        const pid_t waited = ::waitpid(child, &status, WNOHANG);
+        if (waited == child) {
+            return true;
+        }
+        if (waited < 0 && errno != EINTR) {
+            return true; // no such child any more: nothing to wait for
+        }
+        if (NowMilliseconds() >= deadline) {
+            return false;
+        }
+        const timespec pause{0, pauseNanoseconds};
+        ::nanosleep(&pause, nullptr);
+        pauseNanoseconds = std::min(pauseNanoseconds * 2, 10'000'000L);
+    }
+}
+
 } // namespace
+
+std::string FirstErrorLine(const std::string& errorText, std::size_t maxLength) {
+    std::string line = errorText.substr(0, errorText.find_first_of("\r\n"));
+    if (line.size() > maxLength) {
+        line.resize(maxLength);
+    }
+    return line;
+}
 
 // Read once: every engine run looks for the engine here first, and a fresh
 // reading could not give a better answer later (after a rename or a removal
@@ -181,7 +296,8 @@ std::string ProgramFolder() {
     return folder;
 }
 
-ProcessResult RunHiddenAndWait(const std::string& commandLine) {
+ProcessResult RunHiddenAndWait(const std::string& commandLine,
+                               std::chrono::milliseconds timeLimit) {
     ProcessResult result;
     const std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty()) {
@@ -199,8 +315,9 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine) {
     }
     argv.push_back(nullptr);
 
+    Pipe errors;
     SpawnSetup setup;
-    if (!setup.Prepare()) {
+    if (errors.read < 0 || !setup.Prepare(errors.write)) {
         return result;
     }
     pid_t child = 0;
@@ -218,13 +335,19 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine) {
         return result;
     }
     result.started = true;
+    errors.CloseWrite();
 
+    const std::int64_t deadline = NowMilliseconds() + timeLimit.count();
     int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited != child) {
+    const bool finished = CollectErrorText(errors.read, deadline, result.errorText) &&
+                          WaitUntil(child, deadline, status);
+    if (!finished) {
+        ::kill(child, SIGKILL);
+        pid_t waited;
+        do {
+            waited = ::waitpid(child, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        result.timedOut = true;
         return result;
     }
     if (WIFEXITED(status)) {

@@ -106,6 +106,8 @@ TEST(SwitchFileTest, LinesOfEachJob) {
     }
 }
 
+// Blanks at either end cannot add a switch and are dropped; an inner blank, a
+// control byte or an empty text is refused with the text as given.
 TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
     struct Case {
         std::string value;
@@ -113,8 +115,9 @@ TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
     };
     const Case cases[] = {
         {"93W21", true},           {"-5.5", true},  {"93\xB0W21", true}, {"", false},
-        {"93W21 /os ../x", false}, {" 6", false},   {"6\t", false},      {"45N05\r", false},
-        {"6\x01", false},          {"\x1F", false}, {"\x7F", false},
+        {"93W21 /os ../x", false}, {" 6", true},    {"6\t", true},       {"45N05\r", false},
+        {"6\x01", false},          {"\x1F", false}, {"\x7F", false},     {" \t ", false},
+        {"6 6", false},            {"\t6 6 ", false},
     };
     struct Field {
         std::string ChartMoment::*member;
@@ -128,8 +131,11 @@ TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
             ChartMoment moment = Afternoon();
             moment.*field.member = c.value;
             try {
-                SwitchFileLines(AstrologJob::Chart, moment, "", OptionValues(), "");
+                const std::vector<std::string> lines =
+                    SwitchFileLines(AstrologJob::Chart, moment, "", OptionValues(), "");
                 EXPECT_TRUE(c.valid) << field.message << " " << c.value;
+                EXPECT_EQ(lines[1].find("  "), std::string::npos) << lines[1];
+                EXPECT_EQ(lines[1].find('\t'), std::string::npos) << lines[1];
             } catch (const Error& e) {
                 EXPECT_FALSE(c.valid) << e.what();
                 EXPECT_EQ(std::string(e.what()), FormatMessage(field.message, c.value));

@@ -75,7 +75,8 @@ TEST(TextFile, ReportsFilesThatCannotBeOpenedOrCreated) {
         ReadTextLines(missing);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + missing + ": No such file or directory");
     }
     EXPECT_THROW(ReadTextLines(folder.Path().string()), Error);
 
