@@ -172,6 +172,27 @@ void DeleteAstrologOutputs() {
     }
 }
 
+void ReadChartSigns(const std::vector<std::string>& lines, int signDegrees, std::string& dateText,
+                    ThelemicDate& parts) {
+    for (const std::string& line : lines) {
+        const bool sun = BeginsWith(line, "Sun");
+        if (!sun && !BeginsWith(line, "Moon")) {
+            continue;
+        }
+        std::string sign;
+        if (signDegrees == 0) {
+            sign = SignName(Columns(line, 9, 3));
+            dateText += (sun ? " Sol in " : ", Luna in ") + sign;
+        } else if (signDegrees == 1) {
+            sign = Columns(line, 7, 2) + "\xB0 " + SignName(Columns(line, 9, 3));
+            dateText += (sun ? " Sol " : ", Luna ") + sign;
+        } else {
+            continue;
+        }
+        (sun ? parts.Sol : parts.Luna) = sign;
+    }
+}
+
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state) {
@@ -213,23 +234,7 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     }
 
     if (FileExists(kChartListing)) {
-        for (const std::string& line : ReadTextLines(kChartListing)) {
-            const bool sun = BeginsWith(line, "Sun");
-            if (!sun && !BeginsWith(line, "Moon")) {
-                continue;
-            }
-            std::string sign;
-            if (options.SignDegrees == 0) {
-                sign = SignName(Columns(line, 9, 3));
-                dateText += (sun ? " Sol in " : ", Luna in ") + sign;
-            } else if (options.SignDegrees == 1) {
-                sign = Columns(line, 7, 2) + "\xB0 " + SignName(Columns(line, 9, 3));
-                dateText += (sun ? " Sol " : ", Luna ") + sign;
-            } else {
-                continue;
-            }
-            (sun ? parts.Sol : parts.Luna) = sign;
-        }
+        ReadChartSigns(ReadTextLines(kChartListing), options.SignDegrees, dateText, parts);
     }
 
     const int weekday = DayOfWeek(date);
