@@ -172,10 +172,14 @@ struct SpawnSetup {
         sigset_t none;
         sigfillset(&all);
         sigemptyset(&none);
+        // Its own process group, so that a child past its time limit is
+        // ended together with whatever it started.
         return posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
                posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-               posix_spawnattr_setflags(&attributes,
-                                        POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+               posix_spawnattr_setpgroup(&attributes, 0) == 0 &&
+               posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF |
+                                                         POSIX_SPAWN_SETSIGMASK |
+                                                         POSIX_SPAWN_SETPGROUP) == 0;
     }
 };
 
@@ -342,7 +346,7 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine,
     const bool finished = CollectErrorText(errors.read, deadline, result.errorText) &&
                           WaitUntil(child, deadline, status);
     if (!finished) {
-        ::kill(child, SIGKILL);
+        ::kill(-child, SIGKILL);
         pid_t waited;
         do {
             waited = ::waitpid(child, &status, 0);

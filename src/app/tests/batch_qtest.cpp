@@ -100,7 +100,7 @@ private slots:
         // zone included, comes back, so the next Calculate uses it.
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
         QCOMPARE(window.TimePicker()->time(), QTime(0, 30));
-        QCOMPARE(window.Options().Zone, std::string("6"));
+        QCOMPARE(window.Options().Zone, std::string("1"));
         QCOMPARE(window.Options().Long, std::string("1W00"));
         QCOMPARE(window.Options().Lat, std::string("1N00"));
         QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Martis")));

@@ -39,6 +39,9 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
     auto house = [](const OptionValues& o, const MainWindowSettings&) {
         return std::to_string(o.HouseSystem);
     };
+    auto aspect = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.SignDegrees);
+    };
     auto top = [](const OptionValues&, const MainWindowSettings& w) {
         return std::to_string(w.Top);
     };
@@ -64,6 +67,7 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
         {"index below -1", "Lines=-3", lines, "1"},
         {"no item chosen", "House System=-1", house, "0"},
         {"house system far below", "House System=-7", house, "0"},
+        {"sign form below", "Aspect=-1", aspect, "1"},
         {"key in other capitals", "TOP=33", top, "33"},
         {"negative position", "Top=-20", top, "-20"},
         {"tool bar hidden", "Tool Bar=0", toolBar, "false"},
