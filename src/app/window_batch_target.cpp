@@ -3,12 +3,12 @@
 #include "app/main_window.h"
 #include "batch/headless_batch_start.h"
 #include "bridge/astrolog_job.h"
+#include "calc/program_context.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "settings/options_window.h"
 #include "widgets/qt_datetime.h"
 #include "widgets/win1252.h"
-#include "calc/program_context.h"
 
 #include <QDate>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include "platform/process.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -254,7 +254,8 @@ bool CollectErrorText(int fd, std::int64_t deadline, std::string& text) {
             return true;
         }
         if (text.size() < kErrorTextLimit) {
-            text.append(buffer, std::min(static_cast<std::size_t>(n), kErrorTextLimit - text.size()));
+            text.append(buffer,
+                        std::min(static_cast<std::size_t>(n), kErrorTextLimit - text.size()));
         }
     }
 }

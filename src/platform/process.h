@@ -6,9 +6,9 @@
 namespace nivor {
 
 struct ProcessResult {
-    bool started = false; // false: the program was not found or could not start
-    bool exited = false;  // true when the wait ended with the child's end
-    int exitCode = 0;     // the child's exit code; 128 + N when ended by signal N
+    bool started = false;  // false: the program was not found or could not start
+    bool exited = false;   // true when the wait ended with the child's end
+    int exitCode = 0;      // the child's exit code; 128 + N when ended by signal N
     bool timedOut = false; // true when the child ran past the time limit and was killed
     std::string errorText; // the start of what the child wrote to standard error
 };

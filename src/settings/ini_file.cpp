@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace nivor {
@@ -283,8 +283,8 @@ std::optional<int> ParseInt32(std::string_view text) {
 
 } // namespace
 
-std::string IniTextValue(std::string_view bytes, const std::string& section,
-                         const std::string& key, const std::string& def) {
+std::string IniTextValue(std::string_view bytes, const std::string& section, const std::string& key,
+                         const std::string& def) {
     IniText ini = SplitIniText(bytes);
     KeyLocation location = FindKey(ini, section, key);
     if (!location.keyFound) {

@@ -16,8 +16,8 @@ inline constexpr std::size_t kIniFileLimit = 1u << 20;
 
 // The reading and writing rules of IniFile on the file's bytes: the value of a
 // key (or `def`), and the bytes with each key set in turn.
-std::string IniTextValue(std::string_view bytes, const std::string& section,
-                         const std::string& key, const std::string& def);
+std::string IniTextValue(std::string_view bytes, const std::string& section, const std::string& key,
+                         const std::string& def);
 std::string IniTextWithValues(std::string_view bytes, const std::string& section,
                               const IniValues& values);
 

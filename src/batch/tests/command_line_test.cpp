@@ -211,7 +211,7 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
         for (std::size_t f = 0; f < 7; ++f) {
             // A value with a blank is quoted so that it reads back whole.
             fields += (in[f].find(' ') != std::string::npos ? "\"" + in[f] + "\""
-                                                           : QuoteCommaValue(in[f])) +
+                                                            : QuoteCommaValue(in[f])) +
                       ",";
         }
         EXPECT_EQ(lines[i].rfind(fields, 0), 0u) << lines[i];
@@ -241,10 +241,11 @@ TEST_F(CommandLineTest, FakeEngine_GivesTheExactBytes) {
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(ReadBytes(File("out.csv")),
-              "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"3:07 PM\",5,0W10,51N30,v10, 6\xB0 Taurus,"
-              "17\xB0 Taurus,Lun\xE6,\r\n"
-              "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
+    EXPECT_EQ(
+        ReadBytes(File("out.csv")),
+        "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"3:07 PM\",5,0W10,51N30,v10, 6\xB0 Taurus,"
+        "17\xB0 Taurus,Lun\xE6,\r\n"
+        "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
 }
 
 // An engine's non-zero exit code is told on standard error with the record's
@@ -356,8 +357,7 @@ TEST_F(CommandLineTest, LauncherWritableByOthers_IsIgnoredWithItsReason) {
     const Outcome outcome = Run({"in.csv", "out.csv"}, env);
 
     ASSERT_TRUE(outcome.exited);
-    EXPECT_EQ(outcome.errors,
-              "nivor: astrolog.exe.pif is ignored: others may write to it\n");
+    EXPECT_EQ(outcome.errors, "nivor: astrolog.exe.pif is ignored: others may write to it\n");
     EXPECT_FALSE(fs::exists(File("fake.log"))) << "the launcher ran";
 
     // Made private, it runs.

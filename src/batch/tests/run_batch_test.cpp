@@ -218,10 +218,8 @@ TEST_P(RunBatchFailureTest, StopsWithoutOutputAndKeepsTheControls) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RunBatchFailureTest,
     ::testing::Values(
-        FailureCase{"EmptyLineAtEnd", "\r\n", kShortLine,
-                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
-        FailureCase{"OneField", "x\r\n", kShortLine,
-                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"EmptyLineAtEnd", "\r\n", kShortLine, "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"OneField", "x\r\n", kShortLine, "2024-05-20 10:00:00 1 1E00 1N00", 1},
         FailureCase{"ThreeFields", "a,b,5/21/2024\r\n", kShortLine,
                     "2024-05-21 10:00:00 1 1E00 1N00", 1},
         FailureCase{"FourFields", "a,b,5/21/2024,11:00,\r\n", kShortLine,
@@ -264,7 +262,8 @@ TEST_F(RunBatchTest, InputThatIsNoBoundedTextFile_IsRefusedAndChangesNothing) {
     ASSERT_EQ(::mkfifo(Path("fifo.csv").c_str(), 0600), 0);
     { std::ofstream(Path("big.csv")) << ""; }
     fs::resize_file(Path("big.csv"), kBatchInputLimit + 1);
-    Write("nul.csv", std::string(kGoodLine) + "a,b,5/21/2024" + '\0' + ",10:00,1,1E00,1N00\r\nc\r\n");
+    Write("nul.csv",
+          std::string(kGoodLine) + "a,b,5/21/2024" + '\0' + ",10:00,1,1E00,1N00\r\nc\r\n");
     Write("nul-at-start.csv", std::string(kGoodLine) + std::string(1, '\0'));
     Write("out.csv", "old\r\n");
 
@@ -279,9 +278,11 @@ TEST_F(RunBatchTest, InputThatIsNoBoundedTextFile_IsRefusedAndChangesNothing) {
 }
 
 TEST_F(RunBatchTest, ByteOrderMark_IsSkipped) {
-    Write("in.csv", "\xEF\xBB\xBF" "a,b,5/20/2024,10:00,1,1E00,1N00\r\n");
+    Write("in.csv", "\xEF\xBB\xBF"
+                    "a,b,5/20/2024,10:00,1,1E00,1N00\r\n");
     Run("in.csv", "out.csv");
-    EXPECT_EQ(Read("out.csv"), "a,b,5/20/2024,10:00,1,1E00,1N00,Vx, 1\xB0 Gemini,14\xB0 1N00,Lun\xE6,\r\n");
+    EXPECT_EQ(Read("out.csv"),
+              "a,b,5/20/2024,10:00,1,1E00,1N00,Vx, 1\xB0 Gemini,14\xB0 1N00,Lun\xE6,\r\n");
 }
 
 // A record whose calculation left Sol or Luna empty (its engine run failed) is

@@ -117,10 +117,20 @@ TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
         bool valid;
     };
     const Case cases[] = {
-        {"93W21", true},           {"-5.5", true},  {"93\xB0W21", true}, {"", false},
-        {"93W21 /os ../x", false}, {" 6", true},    {"6\t", true},       {"45N05\r", false},
-        {"6\x01", false},          {"\x1F", false}, {"\x7F", false},     {" \t ", false},
-        {"6 6", false},            {"\t6 6 ", false},
+        {"93W21", true},
+        {"-5.5", true},
+        {"93\xB0W21", true},
+        {"", false},
+        {"93W21 /os ../x", false},
+        {" 6", true},
+        {"6\t", true},
+        {"45N05\r", false},
+        {"6\x01", false},
+        {"\x1F", false},
+        {"\x7F", false},
+        {" \t ", false},
+        {"6 6", false},
+        {"\t6 6 ", false},
     };
     struct Field {
         std::string ChartMoment::*member;
@@ -264,8 +274,8 @@ TEST_F(AstrologRunTest, LauncherRunsOnlyWhenOwnedAndPrivate) {
         std::string reason = "unset";
         const std::string command = AstrologCommandLine(&reason);
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(command, std::string(*c.reason ? "astrolog.exe" : "astrolog.exe.pif") +
-                               " -i input.txt");
+        EXPECT_EQ(command,
+                  std::string(*c.reason ? "astrolog.exe" : "astrolog.exe.pif") + " -i input.txt");
     }
     std::filesystem::remove("astrolog.exe.pif");
     std::filesystem::create_directory("astrolog.exe.pif");

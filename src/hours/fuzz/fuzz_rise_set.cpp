@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nivor::RiseSetTimes times;
     nivor::RiseSetGiven given;
     QuietMessages messages;
-    const nivor::ReadOutcome outcome =
-        nivor::ReadDayListing(lines, locale, times, given, messages);
+    const nivor::ReadOutcome outcome = nivor::ReadDayListing(lines, locale, times, given, messages);
     const bool anyGiven = given.SunNadir || given.SunRise || given.SunZenith || given.SunSet ||
                           given.MoonNadir || given.MoonRise || given.MoonZenith || given.MoonSet;
     Check(sunOrMoon || !anyGiven);

@@ -23,12 +23,11 @@ void Check(bool condition) {
 }
 
 constexpr const char* kSection = "nivor";
-constexpr const char* kKeys[] = {"DateFormat", "TimeFormat",  "Lines",         "Format",
-                                 "Time",       "Aspect",      "Zodiac",        "House System",
-                                 "Basic",      "Clear",       "Wheel Chart",   "Aspect Charts",
-                                 "Hints",      "Longitude",   "Latitude",      "Time Zone",
-                                 "Tool Bar",   "Status Bar",  "ClientHeight",  "ClientWidth",
-                                 "Top",        "Left"};
+constexpr const char* kKeys[] = {
+    "DateFormat",   "TimeFormat",   "Lines",    "Format",    "Time",        "Aspect",
+    "Zodiac",       "House System", "Basic",    "Clear",     "Wheel Chart", "Aspect Charts",
+    "Hints",        "Longitude",    "Latitude", "Time Zone", "Tool Bar",    "Status Bar",
+    "ClientHeight", "ClientWidth",  "Top",      "Left"};
 constexpr const char* kMissing = "\x01missing";
 
 nivor::IniValues ReadAll(std::string_view bytes) {
@@ -68,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::size_t which = value.size() % std::size(kKeys);
-    const std::string changed =
-        nivor::IniTextWithValues(saved, kSection, {{kKeys[which], value}});
+    const std::string changed = nivor::IniTextWithValues(saved, kSection, {{kKeys[which], value}});
     const nivor::IniValues third = ReadAll(changed);
     for (std::size_t i = 0; i < third.size(); ++i) {
         if (i == which) {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace nivor {
@@ -224,8 +224,8 @@ TEST(IniFileTest, FifoOrOversizedFileGivesDefaultsAndCannotBeWritten) {
         std::string path;
         std::string message;
     };
-    for (const Case& c : {Case{fifo, fifo + " is not a regular file"},
-                          Case{big, big + " is too large"}}) {
+    for (const Case& c :
+         {Case{fifo, fifo + " is not a regular file"}, Case{big, big + " is too large"}}) {
         const IniFile ini(c.path);
         EXPECT_EQ(ini.ReadInteger("nivor", "Top", 7), 7) << c.path;
         try {
