@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -190,6 +191,8 @@ struct Pipe {
     Pipe() {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) == 0) {
+            // Read without waiting; the child's end is what the wait follows.
+            ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
             read = ends[0];
             write = ends[1];
         }
@@ -222,36 +225,16 @@ std::int64_t NowMilliseconds() {
 
 constexpr std::size_t kErrorTextLimit = 4096;
 
-// Reads the child's standard error until the pipe closes or the time is up;
-// returns false when the time ran out first. A child that closes its standard
-// error early but goes on running is then waited for with the time left.
-bool CollectErrorText(int fd, std::int64_t deadline, std::string& text) {
+// Reads what is in the pipe now, without waiting; false once it is closed.
+bool DrainPipe(int fd, std::string& text) {
     char buffer[4096];
     for (;;) {
-        const std::int64_t left = deadline - NowMilliseconds();
-        if (left <= 0) {
-            return false;
-        }
-        pollfd entry{fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left, 1000)));
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return true; // cannot watch the pipe: fall back to a plain wait
-        }
-        if (ready == 0) {
-            continue;
-        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                continue;
-            }
-            return true;
+            return errno == EINTR || errno == EAGAIN;
         }
         if (n == 0) {
-            return true;
+            return false;
         }
         if (text.size() < kErrorTextLimit) {
             text.append(buffer,
@@ -260,26 +243,63 @@ bool CollectErrorText(int fd, std::int64_t deadline, std::string& text) {
     }
 }
 
-// Waits for the child until the deadline; false when it is still running then.
-// The child has usually closed its standard error on its way out, so the pauses
-// between looks start short.
-bool WaitUntil(pid_t child, std::int64_t deadline, int& status) {
-    long pauseNanoseconds = 50'000;
-    for (;;) {
+// A descriptor that becomes readable when the child ends (-1 where the system
+// has none).
+int ChildEndDescriptor(pid_t child) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+    (void)child;
+    return -1;
+#endif
+}
+
+// Waits until the child has ended and been reaped, reading its standard error
+// meanwhile; false when the deadline came first. The wait wakes at the child's
+// end itself (not when its standard error closes, which a child it started
+// may keep open), so an ordinary run costs no polling.
+bool WaitReadingErrors(pid_t child, int errorFd, std::int64_t deadline, std::string& text,
+                       int& status) {
+    const int endFd = ChildEndDescriptor(child);
+    bool pipeOpen = true;
+    bool ended = false;
+    long pauseMilliseconds = 1;
+    while (!ended) {
         const pid_t waited = ::waitpid(child, &status, WNOHANG);
-        if (waited == child) {
-            return true;
+        if (waited == child || (waited < 0 && errno != EINTR)) {
+            ended = true;
+            break;
         }
-        if (waited < 0 && errno != EINTR) {
-            return true; // no such child any more: nothing to wait for
+        const std::int64_t left = deadline - NowMilliseconds();
+        if (left <= 0) {
+            break;
         }
-        if (NowMilliseconds() >= deadline) {
-            return false;
+        pollfd entries[2];
+        nfds_t count = 0;
+        if (pipeOpen) {
+            entries[count++] = pollfd{errorFd, POLLIN, 0};
         }
-        const timespec pause{0, pauseNanoseconds};
-        ::nanosleep(&pause, nullptr);
-        pauseNanoseconds = std::min(pauseNanoseconds * 2, 10'000'000L);
+        if (endFd >= 0) {
+            entries[count++] = pollfd{endFd, POLLIN, 0};
+        }
+        // Without a child-end descriptor the pipe's end or short pauses tell.
+        const long wait = endFd >= 0 ? std::min<std::int64_t>(left, 1000)
+                                     : std::min<std::int64_t>(left, pauseMilliseconds);
+        if (endFd < 0 && !pipeOpen) {
+            pauseMilliseconds = std::min(pauseMilliseconds * 2, 20L);
+        }
+        const int ready = ::poll(entries, count, static_cast<int>(wait));
+        if (ready > 0 && pipeOpen && (entries[0].revents & (POLLIN | POLLHUP)) != 0) {
+            pipeOpen = DrainPipe(errorFd, text);
+        }
     }
+    if (endFd >= 0) {
+        ::close(endFd);
+    }
+    if (ended && pipeOpen) {
+        DrainPipe(errorFd, text); // what it wrote before its end
+    }
+    return ended;
 }
 
 } // namespace
@@ -344,8 +364,7 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine,
 
     const std::int64_t deadline = NowMilliseconds() + timeLimit.count();
     int status = 0;
-    const bool finished = CollectErrorText(errors.read, deadline, result.errorText) &&
-                          WaitUntil(child, deadline, status);
+    const bool finished = WaitReadingErrors(child, errors.read, deadline, result.errorText, status);
     if (!finished) {
         ::kill(-child, SIGKILL);
         pid_t waited;
