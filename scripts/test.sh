@@ -23,6 +23,19 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
 
+echo "== each fuzz target for ${NIVOR_FUZZ_SECONDS:-20} seconds"
+# Every target fuzz.sh lists, and the engine's switch-file target when the
+# build defines it; a name the build does not define is skipped.
+fuzz_targets=$(scripts/fuzz.sh --list)
+fuzz_targets="$fuzz_targets fuzz_switchfile"
+for target in $(printf '%s\n' $fuzz_targets | awk '!seen[$0]++'); do
+  if ! grep -rqs --include=CMakeLists.txt "nivor_fuzz($target\b\|add_executable($target\b" src engine; then
+    echo "fuzz: $target is not defined here, skipped"
+    continue
+  fi
+  scripts/fuzz.sh "$target" "${NIVOR_FUZZ_SECONDS:-20}"
+done
+
 if [ -x scripts/e2e.sh ]; then
   echo "== end to end under Xvfb"
   scripts/e2e.sh build

@@ -12,6 +12,7 @@
 #include "hours/planetary_hours_window.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
+#include "platform/folder_lock.h"
 #include "settings/options_window.h"
 #include "views/astrolog_output_view.h"
 #include "views/chart_window.h"
@@ -303,11 +304,26 @@ void MainWindow::Calculate() {
     // waiting text shows and nothing a closed menu covered stays unpainted.
     repaint();
 
+    // One calculation at a time in the working folder, across processes: from
+    // deleting the old listings to reading them back into the output window.
+    const FolderLock hold(context_.WorkingFolder(), [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     const CalculationResult result = CalculateThelemicDate(
         ToDateTime(datePicker_->date()), ToDateTime(timePicker_->time()), Options(), Format(),
         context_.Jobs(), State(), context_.WorkingFolder());
     ShowResult(result);
     RefreshOutputWindow();
+    ShowLauncherNote();
+}
+
+// Said once: why the launcher in the current folder was not run.
+void MainWindow::ShowLauncherNote() {
+    const std::string reason = IgnoredLauncherReason();
+    if (!reason.empty() && !launcherNoteShown_) {
+        launcherNoteShown_ = true;
+        statusBar_->showMessage(FromWin1252(reason), 30'000);
+    }
 }
 
 void MainWindow::ShowResult(const CalculationResult& result) {
@@ -483,9 +499,13 @@ bool MainWindow::StartupBatch() {
     }
     const std::string input = QFile::encodeName(arguments_.at(0)).toStdString();
     const std::string output = QFile::encodeName(arguments_.at(1)).toStdString();
-    if (!RunCommand([&] { RunBatch(input, output); }) || !close()) {
+    BatchSummary summary;
+    if (!RunCommand([&] { summary = RunBatchOnWindow(*this, input, output); }) || !close()) {
         HeadlessBatchStart::BatchFailed();
         return false;
+    }
+    if (summary.failed > 0) {
+        HeadlessBatchStart::RecordsFailed();
     }
     return true;
 }

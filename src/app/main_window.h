@@ -121,6 +121,7 @@ private:
     bool StartupBatch();
     void HidePlanetaryHours();
     void RefreshOutputWindow();
+    void ShowLauncherNote();
     void ShowOptionsWindow();
     void ShowResult(const CalculationResult& result);
     void ShowText(const QString& text);
@@ -135,6 +136,7 @@ private:
     std::function<QDateTime()> clock_;
     QStringList arguments_;
     bool shownBefore_ = false;
+    bool launcherNoteShown_ = false;
 
     QAction* calculateAction_ = nullptr;
     QAction* calculateNowAction_ = nullptr;

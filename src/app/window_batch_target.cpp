@@ -1,8 +1,9 @@
 #include "app/window_batch_target.h"
 
 #include "app/main_window.h"
-#include "batch/run_batch.h"
+#include "batch/headless_batch_start.h"
 #include "bridge/astrolog_job.h"
+#include "calc/program_context.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "settings/options_window.h"
@@ -56,9 +57,73 @@ std::string WindowBatchTarget::Lat() const {
     return window_.Options().Lat;
 }
 
+std::string WindowBatchTarget::Zone() const {
+    return window_.Options().Zone;
+}
+
+void WindowBatchTarget::BeginRecord(const std::string& file, std::size_t line) {
+    file_ = file;
+    line_ = line;
+}
+
+namespace {
+
+// The window's messages during one record's Calculate, each with the
+// record's place.
+class PlacedMessages : public UserMessages {
+public:
+    PlacedMessages(UserMessages& inner, const std::string& file, std::size_t line)
+        : inner_(inner), file_(file), line_(line) {}
+    // During a calculation a plain message is an engine's failure.
+    void ShowMessage(const std::string& text) override {
+        told_ = true;
+        inner_.ShowMessage(PlacedText(text, file_, line_));
+    }
+    bool Told() const { return told_; }
+    void ShowError(const std::string& text) override {
+        inner_.ShowError(PlacedText(text, file_, line_));
+    }
+
+private:
+    UserMessages& inner_;
+    const std::string& file_;
+    std::size_t line_;
+    bool told_ = false;
+};
+
+// The text of a file-system name as messages show it (Windows-1252).
+std::string DisplayName(const std::string& path) {
+    return ToWin1252(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+} // namespace
+
+std::string PlacedText(const std::string& text, const std::string& file, std::size_t line) {
+    if (HeadlessBatchStart::Active()) {
+        return DisplayName(file) + ":" + std::to_string(line) + ": " + text;
+    }
+    return text + " (line " + std::to_string(line) + " of " + DisplayName(file) + ")";
+}
+
 void WindowBatchTarget::Calculate() {
     pickerChanged_ = false; // Calculate replaces the result field's text first
-    window_.Calculate();
+    ProgramContext& context = window_.Context();
+    UserMessages& plain = context.Messages();
+    PlacedMessages placed(plain, file_, line_);
+    context.SetMessages(placed);
+    engineFailed_ = false;
+    try {
+        window_.Calculate();
+    } catch (...) {
+        context.SetMessages(plain);
+        throw;
+    }
+    context.SetMessages(plain);
+    engineFailed_ = placed.Told();
+}
+
+bool WindowBatchTarget::LastCalculationFailed() const {
+    return engineFailed_ || BatchTarget::LastCalculationFailed();
 }
 
 const ThelemicDate& WindowBatchTarget::LastThelemicDate() const {
@@ -84,26 +149,35 @@ namespace {
 
 // The file-system bytes of a name differ from its Windows-1252 text for names
 // outside ASCII; messages show the latter.
-void RenameInMessage(std::string& message, const char* pattern, const std::string& path) {
-    if (message == FormatMessage(pattern, path)) {
-        message =
-            FormatMessage(pattern, ToWin1252(QFile::decodeName(QByteArray::fromStdString(path))));
+void RenameInMessage(std::string& message, const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    const std::string shown = DisplayName(path);
+    for (auto at = message.find(path); at != std::string::npos;
+         at = message.find(path, at + shown.size())) {
+        message.replace(at, path.size(), shown);
     }
 }
 
 } // namespace
 
-void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
-                      const std::string& outputPath) {
+BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
+                              const std::string& outputPath) {
     WindowBatchTarget target(window);
     try {
-        RunBatch(inputPath, outputPath, target, window.Format(), QDate::currentDate().year());
+        const BatchSummary summary =
+            RunBatch(inputPath, outputPath, target, window.Format(), QDate::currentDate().year());
         target.Finish();
+        return summary;
+    } catch (const BatchRecordError& error) {
+        target.Finish();
+        throw Error(PlacedText(error.Text(), error.File(), error.Line()));
     } catch (const Error& error) {
         target.Finish();
         std::string message = error.what();
-        RenameInMessage(message, "Cannot open file %s", inputPath);
-        RenameInMessage(message, "Cannot create file %s", outputPath);
+        RenameInMessage(message, inputPath);
+        RenameInMessage(message, outputPath);
         throw Error(message);
     }
 }

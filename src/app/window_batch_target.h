@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/batch_target.h"
+#include "batch/run_batch.h"
 
 #include <string>
 
@@ -22,8 +23,11 @@ public:
     void SetLat(const std::string& latitude) override;
     std::string Long() const override;
     std::string Lat() const override;
+    std::string Zone() const override;
+    void BeginRecord(const std::string& file, std::size_t line) override;
     void Calculate() override;
     const ThelemicDate& LastThelemicDate() const override;
+    bool LastCalculationFailed() const override;
 
     // Ends the run: a picker set after the last Calculate (the record failed
     // before its calculation) shows the picker-change prompt in the result
@@ -34,6 +38,9 @@ private:
     void ShowPlace();
 
     MainWindow& window_;
+    std::string file_; // the record being converted, for the messages
+    std::size_t line_ = 0;
+    bool engineFailed_ = false; // the last Calculate told an engine failure
     // The pickers are set without their change signal, whose prompt Calculate
     // would overwrite at once; this notes a change that no Calculate followed.
     bool pickerChanged_ = false;
@@ -42,8 +49,13 @@ private:
 // The body of the main window's RunBatch: converts `inputPath` into
 // `outputPath` (file-system names, as QFile::encodeName gives them) with the
 // window's locale and the current year. A file error names the file as the
-// user typed it.
-void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
-                      const std::string& outputPath);
+// user typed it. What a record tells or raises says where: "FILE:LINE: TEXT"
+// on standard error (a batch without a display), "TEXT (line N of FILE)" in a
+// box.
+BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
+                              const std::string& outputPath);
+
+// A record's text with its place, in the form for where it is told.
+std::string PlacedText(const std::string& text, const std::string& file, std::size_t line);
 
 } // namespace nivor

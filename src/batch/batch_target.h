@@ -3,6 +3,7 @@
 #include "calc/thelemic_date.h"
 #include "platform/datetime.h"
 
+#include <cstddef>
 #include <string>
 
 namespace nivor {
@@ -25,6 +26,12 @@ public:
     virtual void SetLat(const std::string& latitude) = 0;
     virtual std::string Long() const = 0;
     virtual std::string Lat() const = 0;
+    virtual std::string Zone() const = 0;
+
+    // Called before each record's values are set: the input file as named and
+    // the record's line number (from 1), so that what the record's Calculate
+    // tells the user can say where it happened.
+    virtual void BeginRecord(const std::string& /*file*/, std::size_t /*line*/) {}
 
     // The whole Calculate command with all its effects on the windows. Raises
     // Error when the command fails; an engine's non-zero exit code is only
@@ -33,6 +40,12 @@ public:
 
     // The parts the last Calculate left.
     virtual const ThelemicDate& LastThelemicDate() const = 0;
+
+    // Whether the last Calculate's engine runs failed: by default when Sol or
+    // Luna is empty; a target that hears the engine's exit codes adds those.
+    virtual bool LastCalculationFailed() const {
+        return LastThelemicDate().Sol.empty() || LastThelemicDate().Luna.empty();
+    }
 };
 
 } // namespace nivor

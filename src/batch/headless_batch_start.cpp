@@ -13,6 +13,7 @@ namespace nivor {
 namespace {
 
 bool active = false;
+bool recordsFailed = false;
 
 bool IsSet(const char* value) {
     return value != nullptr && *value != '\0';
@@ -62,7 +63,11 @@ UserMessages* HeadlessBatchStart::Messages() {
 }
 
 int HeadlessBatchStart::ExitStatus(int loopStatus) const {
-    return loopStatus;
+    return active && (messages_.ErrorShown() || recordsFailed) ? 1 : loopStatus;
+}
+
+void HeadlessBatchStart::RecordsFailed() {
+    recordsFailed = true;
 }
 
 void HeadlessBatchStart::BatchFailed() {

@@ -49,6 +49,10 @@ public:
     // ends with status 1.
     static void BatchFailed();
 
+    // A command-line batch wrote every row, but some record's engine run
+    // failed: without a display the program ends with status 1.
+    static void RecordsFailed();
+
 private:
     StandardErrorMessages messages_;
 };

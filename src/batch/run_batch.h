@@ -1,42 +1,76 @@
 #pragma once
 
 #include "batch/batch_target.h"
+#include "platform/error.h"
 #include "platform/format_settings.h"
+
+#include <cstddef>
 
 #include <string>
 #include <vector>
 
 namespace nivor {
 
-// Converts a file of moments into a file of Thelemic dates. Each input line
-// holds, by comma-text rules, Info1, Info2, Date, Time, Zone, Longitude and
-// Latitude (further fields are dropped). For each line in turn the date and
-// time go to the pickers (read by the locale's rules in `format`; a two-digit
-// year or a date without a year take `currentYear`), the place to the option
-// values, Calculate runs, and the line's seven fields and the Anno, Sol, Luna
-// and Dies parts are kept, each followed by a comma. Afterwards Long and Lat
-// get back the texts they had before; Zone and the pickers keep the last
-// record's values. The output lines then replace the output file in one step
-// (a temporary file beside it is renamed over it), so the output may name the
-// input file.
+// An error that stopped a batch at one record: what() is "FILE:LINE: TEXT",
+// TEXT being the message of the error as the record raised it.
+class BatchRecordError : public Error {
+public:
+    BatchRecordError(const std::string& file, std::size_t line, const std::string& text);
+    const std::string& File() const { return file_; }
+    std::size_t Line() const { return line_; }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string file_;
+    std::size_t line_;
+    std::string text_;
+};
+
+// How a batch ended: the records converted, and those among them whose engine
+// runs failed (BatchTarget::LastCalculationFailed; the row is written all the
+// same).
+struct BatchSummary {
+    std::size_t records = 0;
+    std::size_t failed = 0;
+};
+
+// The largest batch input read (64 MiB).
+inline constexpr std::size_t kBatchInputLimit = 64u << 20;
+
+// Converts a file of moments into a file of Thelemic dates. The input must be
+// a regular file of at most kBatchInputLimit bytes; a UTF-8 byte order mark at
+// its start is skipped. Each input line holds, by comma-text rules, Info1,
+// Info2, Date, Time, Zone, Longitude and Latitude (further fields are
+// dropped). For each line in turn the date and time go to the pickers (read by
+// the locale's rules in `format`; a two-digit year or a date without a year
+// take `currentYear`), the place to the option values, Calculate runs, and the
+// line's seven fields and the Anno, Sol, Luna and Dies parts are kept, each
+// followed by a comma. Afterwards Zone, Long and Lat get back the texts they
+// had before; the pickers keep the last record's values. The output lines
+// then replace the output file in one step (by WriteTextLinesAtomic's rules),
+// so the output may name the input file; "-" is standard output.
 //
 // Stops at the first failure by raising Error, leaving the output file as it
 // was and the controls as the failing record set them:
-//   "Cannot open file %s"             the input cannot be read (nothing changed)
-//   "List index out of bounds (%d)"   a line has fewer than seven fields; %d is
-//                                     the first missing position of 2 to 6
-//   "'%s' is not a valid date"        field 3; likewise "... valid time", field 4
-//   the date errors of CheckCalculableDate, before the date reaches the target
-//   any error that Calculate raises
-//   "Cannot create file %s"           the output cannot be written (Long and
-//                                     Lat are already restored)
-void RunBatch(const std::string& inputPath, const std::string& outputPath, BatchTarget& target,
-              const FormatSettings& format, int currentYear);
+//   "Cannot open file %s: REASON", "%s is not a regular file", "%s is too
+//                                     large"  the input (nothing changed)
+//   "FILE:LINE: the line holds a NUL byte"  (nothing changed)
+//   "FILE:LINE: The line has fewer than seven fields."
+//   "FILE:LINE: '%s' is not a valid date"    field 3; likewise "... valid time"
+//   "FILE:LINE: " and the date errors of CheckCalculableDate, before the date
+//                                     reaches the target
+//   "FILE:LINE: " and any error that Calculate raises
+//   "Cannot create file %s"           the output cannot be written (the place
+//                                     is already restored)
+// The record errors are BatchRecordError.
+BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPath,
+                      BatchTarget& target, const FormatSettings& format, int currentYear);
 
 // One output line: the first seven fields, then the four parts, each followed
-// by a comma. A value holding a comma or a double quote is written quoted,
-// inner quotes doubled, so that it never splits or shifts the row; every other
-// value, blanks included, stands as it is.
+// by a comma. An echoed input value holding a comma, a double quote, a blank
+// or a control byte (1 to 32) is written quoted, inner quotes doubled, so that
+// the row reads back with the same fields; the four parts are quoted only for
+// a comma or a double quote, so ordinary rows keep their bytes.
 std::string BatchOutputLine(const std::vector<std::string>& fields, const ThelemicDate& parts);
 
 } // namespace nivor

@@ -5,7 +5,11 @@
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace nivor {
@@ -17,7 +21,19 @@ namespace {
 // 32, or 127) would let it add switches of its own ("93W21 /os ../x"), so such
 // a text is refused before anything is written. Its value is the engine's to
 // judge.
-void CheckPlaceToken(const std::string& text, const char* pattern) {
+// Blanks at either end of a place text (a spreadsheet's "6 ") cannot add a
+// switch, so they are dropped rather than refused.
+std::string TrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Returns the text without blanks at either end; the message names it as given.
+std::string CheckedPlaceToken(const std::string& given, const char* pattern) {
+    const std::string text = TrimBlanks(given);
     bool valid = !text.empty();
     for (char c : text) {
         unsigned char byte = static_cast<unsigned char>(c);
@@ -26,8 +42,9 @@ void CheckPlaceToken(const std::string& text, const char* pattern) {
         }
     }
     if (!valid) {
-        throw Error(FormatMessage(pattern, text));
+        throw Error(FormatMessage(pattern, given));
     }
+    return text;
 }
 
 // Options are written in the engine's set forms ("=" on, "_" off), never as
@@ -64,9 +81,9 @@ std::string JobOutputName(AstrologJob job, const std::string& riseSetName) {
 std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& moment,
                                          const std::string& outputName, const OptionValues& options,
                                          const std::string& dateOrderSwitch) {
-    CheckPlaceToken(moment.Zone, "Invalid time zone: '%s'");
-    CheckPlaceToken(moment.Longitude, "Invalid longitude: '%s'");
-    CheckPlaceToken(moment.Latitude, "Invalid latitude: '%s'");
+    const std::string zone = CheckedPlaceToken(moment.Zone, "Invalid time zone: '%s'");
+    const std::string longitude = CheckedPlaceToken(moment.Longitude, "Invalid longitude: '%s'");
+    const std::string latitude = CheckedPlaceToken(moment.Latitude, "Invalid latitude: '%s'");
 
     char minute[16];
     std::snprintf(minute, sizeof minute, "%.2d", static_cast<int>(moment.Minute));
@@ -74,8 +91,8 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
     lines.push_back("@0102  ; Astrolog chart info.");
     lines.push_back("/qb " + std::to_string(moment.Month) + " " + std::to_string(moment.Day) + " " +
                     std::to_string(moment.Year) + " " + std::to_string(moment.Hour) + ":" + minute +
-                    moment.Meridiem + (options.DaylightTime == 1 ? " DT " : " ST ") + moment.Zone +
-                    " " + moment.Longitude + " " + moment.Latitude);
+                    moment.Meridiem + (options.DaylightTime == 1 ? " DT " : " ST ") + zone + " " +
+                    longitude + " " + latitude);
     lines.push_back("/os " + JobOutputName(job, outputName));
 
     switch (job) {
@@ -110,9 +127,64 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
     return lines;
 }
 
-std::string AstrologCommandLine() {
-    const char* launcher = FileExists("astrolog.exe.pif") ? "astrolog.exe.pif" : "astrolog.exe";
-    return std::string(launcher) + " -i input.txt";
+namespace {
+
+constexpr const char* kLauncher = "astrolog.exe.pif";
+
+std::mutex launcherMutex;
+std::string lastIgnoredReason;
+bool ignoredReasonPrinted = false;
+std::atomic<long long> engineTimeLimit{60'000};
+
+// Why the launcher in the current folder may not be run, or empty when it may.
+std::string LauncherDistrust(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) {
+        return "it is not a regular file";
+    }
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        return "it belongs to another user";
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "others may write to it";
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string AstrologCommandLine(std::string* ignoredReason) {
+    std::string reason;
+    bool useLauncher = false;
+    struct stat st {};
+    if (::lstat(kLauncher, &st) == 0) {
+        struct stat target {};
+        if (::stat(kLauncher, &target) != 0) {
+            reason = "its link leads nowhere";
+        } else {
+            reason = LauncherDistrust(target);
+        }
+        useLauncher = reason.empty();
+        if (!reason.empty()) {
+            reason = std::string(kLauncher) + " is ignored: " + reason;
+        }
+    }
+    if (ignoredReason != nullptr) {
+        *ignoredReason = reason;
+    }
+    return std::string(useLauncher ? kLauncher : "astrolog.exe") + " -i input.txt";
+}
+
+std::string IgnoredLauncherReason() {
+    const std::lock_guard<std::mutex> hold(launcherMutex);
+    return lastIgnoredReason;
+}
+
+std::chrono::milliseconds EngineTimeLimit() {
+    return std::chrono::milliseconds(engineTimeLimit.load());
+}
+
+void SetEngineTimeLimit(std::chrono::milliseconds limit) {
+    engineTimeLimit.store(limit.count());
 }
 
 std::string EngineMissingMessage(const std::string& program) {
@@ -134,7 +206,17 @@ AstrologBridge::AstrologBridge(const OptionValues& options, const std::string& d
 
 void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
                                     const std::string& outputName) const {
-    const std::string commandLine = AstrologCommandLine();
+    std::string ignoredReason;
+    const std::string commandLine = AstrologCommandLine(&ignoredReason);
+    {
+        const std::lock_guard<std::mutex> hold(launcherMutex);
+        lastIgnoredReason = ignoredReason;
+        if (!ignoredReason.empty() && !ignoredReasonPrinted) {
+            ignoredReasonPrinted = true;
+            std::fprintf(stderr, "nivor: %s\n", ignoredReason.c_str());
+            std::fflush(stderr);
+        }
+    }
     const std::vector<std::string> lines =
         SwitchFileLines(job, moment, outputName, options_, dateOrderSwitch_);
     // Every run rewrites the same switch file. Truncating the old one makes
@@ -144,7 +226,12 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     DeleteFileIfExists(switchFile);
     WriteTextLines(switchFile, lines);
 
-    const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineFolder);
+    const std::chrono::milliseconds limit = EngineTimeLimit();
+    const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineFolder, limit);
+    if (result.timedOut) {
+        throw Error(FormatMessage("Astrolog did not finish within %d seconds",
+                                  static_cast<long long>((limit.count() + 999) / 1000)));
+    }
     // A missing engine is told once per run of the program; the readers
     // handle the missing listings. One found that could not be started, or a
     // wait that did not end with the child, says nothing.
@@ -153,7 +240,12 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
         messages_.ShowMessage(EngineMissingMessage(commandLine.substr(0, commandLine.find(' '))));
     }
     if (result.started && result.exited && result.exitCode != 0) {
-        messages_.ShowMessage("Astrolog return code " + std::to_string(result.exitCode));
+        std::string text = "Astrolog return code " + std::to_string(result.exitCode);
+        const std::string reason = FirstErrorLine(result.errorText);
+        if (!reason.empty()) {
+            text += ": " + reason;
+        }
+        messages_.ShowMessage(text);
     }
 }
 

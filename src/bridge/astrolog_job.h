@@ -2,6 +2,7 @@
 
 #include "settings/option_values.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,25 +49,44 @@ std::string JobOutputName(AstrologJob job, const std::string& riseSetName);
 
 // The switch file's lines (without line ends) for one run; `outputName` is
 // the file name of a RiseSet job (the other jobs name their own, as
-// JobOutputName gives). Raises Error("Invalid time zone: '%s'") (likewise
-// "Invalid longitude: '%s'", "Invalid latitude: '%s'", checked in that order)
-// when a place text is empty or holds a blank or a control byte (below 32, or
+// JobOutputName gives). Blanks and tabs at either end of a place text are
+// dropped first; Raises Error("Invalid time zone: '%s'") (likewise "Invalid
+// longitude: '%s'", "Invalid latitude: '%s'", checked in that order) when a
+// place text is then empty or holds a blank or a control byte (below 32, or
 // 127), since it would shift or add switches.
 std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& moment,
                                          const std::string& outputName, const OptionValues& options,
                                          const std::string& dateOrderSwitch);
 
-// "astrolog.exe.pif -i input.txt" when that file exists in the current folder,
-// else "astrolog.exe -i input.txt"; tested anew at every run.
-std::string AstrologCommandLine();
+// "astrolog.exe.pif -i input.txt" when that file exists in the current folder
+// and may be trusted, else "astrolog.exe -i input.txt"; tested anew at every
+// run. A launcher is trusted when it is (after links) a regular file owned by
+// the user running the program or by root, and not writable by group or
+// others: anyone could have put a file there (an unpacked archive, a shared
+// folder). An untrusted one is ignored, and `ignoredReason` (when given) gets
+// why ("astrolog.exe.pif is ignored: ..."); otherwise it is left empty.
+std::string AstrologCommandLine(std::string* ignoredReason = nullptr);
+
+// The reason the last run ignored astrolog.exe.pif, or empty. The bridge
+// prints it on standard error the first time; the main window shows it once
+// in its status bar.
+std::string IgnoredLauncherReason();
+
+// How long one engine run may take before it is killed and the command fails
+// with Error("Astrolog did not finish within %d seconds"); tests shorten it.
+std::chrono::milliseconds EngineTimeLimit();
+void SetEngineTimeLimit(std::chrono::milliseconds limit);
 
 // Runs the engine once: writes "input.txt" in the place's folder
 // (Error("Cannot create file %s") ends the run before the engine starts),
 // starts the engine hidden in the place's engine folder and waits. A non-zero
-// exit code is shown as "Astrolog return code N". An engine that is not found
-// shows EngineMissingMessage when `engineMissingTold` is given and still
-// false (and sets it), else nothing; one found that cannot be started shows
-// nothing. Options and DateOrderSwitch are read afresh at every run.
+// exit code is shown as "Astrolog return code N", followed by ": " and the
+// engine's first line on standard error (at most 200 bytes) when it wrote one.
+// An engine that is not found shows EngineMissingMessage when
+// `engineMissingTold` is given and still false (and sets it), else nothing;
+// one found that cannot be started shows nothing. A run past
+// EngineTimeLimit() is killed and raises Error. Options and DateOrderSwitch
+// are read afresh at every run.
 class AstrologBridge {
 public:
     AstrologBridge(const OptionValues& options, const std::string& dateOrderSwitch,

@@ -194,6 +194,27 @@ void DeleteAstrologOutputs(const std::string& folder) {
     }
 }
 
+void ReadChartSigns(const std::vector<std::string>& lines, int signDegrees, std::string& dateText,
+                    ThelemicDate& parts) {
+    for (const std::string& line : lines) {
+        const bool sun = BeginsWith(line, "Sun");
+        if (!sun && !BeginsWith(line, "Moon")) {
+            continue;
+        }
+        std::string sign;
+        if (signDegrees == 0) {
+            sign = SignName(Columns(line, 9, 3));
+            dateText += (sun ? " Sol in " : ", Luna in ") + sign;
+        } else if (signDegrees == 1) {
+            sign = Columns(line, 7, 2) + "\xB0 " + SignName(Columns(line, 9, 3));
+            dateText += (sun ? " Sol " : ", Luna ") + sign;
+        } else {
+            continue;
+        }
+        (sun ? parts.Sol : parts.Luna) = sign;
+    }
+}
+
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
@@ -244,24 +265,13 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
         }
         for (const std::string& line : listing) {
             const bool sun = BeginsWith(line, "Sun");
-            if (!sun && !BeginsWith(line, "Moon")) {
-                continue;
+            if (sun || BeginsWith(line, "Moon")) {
+                (sun ? state.SolAt : state.LunaAt) =
+                    SignPosition{SignName(Columns(line, 9, 3)), Number(Columns(line, 7, 2)),
+                                 Number(Columns(line, 12, 2))};
             }
-            (sun ? state.SolAt : state.LunaAt) =
-                SignPosition{SignName(Columns(line, 9, 3)), Number(Columns(line, 7, 2)),
-                             Number(Columns(line, 12, 2))};
-            std::string sign;
-            if (options.SignDegrees == 0) {
-                sign = SignName(Columns(line, 9, 3));
-                dateText += (sun ? " Sol in " : ", Luna in ") + sign;
-            } else if (options.SignDegrees == 1) {
-                sign = Columns(line, 7, 2) + "\xB0 " + SignName(Columns(line, 9, 3));
-                dateText += (sun ? " Sol " : ", Luna ") + sign;
-            } else {
-                continue;
-            }
-            (sun ? parts.Sol : parts.Luna) = sign;
         }
+        ReadChartSigns(listing, options.SignDegrees, dateText, parts);
     }
 
     const int weekday = DayOfWeek(date);

@@ -73,6 +73,13 @@ void CheckCalculableDate(int year, int month, int day);
 // risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `folder`.
 void DeleteAstrologOutputs(const std::string& folder = kAstrologFolder);
 
+// The chart listing's Sun and Moon lines (a line beginning "Sun" or "Moon"):
+// each appends its sign to `dateText` and sets parts.Sol or parts.Luna, by
+// SignDegrees (0: " Sol in Taurus", 1: " Sol  6\xB0 Taurus"; other values
+// add nothing); the last such line wins.
+void ReadChartSigns(const std::vector<std::string>& lines, int signDegrees, std::string& dateText,
+                    ThelemicDate& parts);
+
 // The calculation behind the Calculate command, after the window shows
 // "- Please wait -": deletes the old listings, decodes the picked date and time
 // into state.CurrentMoment and state.NextDay, forms the year (the errors of

@@ -1,7 +1,9 @@
 #include "calc/program_context.h"
 #include "hours/planetary_hours_window.h"
+#include "platform/folder_lock.h"
 #include "widgets/qt_datetime.h"
 
+#include <QCoreApplication>
 #include <QDate>
 
 namespace nivor {
@@ -17,6 +19,11 @@ void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, Da
         context.WorkingFolder(),
         context.Zones(),
     };
+    // The rise and set runs and their reading hold the working folder as a
+    // calculation does.
+    const FolderLock hold(context.WorkingFolder(), [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     window.ShowPlanetaryHours(input, caption);
 }
 

@@ -1,13 +1,18 @@
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -166,7 +171,7 @@ struct SpawnSetup {
         }
     }
 
-    bool Prepare(const std::string& childFolder) {
+    bool Prepare(const std::string& childFolder, int errorPipe) {
         actionsReady = posix_spawn_file_actions_init(&actions) == 0;
         attributesReady = posix_spawnattr_init(&attributes) == 0;
         if (!actionsReady || !attributesReady) {
@@ -181,6 +186,11 @@ struct SpawnSetup {
             posix_spawn_file_actions_addchdir_np(&actions, childFolder.c_str()) != 0) {
             return false;
         }
+        // Standard error goes to the parent's pipe.
+        if (errorPipe >= 0 &&
+            posix_spawn_file_actions_adddup2(&actions, errorPipe, STDERR_FILENO) != 0) {
+            return false;
+        }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
         // No inherited handles beyond the standard three.
         if (posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) != 0) {
@@ -193,14 +203,144 @@ struct SpawnSetup {
         sigset_t none;
         sigfillset(&all);
         sigemptyset(&none);
+        // Its own process group, so that a child past its time limit is
+        // ended together with whatever it started.
         return posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
                posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-               posix_spawnattr_setflags(&attributes,
-                                        POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+               posix_spawnattr_setpgroup(&attributes, 0) == 0 &&
+               posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF |
+                                                         POSIX_SPAWN_SETSIGMASK |
+                                                         POSIX_SPAWN_SETPGROUP) == 0;
     }
 };
 
+// A pipe whose ends close when it goes out of scope.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            // Read without waiting; the child's end is what the wait follows.
+            ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() {
+        CloseRead();
+        CloseWrite();
+    }
+    void CloseRead() {
+        if (read >= 0) {
+            ::close(read);
+            read = -1;
+        }
+    }
+    void CloseWrite() {
+        if (write >= 0) {
+            ::close(write);
+            write = -1;
+        }
+    }
+};
+
+std::int64_t NowMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+constexpr std::size_t kErrorTextLimit = 4096;
+
+// Reads what is in the pipe now, without waiting; false once it is closed.
+bool DrainPipe(int fd, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            return errno == EINTR || errno == EAGAIN;
+        }
+        if (n == 0) {
+            return false;
+        }
+        if (text.size() < kErrorTextLimit) {
+            text.append(buffer,
+                        std::min(static_cast<std::size_t>(n), kErrorTextLimit - text.size()));
+        }
+    }
+}
+
+// A descriptor that becomes readable when the child ends (-1 where the system
+// has none).
+int ChildEndDescriptor(pid_t child) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+    (void)child;
+    return -1;
+#endif
+}
+
+// Waits until the child has ended and been reaped, reading its standard error
+// meanwhile; false when the deadline came first. The wait wakes at the child's
+// end itself (not when its standard error closes, which a child it started
+// may keep open), so an ordinary run costs no polling.
+bool WaitReadingErrors(pid_t child, int errorFd, std::int64_t deadline, std::string& text,
+                       int& status) {
+    const int endFd = ChildEndDescriptor(child);
+    bool pipeOpen = true;
+    bool ended = false;
+    long pauseMilliseconds = 1;
+    while (!ended) {
+        const pid_t waited = ::waitpid(child, &status, WNOHANG);
+        if (waited == child || (waited < 0 && errno != EINTR)) {
+            ended = true;
+            break;
+        }
+        const std::int64_t left = deadline - NowMilliseconds();
+        if (left <= 0) {
+            break;
+        }
+        pollfd entries[2];
+        nfds_t count = 0;
+        if (pipeOpen) {
+            entries[count++] = pollfd{errorFd, POLLIN, 0};
+        }
+        if (endFd >= 0) {
+            entries[count++] = pollfd{endFd, POLLIN, 0};
+        }
+        // Without a child-end descriptor the pipe's end or short pauses tell.
+        const long wait = endFd >= 0 ? std::min<std::int64_t>(left, 1000)
+                                     : std::min<std::int64_t>(left, pauseMilliseconds);
+        if (endFd < 0 && !pipeOpen) {
+            pauseMilliseconds = std::min(pauseMilliseconds * 2, 20L);
+        }
+        const int ready = ::poll(entries, count, static_cast<int>(wait));
+        if (ready > 0 && pipeOpen && (entries[0].revents & (POLLIN | POLLHUP)) != 0) {
+            pipeOpen = DrainPipe(errorFd, text);
+        }
+    }
+    if (endFd >= 0) {
+        ::close(endFd);
+    }
+    if (ended && pipeOpen) {
+        DrainPipe(errorFd, text); // what it wrote before its end
+    }
+    return ended;
+}
+
 } // namespace
+
+std::string FirstErrorLine(const std::string& errorText, std::size_t maxLength) {
+    std::string line = errorText.substr(0, errorText.find_first_of("\r\n"));
+    if (line.size() > maxLength) {
+        line.resize(maxLength);
+    }
+    return line;
+}
 
 // Read once: every engine run looks for the engine here first, and a fresh
 // reading could not give a better answer later (after a rename or a removal
@@ -231,7 +371,8 @@ std::vector<std::string> ProgramSearchFolders() {
     return folders;
 }
 
-ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string& childFolder) {
+ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string& childFolder,
+                               std::chrono::milliseconds timeLimit) {
     ProcessResult result;
     const std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty()) {
@@ -253,8 +394,9 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
     }
     argv.push_back(nullptr);
 
+    Pipe errors;
     SpawnSetup setup;
-    if (!setup.Prepare(childFolder)) {
+    if (errors.read < 0 || !setup.Prepare(childFolder, errors.write)) {
         return result;
     }
     pid_t child = 0;
@@ -272,13 +414,18 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
         return result;
     }
     result.started = true;
+    errors.CloseWrite();
 
+    const std::int64_t deadline = NowMilliseconds() + timeLimit.count();
     int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited != child) {
+    const bool finished = WaitReadingErrors(child, errors.read, deadline, result.errorText, status);
+    if (!finished) {
+        ::kill(-child, SIGKILL);
+        pid_t waited;
+        do {
+            waited = ::waitpid(child, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        result.timedOut = true;
         return result;
     }
     if (WIFEXITED(status)) {

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace nivor {
 
 struct ProcessResult {
-    bool found = true;    // false: no executable file of that name was found
-    bool started = false; // false: the program was not found or could not start
-    bool exited = false;  // true when the wait ended with the child's end
-    int exitCode = 0;     // the child's exit code; 128 + N when ended by signal N
+    bool found = true;     // false: no executable file of that name was found
+    bool started = false;  // false: the program was not found or could not start
+    bool exited = false;   // true when the wait ended with the child's end
+    int exitCode = 0;      // the child's exit code; 128 + N when ended by signal N
+    bool timedOut = false; // true when the child ran past the time limit and was killed
+    std::string errorText; // the start of what the child wrote to standard error
 };
+
+// How long a child may run before RunHiddenAndWait kills it.
+inline constexpr std::chrono::milliseconds kChildTimeLimit{60'000};
 
 // Runs a command line as a hidden child and blocks until it ends. The words of
 // the command line are separated by blanks (a part in double quotes may hold
@@ -20,9 +26,13 @@ struct ProcessResult {
 // and gets no terminal input (standard input is /dev/null); its current folder
 // is `childFolder`, or this process's own when that is empty. Only an
 // executable file counts as found. A text file without a "#!" line runs in
-// /bin/sh, as a shell would run it.
+// /bin/sh, as a shell would run it. The child's standard error is captured
+// (its first 4 KiB are kept in errorText, the rest is read and dropped). A
+// child still running after `timeLimit` is killed (SIGKILL) and reported with
+// timedOut.
 ProcessResult RunHiddenAndWait(const std::string& commandLine,
-                               const std::string& childFolder = std::string());
+                               const std::string& childFolder = std::string(),
+                               std::chrono::milliseconds timeLimit = kChildTimeLimit);
 
 // Where a program named without a "/" is looked for, in this order: the folder
 // of the running program, "libexec/nivor/" beside that folder's parent (an
@@ -30,6 +40,10 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine,
 // folder ("./"), then each folder of PATH (an empty entry being the current
 // folder). Each ends in "/".
 std::vector<std::string> ProgramSearchFolders();
+
+// The first line of a child's standard error, without its line break, cut to
+// at most `maxLength` bytes; empty when there is none.
+std::string FirstErrorLine(const std::string& errorText, std::size_t maxLength = 200);
 
 // The folder of the running program file, ending in "/" (read once, at the
 // first call).

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -119,15 +120,46 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A name for a temporary file beside `path` that no other writer uses.
+// A name for a temporary file beside `path` that no other writer uses. It is
+// the file's name with a dot before and a suffix after, the name cut short
+// where that would pass the longest file name allowed (255 bytes), so that a
+// temporary fits whenever the file's own name does.
 std::string TemporaryName(const std::string& path, int attempt) {
     static std::atomic<unsigned> counter{0};
     static const unsigned long long salt = std::random_device{}();
+    constexpr std::size_t kNameMax = 255;
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string((salt + attempt) % 1'000'000);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(counter++) + "-" +
+                               std::to_string((salt + attempt) % 1'000'000);
+    if (1 + name.size() + suffix.size() > kNameMax) {
+        name.resize(kNameMax - 1 - suffix.size());
+    }
+    return folder + "." + name + suffix;
+}
+
+// Writes `bytes` into the existing file itself: for what is no regular file (a
+// FIFO, a terminal, a device) and for a regular file in a folder that may not
+// be written. A regular file is cut to the new length and synced.
+bool WriteInPlace(const std::string& target, std::string_view bytes, bool regular) {
+    FileDescriptor fd(OpenRetrying(target.c_str(), O_WRONLY | (regular ? O_TRUNC : 0)));
+    if (!fd.Valid() || !WriteAll(fd.Get(), bytes)) {
+        return false;
+    }
+    if (regular && ::fsync(fd.Get()) != 0) {
+        return false;
+    }
+    return fd.Close();
+}
+
+bool FolderWritable(const std::string& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -171,14 +203,64 @@ bool FileExists(const std::string& path) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
-    FileDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
+    FileDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK));
+    if (!fd.Valid()) {
+        throw Error(CannotOpenMessage(path, errno));
+    }
     struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        throw Error(CannotOpenMessage(path, errno));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        throw Error(CannotOpenMessage(path, EISDIR));
+    }
     std::string bytes;
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode) ||
-        !ReadAll(fd.Get(), bytes)) {
-        throw Error(FormatMessage("Cannot open file %s", path));
+    if (!ReadAll(fd.Get(), bytes)) {
+        throw Error(CannotOpenMessage(path, errno));
     }
     return SplitLines(bytes);
+}
+
+std::string CannotOpenMessage(const std::string& path, int error) {
+    return FormatMessage("Cannot open file %s", path) + ": " + Reason(error);
+}
+
+std::string ReadRegularFile(const std::string& path, std::size_t limit) {
+    // Opened without waiting, so that a FIFO cannot block the program before
+    // it is known to be one.
+    FileDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK));
+    if (!fd.Valid()) {
+        throw Error(CannotOpenMessage(path, errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        throw Error(CannotOpenMessage(path, errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw Error(FormatMessage("%s is not a regular file", path));
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        throw Error(FormatMessage("%s is too large", path));
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Error(CannotOpenMessage(path, errno));
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) { // it grew while being read
+            throw Error(FormatMessage("%s is too large", path));
+        }
+    }
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
@@ -189,6 +271,12 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
 }
 
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines) {
+    if (path == "-") {
+        if (!WriteAll(STDOUT_FILENO, JoinLines(lines))) {
+            throw Error(FormatMessage("Cannot create file %s", path));
+        }
+        return;
+    }
     if (!ReplaceFileAtomic(path, JoinLines(lines))) {
         throw Error(FormatMessage("Cannot create file %s", path));
     }
@@ -201,11 +289,20 @@ bool ReplaceFileAtomic(const std::string& path, std::string_view bytes) {
     const std::string target = ResolveTarget(path);
 
     // An existing file that may not be written stays as it is, as it would
-    // with a write in place; a folder is never replaced.
+    // with a write in place; a folder is never replaced. What is not a regular
+    // file (a FIFO, a terminal, a device) is written into, never replaced: its
+    // reader or the device gets the bytes. A regular file whose folder may not
+    // be written is rewritten in place.
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
         return false;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return WriteInPlace(target, bytes, false);
+    }
+    if (exists && !FolderWritable(FolderOf(target))) {
+        return WriteInPlace(target, bytes, true);
     }
 
     std::string temporary;

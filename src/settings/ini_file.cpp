@@ -3,12 +3,13 @@
 #include "platform/error.h"
 #include "platform/text_file.h"
 
+#include <cerrno>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -19,28 +20,47 @@ namespace {
 constexpr std::size_t kMaxValueLength = 1023;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-enum class FileState { Missing, Read, Unreadable };
+enum class FileState { Missing, Read, Unreadable, NotRegular, TooLarge };
 
-// The whole file as bytes. A folder or a file that cannot be read is
-// Unreadable; a missing file (or a path through a missing folder) is Missing.
+// The whole file as bytes. A missing file (or a path through a missing folder)
+// is Missing; what is no regular file (a FIFO, a device, a folder) is
+// NotRegular and one longer than kIniFileLimit is TooLarge, both found without
+// waiting or reading; a file that cannot be read is Unreadable.
 FileState ReadFileBytes(const std::string& path, std::string& bytes) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return FileState::Missing;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
     }
-    if (ec || std::filesystem::is_directory(status)) {
-        return FileState::Unreadable;
+    struct stat st {};
+    FileState state = FileState::Read;
+    if (::fstat(fd, &st) != 0) {
+        state = FileState::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        state = FileState::NotRegular;
+    } else if (static_cast<unsigned long long>(st.st_size) > kIniFileLimit) {
+        state = FileState::TooLarge;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return FileState::Unreadable;
+    char buffer[65536];
+    while (state == FileState::Read) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno != EINTR) {
+                state = FileState::Unreadable;
+            }
+        } else if (n == 0) {
+            break;
+        } else {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > kIniFileLimit) {
+                state = FileState::TooLarge;
+            }
+        }
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return FileState::Unreadable;
-    }
-    return FileState::Read;
+    ::close(fd);
+    return state;
 }
 
 bool IsBlank(char c) {
@@ -263,6 +283,57 @@ std::optional<int> ParseInt32(std::string_view text) {
 
 } // namespace
 
+std::string IniTextValue(std::string_view bytes, const std::string& section, const std::string& key,
+                         const std::string& def) {
+    IniText ini = SplitIniText(bytes);
+    KeyLocation location = FindKey(ini, section, key);
+    if (!location.keyFound) {
+        return def;
+    }
+    const std::string& line = ini.lines[location.keyLine].text;
+    return DecodeValue(std::string_view(line).substr(KeyOf(line)->valueStart));
+}
+
+std::string IniTextWithValues(std::string_view bytes, const std::string& section,
+                              const IniValues& values) {
+    IniText ini = SplitIniText(bytes);
+    std::string lineEnd = "\r\n";
+    for (const IniLine& line : ini.lines) {
+        if (!line.end.empty()) {
+            lineEnd = line.end;
+            break;
+        }
+    }
+    for (const auto& [key, value] : values) {
+        const std::string encoded = EncodeValue(value);
+        KeyLocation location = FindKey(ini, section, key);
+        if (location.keyFound) {
+            IniLine& line = ini.lines[location.keyLine];
+            line.text = line.text.substr(0, KeyOf(line.text)->valueStart) + encoded;
+        } else if (location.sectionFound) {
+            IniLine& last = ini.lines[location.lastLine];
+            if (last.end.empty()) {
+                last.end = lineEnd;
+            }
+            ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(location.lastLine) + 1,
+                             IniLine{key + '=' + encoded, lineEnd});
+        } else {
+            if (!ini.lines.empty() && ini.lines.back().end.empty()) {
+                ini.lines.back().end = lineEnd;
+            }
+            ini.lines.push_back({'[' + section + ']', lineEnd});
+            ini.lines.push_back({key + '=' + encoded, lineEnd});
+        }
+    }
+
+    std::string out = ini.bom;
+    for (const IniLine& line : ini.lines) {
+        out += line.text;
+        out += line.end;
+    }
+    return out;
+}
+
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
@@ -271,13 +342,7 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     if (ReadFileBytes(path_, bytes) != FileState::Read) {
         return def;
     }
-    IniText ini = SplitIniText(bytes);
-    KeyLocation location = FindKey(ini, section, key);
-    if (!location.keyFound) {
-        return def;
-    }
-    const std::string& line = ini.lines[location.keyLine].text;
-    return DecodeValue(std::string_view(line).substr(KeyOf(line)->valueStart));
+    return IniTextValue(bytes, section, key, def);
 }
 
 int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
@@ -292,52 +357,29 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+void IniFile::WriteValues(const std::string& section, const IniValues& values) const {
+    std::string bytes;
+    switch (ReadFileBytes(path_, bytes)) {
+    case FileState::Missing:
+    case FileState::Read:
+        break;
+    case FileState::NotRegular:
+        throw Error(FormatMessage("%s is not a regular file", path_));
+    case FileState::TooLarge:
+        throw Error(FormatMessage("%s is too large", path_));
+    case FileState::Unreadable:
+        // A file that is there but cannot be read is left alone rather than
+        // replaced by one that holds only these keys.
+        throw Error(FormatMessage("Unable to write to %s", path_));
+    }
+    if (!ReplaceFileAtomic(path_, IniTextWithValues(bytes, section, values))) {
+        throw Error(FormatMessage("Unable to write to %s", path_));
+    }
+}
+
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) const {
-    const std::string failure = FormatMessage("Unable to write to %s", path_);
-    std::string bytes;
-    // A file that is there but cannot be read is left alone rather than
-    // replaced by one that holds only this key.
-    if (ReadFileBytes(path_, bytes) == FileState::Unreadable) {
-        throw Error(failure);
-    }
-    IniText ini = SplitIniText(bytes);
-    std::string lineEnd = "\r\n";
-    for (const IniLine& line : ini.lines) {
-        if (!line.end.empty()) {
-            lineEnd = line.end;
-            break;
-        }
-    }
-    const std::string encoded = EncodeValue(value);
-
-    KeyLocation location = FindKey(ini, section, key);
-    if (location.keyFound) {
-        IniLine& line = ini.lines[location.keyLine];
-        line.text = line.text.substr(0, KeyOf(line.text)->valueStart) + encoded;
-    } else if (location.sectionFound) {
-        IniLine& last = ini.lines[location.lastLine];
-        if (last.end.empty()) {
-            last.end = lineEnd;
-        }
-        ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(location.lastLine) + 1,
-                         IniLine{key + '=' + encoded, lineEnd});
-    } else {
-        if (!ini.lines.empty() && ini.lines.back().end.empty()) {
-            ini.lines.back().end = lineEnd;
-        }
-        ini.lines.push_back({'[' + section + ']', lineEnd});
-        ini.lines.push_back({key + '=' + encoded, lineEnd});
-    }
-
-    std::string out = ini.bom;
-    for (const IniLine& line : ini.lines) {
-        out += line.text;
-        out += line.end;
-    }
-    if (!ReplaceFileAtomic(path_, out)) {
-        throw Error(failure);
-    }
+    WriteValues(section, {{key, value}});
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) const {

@@ -16,6 +16,14 @@ namespace {
 constexpr const char* kSection = "nivor";
 constexpr const char* kFileName = "Nivor.ini";
 
+std::string Number(int value) {
+    return std::to_string(value);
+}
+
+std::string Flag(bool value) {
+    return value ? "1" : "0";
+}
+
 } // namespace
 
 std::string SettingsFilePath() {
@@ -50,8 +58,12 @@ SettingsFile::SettingsFile(std::string path) : ini_(std::move(path)) {}
 
 void SettingsFile::LoadOptionValues(OptionValues& values) const {
     const OptionValues fresh;
+    // An index of -1 (what an out-of-range stored value comes to) would reach
+    // the engine as a switch it refuses, or leave a result empty; the option
+    // takes its default instead.
     auto index = [&](const char* key, int def, int items) {
-        return IndexFromStored(ini_.ReadInteger(kSection, key, def), items);
+        const int stored = IndexFromStored(ini_.ReadInteger(kSection, key, def), items);
+        return stored == -1 ? def : stored;
     };
     values.DateFormat = index("DateFormat", fresh.DateFormat, kDateFormatItems);
     values.TimeFormat = index("TimeFormat", fresh.TimeFormat, kTimeFormatItems);
@@ -74,25 +86,29 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
 }
 
 void SettingsFile::SaveOptionValues(const OptionValues& values) const {
-    ini_.WriteInteger(kSection, "DateFormat", values.DateFormat);
-    ini_.WriteInteger(kSection, "TimeFormat", values.TimeFormat);
-    ini_.WriteInteger(kSection, "Lines", values.Lines);
-    ini_.WriteInteger(kSection, "Format", values.YearFormat);
-    ini_.WriteInteger(kSection, "Time", values.DaylightTime);
-    ini_.WriteInteger(kSection, "Aspect", values.SignDegrees);
-    ini_.WriteInteger(kSection, "Zodiac", values.Zodiac);
-    ini_.WriteInteger(kSection, "House System", values.HouseSystem);
-    ini_.WriteInteger(kSection, "Basic", values.YearWord);
-    ini_.WriteBool(kSection, "Clear", values.ClearOutput);
-    ini_.WriteBool(kSection, "Wheel Chart", values.WheelChart);
-    ini_.WriteBool(kSection, "Aspect Charts", values.AspectCharts);
-    ini_.WriteBool(kSection, "Hints", values.Hints);
+    ini_.WriteValues(kSection, {
+                                   {"DateFormat", Number(values.DateFormat)},
+                                   {"TimeFormat", Number(values.TimeFormat)},
+                                   {"Lines", Number(values.Lines)},
+                                   {"Format", Number(values.YearFormat)},
+                                   {"Time", Number(values.DaylightTime)},
+                                   {"Aspect", Number(values.SignDegrees)},
+                                   {"Zodiac", Number(values.Zodiac)},
+                                   {"House System", Number(values.HouseSystem)},
+                                   {"Basic", Number(values.YearWord)},
+                                   {"Clear", Flag(values.ClearOutput)},
+                                   {"Wheel Chart", Flag(values.WheelChart)},
+                                   {"Aspect Charts", Flag(values.AspectCharts)},
+                                   {"Hints", Flag(values.Hints)},
+                               });
 }
 
 void SettingsFile::SavePlace(const OptionValues& values) const {
-    ini_.WriteString(kSection, "Longitude", values.Long);
-    ini_.WriteString(kSection, "Latitude", values.Lat);
-    ini_.WriteString(kSection, "Time Zone", values.Zone);
+    ini_.WriteValues(kSection, {
+                                   {"Longitude", values.Long},
+                                   {"Latitude", values.Lat},
+                                   {"Time Zone", values.Zone},
+                               });
 }
 
 MainWindowSettings SettingsFile::LoadMainWindowSettings() const {
@@ -108,12 +124,14 @@ MainWindowSettings SettingsFile::LoadMainWindowSettings() const {
 }
 
 void SettingsFile::SaveMainWindowSettings(const MainWindowSettings& settings) const {
-    ini_.WriteBool(kSection, "Tool Bar", settings.ShowToolBar);
-    ini_.WriteBool(kSection, "Status Bar", settings.ShowStatusBar);
-    ini_.WriteInteger(kSection, "ClientHeight", settings.ClientHeight);
-    ini_.WriteInteger(kSection, "ClientWidth", settings.ClientWidth);
-    ini_.WriteInteger(kSection, "Top", settings.Top);
-    ini_.WriteInteger(kSection, "Left", settings.Left);
+    ini_.WriteValues(kSection, {
+                                   {"Tool Bar", Flag(settings.ShowToolBar)},
+                                   {"Status Bar", Flag(settings.ShowStatusBar)},
+                                   {"ClientHeight", Number(settings.ClientHeight)},
+                                   {"ClientWidth", Number(settings.ClientWidth)},
+                                   {"Top", Number(settings.Top)},
+                                   {"Left", Number(settings.Left)},
+                               });
 }
 
 } // namespace nivor

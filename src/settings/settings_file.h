@@ -34,9 +34,11 @@ std::string SettingsFilePath();
 std::string ChooseSettingsFilePath(const std::string& programFolder, const char* configHome,
                                    const char* home);
 
-// The program's settings in the one section "nivor" of an IniFile. Each
-// operation writes key by key in table order: a failed write raises
-// Error("Unable to write to %s") and leaves the keys before it written.
+// The program's settings in the one section "nivor" of an IniFile. Each save
+// writes its keys in one replacement of the file: a failed write raises
+// Error("Unable to write to %s") (or IniFile's other errors) and leaves the
+// file as it was. A stored index that comes to -1 (out of range) loads as the
+// option's default.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path = SettingsFilePath());

@@ -96,11 +96,11 @@ private slots:
         window.RunBatch("in.csv", "out.csv");
 
         QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
-        // The pickers, Zone and the result field keep the last record; the
-        // place comes back.
+        // The pickers and the result field keep the last record; the place,
+        // zone included, comes back, so the next Calculate uses it.
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
         QCOMPARE(window.TimePicker()->time(), QTime(0, 30));
-        QCOMPARE(window.Options().Zone, std::string("-1"));
+        QCOMPARE(window.Options().Zone, std::string("1"));
         QCOMPARE(window.Options().Long, std::string("1W00"));
         QCOMPARE(window.Options().Lat, std::string("1N00"));
         QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Martis")));
@@ -116,7 +116,14 @@ private slots:
                                  "c,d,5/21/2024,25:00,-1,2E21,48N52\r\n");
         WriteFileBytes("out.csv", "old\r\n");
 
-        QVERIFY_THROWS_EXCEPTION(Error, window.RunBatch("in.csv", "out.csv"));
+        try {
+            window.RunBatch("in.csv", "out.csv");
+            QFAIL("no error for a bad time");
+        } catch (const Error& e) {
+            // In a box the place comes after the text.
+            QCOMPARE(std::string(e.what()), std::string("'25:00' is not a valid time (line 2 of "
+                                                        "in.csv)"));
+        }
         QCOMPARE(ReadFileBytes("out.csv"), std::string("old\r\n"));
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
         QCOMPARE(window.TimePicker()->time(), QTime(15, 7));
@@ -140,7 +147,24 @@ private slots:
             QFAIL("no error for a missing file");
         } catch (const Error& e) {
             QCOMPARE(std::string(e.what()), std::string("Cannot open file donn\xE9"
-                                                        "es.csv"));
+                                                        "es.csv: No such file or directory"));
+        }
+    }
+
+    // Names are passed to the system as the bytes they are: a Latin-1 name
+    // (no valid UTF-8) reads, and an output name of 255 bytes is written (its
+    // temporary beside it fits too).
+    void runBatch_anyBytesAndTheLongestNameWork() {
+        MainWindow window(fx_->NewContext());
+        SetUp(window);
+        const std::string input = "caf\xE9-in.csv";
+        const std::string output = std::string(251, 'o') + ".csv";
+        WriteFileBytes(input, kTwoRecords);
+        window.RunBatch(input, output);
+        QCOMPARE(ReadFileBytes(output), std::string(kTwoResults));
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            QVERIFY2(entry.path().filename().string().find(".tmp-") == std::string::npos,
+                     "no temporary file is left");
         }
     }
 
@@ -193,7 +217,8 @@ private slots:
         window.SetCommandLine({QStringLiteral("missing.csv"), QStringLiteral("out.csv")});
         window.show();
         QTRY_COMPARE(fx_->messages.errors.size(), std::size_t{1});
-        QCOMPARE(fx_->messages.errors[0], std::string("Cannot open file missing.csv"));
+        QCOMPARE(fx_->messages.errors[0],
+                 std::string("Cannot open file missing.csv: No such file or directory"));
         QTest::qWait(50);
         QVERIFY(window.isVisible());
         QCOMPARE(closed.count(), 0);
@@ -215,7 +240,7 @@ private slots:
         QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
         QVERIFY(std::filesystem::exists(fx_->settingsPath));
         QVERIFY(
-            ReadFileBytes("astrolog/input.txt").find("/qb 5 21 2024 12:30AM ST -1 1W00 1N00\r\n") !=
+            ReadFileBytes("astrolog/input.txt").find("/qb 5 21 2024 12:30AM ST 1 1W00 1N00\r\n") !=
             std::string::npos);
         QVERIFY(fx_->messages.errors.empty());
     }

@@ -239,7 +239,23 @@ private slots:
         window.DatePicker()->setDate(QDate(2024, 3, 20));
         QVERIFY(window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.messages, std::vector<std::string>{"Astrolog return code 3"});
+        // The engine's own reason follows the code.
+        testing::ScopedEnv reason("NIVOR_FAKE_STDERR", "bad longitude '93X16'");
+        QVERIFY(window.RunCommand([&] { window.Calculate(); }));
+        QCOMPARE(fx_->messages.messages.back(),
+                 std::string("Astrolog return code 3: bad longitude '93X16'"));
         QCOMPARE(Lines(window).at(0), QStringLiteral("An v10 Dies Mercurii"));
+    }
+
+    // A launcher others may write is ignored; the status bar says why.
+    void untrustedLauncher_isIgnoredAndTheStatusBarSaysWhy() {
+        std::filesystem::copy_file(testing::FakeEngineScript(), "astrolog.exe.pif");
+        std::filesystem::permissions("astrolog.exe.pif", std::filesystem::perms(0777));
+        MainWindow window(fx_->NewContext());
+        QVERIFY(window.RunCommand([&] { window.Calculate(); }));
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("astrolog.exe.pif is ignored: others may write to it"));
+        QVERIFY(Lines(window).at(0).contains(QStringLiteral("Taurus")));
     }
 
     void failingCalculate_keepsPleaseWaitAndTheCaption() {

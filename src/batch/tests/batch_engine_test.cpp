@@ -36,6 +36,7 @@ public:
     void SetLat(const std::string& value) override { options.Lat = value; }
     std::string Long() const override { return options.Long; }
     std::string Lat() const override { return options.Lat; }
+    std::string Zone() const override { return options.Zone; }
     void Calculate() override {
         AstrologBridge bridge(options, dateOrderSwitch, messages);
         CalculateThelemicDate(
@@ -144,7 +145,7 @@ TEST_F(BatchEngineTest, PlaceWithABlank_StopsTheBatch) {
         RunBatch("in.csv", "out.csv", target_, FormatSettings{}, 2024);
         FAIL() << "the batch went through";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Invalid longitude: '93W21 /s'");
+        EXPECT_EQ(std::string(e.what()), "in.csv:2: Invalid longitude: '93W21 /s'");
     }
     EXPECT_EQ(Read("out.csv"), "old\r\n");
     EXPECT_EQ(target_.options.Long, "93W21 /s");

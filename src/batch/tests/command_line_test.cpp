@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,15 @@ protected:
                 const std::map<std::string, std::string>& env = {},
                 std::chrono::seconds wait = std::chrono::seconds(60),
                 const std::optional<fs::path>& stillRunning = std::nullopt) {
+        const pid_t pid = Start(arguments, env, "stderr.txt", "stdout.txt");
+        return Finish(pid, "stderr.txt", wait, stillRunning);
+    }
+
+    // Starts bin/nivor with standard error to `errorsName` in the work folder
+    // and standard output to `outputName` (nothing when empty).
+    pid_t Start(const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& env, const std::string& errorsName,
+                const std::string& outputName = "") {
         const std::string program = (work_.Path() / "bin/nivor").string();
         std::vector<std::string> envText = Environment(env);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -118,8 +128,9 @@ protected:
             envp.push_back(e.data());
         }
         envp.push_back(nullptr);
-        const std::string errorsPath = File("stderr.txt").string();
-        const std::string outputPath = File("stdout.txt").string();
+        const std::string errorsPath = File(errorsName).string();
+        const std::string outputPath =
+            outputName.empty() ? std::string("/dev/null") : File(outputName).string();
 
         const pid_t pid = fork();
         if (pid == 0) {
@@ -132,6 +143,13 @@ protected:
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
+        return pid;
+    }
+
+    Outcome Finish(pid_t pid, const std::string& errorsName,
+                   std::chrono::seconds wait = std::chrono::seconds(60),
+                   const std::optional<fs::path>& stillRunning = std::nullopt) {
+        const std::string errorsPath = File(errorsName).string();
         Outcome outcome;
         const auto deadline = std::chrono::steady_clock::now() + wait;
         int status = 0;
@@ -194,7 +212,10 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
         ASSERT_GE(in.size(), 7u);
         std::string fields;
         for (std::size_t f = 0; f < 7; ++f) {
-            fields += QuoteCommaValue(in[f]) + ",";
+            // A value with a blank is quoted so that it reads back whole.
+            fields += (in[f].find(' ') != std::string::npos ? "\"" + in[f] + "\""
+                                                            : QuoteCommaValue(in[f])) +
+                      ",";
         }
         EXPECT_EQ(lines[i].rfind(fields, 0), 0u) << lines[i];
         EXPECT_EQ(lines[i].back(), ',');
@@ -209,7 +230,7 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
     // The window closed (its settings saved), then calculated once more for
     // the last record's moment at the place from before the batch.
     EXPECT_TRUE(fs::exists(File("bin/Nivor.ini")));
-    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 93W21 45N05"),
+    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 6 93W21 45N05"),
               std::string::npos);
 }
 
@@ -223,23 +244,131 @@ TEST_F(CommandLineTest, FakeEngine_GivesTheExactBytes) {
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(ReadBytes(File("out.csv")),
-              "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,3:07 PM,5,0W10,51N30,v10, 6\xB0 Taurus,"
-              "17\xB0 Taurus,Lun\xE6,\r\n"
-              "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
+    EXPECT_EQ(
+        ReadBytes(File("out.csv")),
+        "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"3:07 PM\",5,0W10,51N30,v10, 6\xB0 Taurus,"
+        "17\xB0 Taurus,Lun\xE6,\r\n"
+        "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
 }
 
-// An engine's non-zero exit code is told on standard error; the batch goes on.
-TEST_F(CommandLineTest, EngineExitCode_IsToldAndTheBatchGoesOn) {
+// An engine's non-zero exit code is told on standard error with the record's
+// place and the engine's own reason; the batch goes on, writes every row, and
+// ends with status 1.
+TEST_F(CommandLineTest, EngineExitCode_IsToldWithItsPlaceAndTheStatusIsOne) {
     UseFakeEngine(kTaurusChart);
-    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
-    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv("3"));
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n"
+                               "c,d,5/20/2024,12:00,6,93W21,45N05\r\n");
+    std::map<std::string, std::string> env = FakeEnv("3");
+    env["NIVOR_FAKE_STDERR"] = "bad longitude '93X16'";
+    const Outcome outcome = Run({"in.csv", "out.csv"}, env);
 
     ASSERT_TRUE(outcome.exited);
-    EXPECT_EQ(outcome.status, 0);
-    // One for the record, one for the start-up calculation.
-    EXPECT_EQ(outcome.errors, "nivor: Astrolog return code 3\nnivor: Astrolog return code 3\n");
-    EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 1u);
+    EXPECT_EQ(outcome.status, 1);
+    // One for each record, one for the start-up calculation.
+    EXPECT_EQ(outcome.errors, "nivor: in.csv:1: Astrolog return code 3: bad longitude '93X16'\n"
+                              "nivor: in.csv:2: Astrolog return code 3: bad longitude '93X16'\n"
+                              "nivor: Astrolog return code 3: bad longitude '93X16'\n");
+    EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 2u);
+}
+
+// The bundled engine refuses a record's place: its row is written with empty
+// Sol and Luna, the engine's reason is told at FILE:LINE, the status is 1.
+TEST_F(CommandLineTest, BadPlaceRecord_IsWrittenToldAndFailsTheStatus) {
+    if (!fs::exists(File("bin/astrolog.exe"))) {
+        GTEST_SKIP() << "the bundled engine is not built";
+    }
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n"
+                               "c,d,5/20/2024,12:00,6,93X16,45N05\r\n");
+    const Outcome outcome = Run({"in.csv", "out.csv"});
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors.rfind("nivor: in.csv:2: Astrolog return code ", 0), 0u)
+        << outcome.errors;
+    const std::string firstLine = outcome.errors.substr(0, outcome.errors.find('\n'));
+    EXPECT_NE(firstLine.find("93X16"), std::string::npos) << "the engine's reason: " << firstLine;
+    const std::vector<std::string> rows = SplitLines(ReadBytes(File("out.csv")));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].rfind("c,d,5/20/2024,12:00,6,93X16,45N05,", 0), 0u) << rows[1];
+    EXPECT_NE(rows[1].find(",,,"), std::string::npos) << "empty Sol and Luna: " << rows[1];
+}
+
+// Outputs that are no regular file are written into, never replaced: a FIFO
+// read by another process, /dev/stdout, and "-" for standard output.
+TEST_F(CommandLineTest, OutputToAFifoOrStandardOutput_IsWrittenInPlace) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    const std::string row = "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 "
+                            "Taurus,Lun\xE6,\r\n";
+
+    ASSERT_EQ(mkfifo(File("pipe.csv").c_str(), 0600), 0);
+    std::string fromPipe;
+    std::thread reader([&] { fromPipe = ReadBytes(File("pipe.csv")); });
+    const Outcome piped = Run({"in.csv", "pipe.csv"}, FakeEnv());
+    reader.join();
+    EXPECT_EQ(piped.status, 0) << piped.errors;
+    EXPECT_EQ(fromPipe, row);
+    struct stat st {};
+    ASSERT_EQ(stat(File("pipe.csv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
+
+    for (const std::string output : {"/dev/stdout", "-"}) {
+        const pid_t pid = Start({"in.csv", output}, FakeEnv(), "stderr.txt", "stdout.txt");
+        const Outcome outcome = Finish(pid, "stderr.txt");
+        EXPECT_EQ(outcome.status, 0) << output << ": " << outcome.errors;
+        EXPECT_EQ(ReadBytes(File("stdout.txt")), row) << output;
+    }
+}
+
+// Two batches at once in one folder wait for each other per calculation: each
+// output equals that of a run alone.
+TEST_F(CommandLineTest, TwoBatchesAtOnce_GiveTheOutputsOfSeparateRuns) {
+    if (!fs::exists(File("bin/astrolog.exe"))) {
+        GTEST_SKIP() << "the bundled engine is not built";
+    }
+    std::string winter;
+    std::string summer;
+    for (int i = 0; i < 150; ++i) {
+        winter += "w," + std::to_string(i) + ",1/1/1920,3:00,6,93W21,45N05\r\n";
+        summer += "s," + std::to_string(i) + ",7/1/2050,15:00,6,93W21,45N05\r\n";
+    }
+    WriteBytes(File("winter.csv"), winter);
+    WriteBytes(File("summer.csv"), summer);
+    ASSERT_EQ(Run({"winter.csv", "winter-alone.csv"}).status, 0);
+    ASSERT_EQ(Run({"summer.csv", "summer-alone.csv"}).status, 0);
+
+    const pid_t first = Start({"winter.csv", "winter-both.csv"}, {}, "stderr-1.txt");
+    const pid_t second = Start({"summer.csv", "summer-both.csv"}, {}, "stderr-2.txt");
+    const Outcome one = Finish(first, "stderr-1.txt", std::chrono::seconds(300));
+    const Outcome two = Finish(second, "stderr-2.txt", std::chrono::seconds(300));
+    EXPECT_EQ(one.status, 0) << one.errors;
+    EXPECT_EQ(two.status, 0) << two.errors;
+    EXPECT_EQ(ReadBytes(File("winter-both.csv")), ReadBytes(File("winter-alone.csv")));
+    EXPECT_EQ(ReadBytes(File("summer-both.csv")), ReadBytes(File("summer-alone.csv")));
+}
+
+// A launcher in the current folder that others may write is not run: the
+// engine beside the program is, and the reason is told once.
+TEST_F(CommandLineTest, LauncherWritableByOthers_IsIgnoredWithItsReason) {
+    UseFakeEngine(kTaurusChart);
+    fs::remove(File("astrolog.exe.pif"));
+    fs::copy_file(testing::FakeEngineScript(), File("astrolog.exe.pif"));
+    fs::permissions(File("astrolog.exe.pif"), fs::perms(0777));
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    std::map<std::string, std::string> env = FakeEnv();
+    env["NIVOR_FAKE_LOG"] = File("fake.log").string();
+    const Outcome outcome = Run({"in.csv", "out.csv"}, env);
+
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.errors, "nivor: astrolog.exe.pif is ignored: others may write to it\n");
+    EXPECT_FALSE(fs::exists(File("fake.log"))) << "the launcher ran";
+
+    // Made private, it runs.
+    fs::permissions(File("astrolog.exe.pif"), fs::perms(0755));
+    const Outcome trusted = Run({"in.csv", "out.csv"}, env);
+    EXPECT_EQ(trusted.status, 0) << trusted.errors;
+    EXPECT_EQ(trusted.errors, "");
+    EXPECT_TRUE(fs::exists(File("fake.log")));
 }
 
 TEST_F(CommandLineTest, MissingInput_FailsWithStatusOne) {
@@ -248,7 +377,7 @@ TEST_F(CommandLineTest, MissingInput_FailsWithStatusOne) {
 
     ASSERT_TRUE(outcome.exited) << "without a display a failed batch must not stay open";
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.errors, "nivor: Cannot open file missing.csv.\n");
+    EXPECT_EQ(outcome.errors, "nivor: Cannot open file missing.csv: No such file or directory.\n");
     EXPECT_FALSE(fs::exists(File("out.csv")));
     EXPECT_FALSE(fs::exists(File("bin/Nivor.ini"))) << "no close step";
     EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no start-up calculation";
@@ -263,7 +392,7 @@ TEST_F(CommandLineTest, BadRecord_FailsWithStatusOneAndWritesNothing) {
 
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.errors, "nivor: '2/30/2024' is not a valid date.\n");
+    EXPECT_EQ(outcome.errors, "nivor: in.csv:2: '2/30/2024' is not a valid date.\n");
     EXPECT_EQ(ReadBytes(File("out.csv")), "old\r\n");
 }
 

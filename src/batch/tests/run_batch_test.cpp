@@ -1,7 +1,9 @@
 #include "batch/run_batch.h"
 
+#include "platform/comma_text.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
+#include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace nivor {
@@ -59,6 +62,7 @@ public:
     }
     std::string Long() const override { return longitude; }
     std::string Lat() const override { return latitude; }
+    std::string Zone() const override { return zone; }
     void Calculate() override {
         log.push_back("calculate");
         if (onCalculate) {
@@ -126,14 +130,15 @@ TEST_F(RunBatchTest, GoodFile_WritesEveryRecordAndRestoresThePlace) {
               "Ann,first,5/20/2024,3:07PM,5,0W10,51N30,Vx, 1\xB0 Gemini,14\xB0 51N30,Lun\xE6,\r\n"
               "Bob,second,5/21/24,23:59:30,-1,2E21,48N52,Vx, 1\xB0 Gemini,14\xB0 48N52,Martis,\r\n"
               "Cy,,05/21/2024,0:00,0,0E00,0N00,Vx, 1\xB0 Gemini,14\xB0 0N00,Martis,\r\n");
-    // Long and Lat are back; Zone and the pickers keep the last record's values.
-    EXPECT_EQ(target_.State(), "2024-05-21 00:00:00 0 93W21 45N05");
+    // Zone, Long and Lat are back; the pickers keep the last record's values.
+    EXPECT_EQ(target_.State(), "2024-05-21 00:00:00 6 93W21 45N05");
     const std::vector<std::string> firstRecord = {"date 2024-05-20", "time 15:07:00", "zone 5",
                                                   "long 0W10",       "lat 51N30",     "calculate"};
-    ASSERT_EQ(target_.log.size(), 3u * 6u + 2u);
+    ASSERT_EQ(target_.log.size(), 3u * 6u + 3u);
     EXPECT_EQ(std::vector<std::string>(target_.log.begin(), target_.log.begin() + 6), firstRecord);
-    EXPECT_EQ(target_.log[18], "long 93W21");
-    EXPECT_EQ(target_.log[19], "lat 45N05");
+    EXPECT_EQ(target_.log[18], "zone 6");
+    EXPECT_EQ(target_.log[19], "long 93W21");
+    EXPECT_EQ(target_.log[20], "lat 45N05");
 }
 
 TEST_F(RunBatchTest, FirstAndLastDatesTheEngineComputes_AreCalculated) {
@@ -168,15 +173,16 @@ TEST_F(RunBatchTest, BlankBeforeTimeMarker_ShiftsTheFields) {
     Run("in.csv", "out.csv");
     EXPECT_EQ(Read("out.csv"),
               "a,b,1/2/98,12:00,AM,6,93W21,Vx, 1\xB0 Gemini,14\xB0 93W21,Martis,\r\n");
-    EXPECT_EQ(target_.State(), "2098-01-02 12:00:00 AM 93W21 45N05");
+    EXPECT_EQ(target_.State(), "2098-01-02 12:00:00 6 93W21 45N05");
 }
 
-// Values holding a comma or a double quote come out quoted, with inner quotes
-// doubled, so that the output line reads back into the same fields.
-TEST_F(RunBatchTest, CommaOrQuoteInAValue_IsQuotedInTheOutput) {
+// Echoed values holding a comma, a double quote, a blank or a control byte
+// come out quoted, with inner quotes doubled, so that the output line reads
+// back into the same fields; the computed parts stand as they are.
+TEST_F(RunBatchTest, CommaQuoteOrBlankInAValue_IsQuotedInTheOutput) {
     Write("in.csv", "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"10:00 PM\",6,a\"b,45N05\r\n");
     Run("in.csv", "out.csv");
-    EXPECT_EQ(Read("out.csv"), "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,10:00 PM,6,"
+    EXPECT_EQ(Read("out.csv"), "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"10:00 PM\",6,"
                                "\"a\"\"b\",45N05,Vx, 1\xB0 Gemini,14\xB0 45N05,Lun\xE6,\r\n");
     EXPECT_EQ(target_.log[1], "time 22:00:00");
     EXPECT_EQ(target_.log[3], "long a\"b");
@@ -193,6 +199,7 @@ struct FailureCase {
 class RunBatchFailureTest : public RunBatchTest,
                             public ::testing::WithParamInterface<FailureCase> {};
 
+constexpr const char* kShortLine = "The line has fewer than seven fields.";
 constexpr const char* kGoodLine = "a,b,5/20/2024,10:00,1,1E00,1N00\r\n";
 
 // Every failure leaves the output file as it was and the controls as the
@@ -209,7 +216,7 @@ TEST_P(RunBatchFailureTest, StopsWithoutOutputAndKeepsTheControls) {
         };
     }
 
-    EXPECT_EQ(RunFailing("in.csv", "out.csv"), c.message);
+    EXPECT_EQ(RunFailing("in.csv", "out.csv"), Path("in.csv") + ":2: " + c.message);
     EXPECT_EQ(Read("out.csv"), "old\r\n");
     EXPECT_EQ(target_.State(), c.state);
     EXPECT_EQ(std::count(target_.log.begin(), target_.log.end(), "calculate"), c.calculations);
@@ -218,17 +225,15 @@ TEST_P(RunBatchFailureTest, StopsWithoutOutputAndKeepsTheControls) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RunBatchFailureTest,
     ::testing::Values(
-        FailureCase{"EmptyLineAtEnd", "\r\n", "List index out of bounds (2)",
-                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
-        FailureCase{"OneField", "x\r\n", "List index out of bounds (2)",
-                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
-        FailureCase{"ThreeFields", "a,b,5/21/2024\r\n", "List index out of bounds (3)",
+        FailureCase{"EmptyLineAtEnd", "\r\n", kShortLine, "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"OneField", "x\r\n", kShortLine, "2024-05-20 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"ThreeFields", "a,b,5/21/2024\r\n", kShortLine,
                     "2024-05-21 10:00:00 1 1E00 1N00", 1},
-        FailureCase{"FourFields", "a,b,5/21/2024,11:00,\r\n", "List index out of bounds (4)",
+        FailureCase{"FourFields", "a,b,5/21/2024,11:00,\r\n", kShortLine,
                     "2024-05-21 11:00:00 1 1E00 1N00", 1},
-        FailureCase{"FiveFields", "a,b,5/21/2024,11:00,2", "List index out of bounds (5)",
+        FailureCase{"FiveFields", "a,b,5/21/2024,11:00,2", kShortLine,
                     "2024-05-21 11:00:00 2 1E00 1N00", 1},
-        FailureCase{"SixFields", "a,b,5/21/2024,11:00,2,2E00", "List index out of bounds (6)",
+        FailureCase{"SixFields", "a,b,5/21/2024,11:00,2,2E00", kShortLine,
                     "2024-05-21 11:00:00 2 2E00 1N00", 1},
         FailureCase{"ThirtiethOfFebruary", "a,b,2/30/2024,11:00,2,2E00,2N00",
                     "'2/30/2024' is not a valid date", "2024-05-20 10:00:00 1 1E00 1N00", 1},
@@ -250,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunBatchTest, MissingInput_ChangesNothing) {
     Write("out.csv", "old\r\n");
-    EXPECT_EQ(RunFailing("missing.csv", "out.csv"), "Cannot open file " + Path("missing.csv"));
+    EXPECT_EQ(RunFailing("missing.csv", "out.csv"),
+              "Cannot open file " + Path("missing.csv") + ": No such file or directory");
     EXPECT_EQ(Read("out.csv"), "old\r\n");
     EXPECT_TRUE(target_.log.empty());
 }
@@ -259,8 +265,90 @@ TEST_F(RunBatchTest, OutputCannotBeCreated_AfterThePlaceIsRestored) {
     Write("in.csv", kGoodLine);
     EXPECT_EQ(RunFailing("in.csv", "no-such-folder/out.csv"),
               "Cannot create file " + Path("no-such-folder/out.csv"));
-    EXPECT_EQ(target_.State(), "2024-05-20 10:00:00 1 93W21 45N05");
+    EXPECT_EQ(target_.State(), "2024-05-20 10:00:00 6 93W21 45N05");
     EXPECT_FALSE(fs::exists(Path("no-such-folder")));
+}
+
+// The input must be a bounded regular file: a FIFO is refused at once (nothing
+// waits for a writer), a file over 64 MiB before it is read, a byte 0 names its
+// line; in every case nothing runs and the output stays.
+TEST_F(RunBatchTest, InputThatIsNoBoundedTextFile_IsRefusedAndChangesNothing) {
+    ASSERT_EQ(::mkfifo(Path("fifo.csv").c_str(), 0600), 0);
+    { std::ofstream(Path("big.csv")) << ""; }
+    fs::resize_file(Path("big.csv"), kBatchInputLimit + 1);
+    Write("nul.csv",
+          std::string(kGoodLine) + "a,b,5/21/2024" + '\0' + ",10:00,1,1E00,1N00\r\nc\r\n");
+    Write("nul-at-start.csv", std::string(kGoodLine) + std::string(1, '\0'));
+    Write("out.csv", "old\r\n");
+
+    EXPECT_EQ(RunFailing("fifo.csv", "out.csv"), Path("fifo.csv") + " is not a regular file");
+    EXPECT_EQ(RunFailing("big.csv", "out.csv"), Path("big.csv") + " is too large");
+    EXPECT_EQ(RunFailing("nul.csv", "out.csv"), Path("nul.csv") + ":2: the line holds a NUL byte");
+    EXPECT_EQ(RunFailing("nul-at-start.csv", "out.csv"),
+              Path("nul-at-start.csv") + ":2: the line holds a NUL byte");
+    EXPECT_EQ(RunFailing(".", "out.csv"), Path(".") + " is not a regular file");
+    EXPECT_EQ(Read("out.csv"), "old\r\n");
+    EXPECT_TRUE(target_.log.empty());
+}
+
+TEST_F(RunBatchTest, ByteOrderMark_IsSkipped) {
+    Write("in.csv", "\xEF\xBB\xBF"
+                    "a,b,5/20/2024,10:00,1,1E00,1N00\r\n");
+    Run("in.csv", "out.csv");
+    EXPECT_EQ(Read("out.csv"),
+              "a,b,5/20/2024,10:00,1,1E00,1N00,Vx, 1\xB0 Gemini,14\xB0 1N00,Lun\xE6,\r\n");
+}
+
+// A record whose calculation left Sol or Luna empty (its engine run failed) is
+// written all the same and counted.
+TEST_F(RunBatchTest, RecordsWithoutSolOrLuna_AreWrittenAndCounted) {
+    Write("in.csv", std::string(kGoodLine) + "c,d,5/21/2024,1:00,3,93X16,3N\r\n" + kGoodLine);
+    struct FailingTarget : RecordingTarget {
+        std::vector<std::string> places;
+        void BeginRecord(const std::string& file, std::size_t line) override {
+            places.push_back(fs::path(file).filename().string() + ":" + std::to_string(line));
+        }
+        void Calculate() override {
+            RecordingTarget::Calculate();
+            if (longitude == "93X16") {
+                parts.Sol.clear();
+                parts.Luna.clear();
+            }
+        }
+    } target;
+    const BatchSummary summary =
+        RunBatch(Path("in.csv"), Path("out.csv"), target, FormatSettings{}, kCurrentYear);
+    EXPECT_EQ(summary.records, 3u);
+    EXPECT_EQ(summary.failed, 1u);
+    EXPECT_EQ(target.places, (std::vector<std::string>{"in.csv:1", "in.csv:2", "in.csv:3"}));
+    EXPECT_NE(Read("out.csv").find("c,d,5/21/2024,1:00,3,93X16,3N,Vx,,,Martis,\r\n"),
+              std::string::npos);
+}
+
+// The output reads back: converting the converted file gives rows whose first
+// seven fields are those of the first output.
+TEST_F(RunBatchTest, ExampleFile_OutputReadsBackWithTheSameFields) {
+    const char* source = std::getenv("NIVOR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    fs::copy_file(fs::path(source) / "examples/moments.csv", Path("in.csv"));
+    Run("in.csv", "first.csv");
+    Run("first.csv", "second.csv");
+    const std::vector<std::string> first = ReadTextLines(Path("first.csv"));
+    const std::vector<std::string> second = ReadTextLines(Path("second.csv"));
+    const std::vector<std::string> input = ReadTextLines(Path("in.csv"));
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        std::vector<std::string> a = SplitCommaText(first[i]);
+        std::vector<std::string> b = SplitCommaText(second[i]);
+        std::vector<std::string> in = SplitCommaText(input[i]);
+        ASSERT_GE(a.size(), 7u);
+        ASSERT_GE(b.size(), 7u);
+        in.resize(7);
+        a.resize(7);
+        b.resize(7);
+        EXPECT_EQ(a, in) << "row " << i + 1;
+        EXPECT_EQ(b, a) << "row " << i + 1;
+    }
 }
 
 } // namespace

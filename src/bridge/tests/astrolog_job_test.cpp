@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,15 +116,28 @@ TEST(SwitchFileTest, LinesOfEachJob) {
     }
 }
 
+// Blanks at either end cannot add a switch and are dropped; an inner blank, a
+// control byte or an empty text is refused with the text as given.
 TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
     struct Case {
         std::string value;
         bool valid;
     };
     const Case cases[] = {
-        {"93W21", true},           {"-5.5", true},  {"93\xB0W21", true}, {"", false},
-        {"93W21 /os ../x", false}, {" 6", false},   {"6\t", false},      {"45N05\r", false},
-        {"6\x01", false},          {"\x1F", false}, {"\x7F", false},
+        {"93W21", true},
+        {"-5.5", true},
+        {"93\xB0W21", true},
+        {"", false},
+        {"93W21 /os ../x", false},
+        {" 6", true},
+        {"6\t", true},
+        {"45N05\r", false},
+        {"6\x01", false},
+        {"\x1F", false},
+        {"\x7F", false},
+        {" \t ", false},
+        {"6 6", false},
+        {"\t6 6 ", false},
     };
     struct Field {
         std::string ChartMoment::*member;
@@ -135,8 +151,11 @@ TEST(SwitchFileTest, PlaceTextThatWouldShiftOrAddSwitchesIsRefused) {
             ChartMoment moment = Afternoon();
             moment.*field.member = c.value;
             try {
-                SwitchFileLines(AstrologJob::Chart, moment, "", OptionValues(), "");
+                const std::vector<std::string> lines =
+                    SwitchFileLines(AstrologJob::Chart, moment, "", OptionValues(), "");
                 EXPECT_TRUE(c.valid) << field.message << " " << c.value;
+                EXPECT_EQ(lines[1].find("  "), std::string::npos) << lines[1];
+                EXPECT_EQ(lines[1].find('\t'), std::string::npos) << lines[1];
             } catch (const Error& e) {
                 EXPECT_FALSE(c.valid) << e.what();
                 EXPECT_EQ(std::string(e.what()), FormatMessage(field.message, c.value));
@@ -209,6 +228,75 @@ TEST_F(AstrologRunTest, NonZeroExitCodeIsShownAndTheListingStays) {
     EXPECT_EQ(messages.messages, std::vector<std::string>{"Astrolog return code 3"});
     EXPECT_EQ(ReadBytes("astrolog/chart.txt"), "Sun  ...\r\n");
     EXPECT_TRUE(messages.errors.empty());
+}
+
+// The engine's first line on standard error follows the exit code, cut to
+// 200 bytes.
+TEST_F(AstrologRunTest, NonZeroExitCodeShowsTheEnginesReason) {
+    InstallFakeEngine();
+    ScopedEnv code("NIVOR_FAKE_EXIT", "1");
+    ScopedEnv reason("NIVOR_FAKE_STDERR", "bad longitude '93X16'");
+    bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+    ScopedEnv longReason("NIVOR_FAKE_STDERR", std::string(300, 'x'));
+    bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Astrolog return code 1: bad longitude '93X16'",
+                                        "Astrolog return code 1: " + std::string(200, 'x')}));
+}
+
+// An engine that does not end is killed after the time limit (shortened here)
+// and the command fails.
+TEST_F(AstrologRunTest, HangingEngineIsKilledAfterTheTimeLimit) {
+    InstallFakeEngine();
+    ScopedEnv sleep("NIVOR_FAKE_SLEEP", "30");
+    SetEngineTimeLimit(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Astrolog did not finish within 1 seconds");
+    }
+    SetEngineTimeLimit(std::chrono::milliseconds(60'000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// A launcher in the current folder runs only when it is a regular file of the
+// user (or root) that no one else may write.
+TEST_F(AstrologRunTest, LauncherRunsOnlyWhenOwnedAndPrivate) {
+    std::filesystem::copy_file(testing::FakeEngineScript(), "astrolog.exe.pif");
+    struct Case {
+        std::filesystem::perms mode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {std::filesystem::perms(0755), ""},
+        {std::filesystem::perms(0700), ""},
+        {std::filesystem::perms(0775), "astrolog.exe.pif is ignored: others may write to it"},
+        {std::filesystem::perms(0757), "astrolog.exe.pif is ignored: others may write to it"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::permissions("astrolog.exe.pif", c.mode);
+        std::string reason = "unset";
+        const std::string command = AstrologCommandLine(&reason);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(command,
+                  std::string(*c.reason ? "astrolog.exe" : "astrolog.exe.pif") + " -i input.txt");
+    }
+    std::filesystem::remove("astrolog.exe.pif");
+    std::filesystem::create_directory("astrolog.exe.pif");
+    std::string reason;
+    EXPECT_EQ(AstrologCommandLine(&reason), "astrolog.exe -i input.txt");
+    EXPECT_EQ(reason, "astrolog.exe.pif is ignored: it is not a regular file");
+    if (::geteuid() == 0) {
+        // Another user's file: root can make one.
+        std::filesystem::remove("astrolog.exe.pif");
+        std::filesystem::copy_file(testing::FakeEngineScript(), "astrolog.exe.pif");
+        ASSERT_EQ(::chown("astrolog.exe.pif", 12345, 12345), 0);
+        EXPECT_EQ(AstrologCommandLine(&reason), "astrolog.exe -i input.txt");
+        EXPECT_EQ(reason, "astrolog.exe.pif is ignored: it belongs to another user");
+    }
 }
 
 // The fake engine itself, as the window tests use it: listings named in the

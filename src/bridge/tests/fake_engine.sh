@@ -14,6 +14,8 @@
 #   NIVOR_FAKE_LOG    a file that gets, per run, a line "<launcher> <args>",
 #                     the switch file as read, and a line "----"
 #   NIVOR_FAKE_EXIT   the exit code (default 0)
+#   NIVOR_FAKE_STDERR a line written to standard error before the end
+#   NIVOR_FAKE_SLEEP  seconds to sleep before the end (a hanging engine)
 # Relative paths in these variables count from the current folder.
 
 dir=.
@@ -41,6 +43,13 @@ if [ -n "$NIVOR_FAKE_DIR" ] && [ -f "$input" ]; then
             cp "$NIVOR_FAKE_DIR/$name" "$dir/$name" || exit 125
         fi
     done
+fi
+
+if [ -n "$NIVOR_FAKE_STDERR" ]; then
+    printf '%s\n' "$NIVOR_FAKE_STDERR" >&2
+fi
+if [ -n "$NIVOR_FAKE_SLEEP" ]; then
+    sleep "$NIVOR_FAKE_SLEEP"
 fi
 
 exit "${NIVOR_FAKE_EXIT:-0}"

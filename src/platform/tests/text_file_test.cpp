@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace nivor {
@@ -75,7 +76,8 @@ TEST(TextFile, ReportsFilesThatCannotBeOpenedOrCreated) {
         ReadTextLines(missing);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + missing + ": No such file or directory");
     }
     EXPECT_THROW(ReadTextLines(folder.Path().string()), Error);
 
@@ -182,6 +184,88 @@ TEST(TextFile, DeleteFileIfExistsIgnoresMissingFiles) {
     EXPECT_FALSE(FileExists(path));
     DeleteFileIfExists(path);
     DeleteFileIfExists(folder.File("no/such/file"));
+}
+
+// What is no regular file is written into, never replaced: a FIFO keeps its
+// reader and stays a FIFO.
+TEST(TextFile, AtomicWriteToAFifoWritesIntoIt) {
+    TempFolder folder;
+    const std::string fifo = folder.File("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = ReadBytes(fifo); });
+    WriteTextLinesAtomic(fifo, {"a", "b"});
+    reader.join();
+    EXPECT_EQ(got, "a\r\nb\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A writable file in a folder that may not be written is rewritten in place.
+// Root may write any folder, so there the file is replaced as usual; the
+// content is checked either way.
+TEST(TextFile, AtomicWriteInAReadOnlyFolderRewritesTheFileInPlace) {
+    TempFolder folder;
+    const std::filesystem::path sub = folder.Path() / "ro";
+    std::filesystem::create_directory(sub);
+    const std::string path = (sub / "Nivor.ini").string();
+    WriteBytes(path, "a much longer old content\r\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::filesystem::permissions(sub, std::filesystem::perms(0555));
+    const bool ok = ReplaceFileAtomic(path, "new\r\n");
+    std::filesystem::permissions(sub, std::filesystem::perms(0755));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ReadBytes(path), "new\r\n");
+    if (::geteuid() != 0) {
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    }
+}
+
+// The temporary beside a file fits whenever the file's own name does.
+TEST(TextFile, AtomicWriteOfTheLongestNameWorks) {
+    TempFolder folder;
+    const std::string path = folder.File(std::string(255, 'n'));
+    WriteTextLinesAtomic(path, {"x"});
+    EXPECT_EQ(ReadBytes(path), "x\r\n");
+    WriteTextLinesAtomic(path, {"y"});
+    EXPECT_EQ(ReadBytes(path), "y\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A bounded read refuses what is no regular file and what is too long, at
+// once and without waiting for a writer.
+TEST(TextFile, RegularFileReadIsBounded) {
+    TempFolder folder;
+    const std::string fifo = folder.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = folder.File("big");
+    WriteBytes(big, "12345");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {fifo, fifo + " is not a regular file"},
+        {folder.Path().string(), folder.Path().string() + " is not a regular file"},
+        {big, big + " is too large"},
+        {folder.File("missing"),
+         "Cannot open file " + folder.File("missing") + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadRegularFile(c.path, 4);
+            ADD_FAILURE() << c.path;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_EQ(ReadRegularFile(big, 5), "12345");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace nivor {
@@ -208,6 +209,46 @@ TEST(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole) {
     std::filesystem::create_directory(dir);
     EXPECT_THROW(IniFile(dir).WriteString("nivor", "Top", "1"), Error);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
+}
+
+// A settings file that is no regular file, or is too long, is never waited on
+// or read: reading gives the defaults at once, writing raises its reason.
+TEST(IniFileTest, FifoOrOversizedFileGivesDefaultsAndCannotBeWritten) {
+    TempFolder folder;
+    const std::string fifo = folder.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = folder.File("big.ini");
+    WriteBytes(big, "[nivor]\r\nTop=5\r\n");
+    std::filesystem::resize_file(big, kIniFileLimit + 1);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{fifo, fifo + " is not a regular file"}, Case{big, big + " is too large"}}) {
+        const IniFile ini(c.path);
+        EXPECT_EQ(ini.ReadInteger("nivor", "Top", 7), 7) << c.path;
+        try {
+            ini.WriteString("nivor", "Top", "1");
+            ADD_FAILURE() << c.path;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// A writable settings file in a folder that may not be written can be saved.
+TEST(IniFileTest, WritableFileInAReadOnlyFolderIsSaved) {
+    TempFolder folder;
+    const std::filesystem::path sub = folder.Path() / "ro";
+    std::filesystem::create_directory(sub);
+    const std::string path = (sub / "Nivor.ini").string();
+    WriteBytes(path, "[nivor]\r\nTop=5\r\n");
+    std::filesystem::permissions(sub, std::filesystem::perms(0555));
+    const IniFile ini(path);
+    ini.WriteValues("nivor", {{"Top", "6"}, {"Left", "7"}});
+    std::filesystem::permissions(sub, std::filesystem::perms(0755));
+    EXPECT_EQ(ReadBytes(path), "[nivor]\r\nTop=6\r\nLeft=7\r\n");
 }
 
 } // namespace

@@ -64,13 +64,14 @@ private slots:
         OptionsWindow window(context);
         OptionsWindow* options = &window;
         QCOMPARE(Control<RadioGroup>(options, "Lines")->ItemIndex(), 2);
-        QCOMPARE(Control<RadioGroup>(options, "HouseSystem")->ItemIndex(), -1);
+        // Below the first item: the option's default, as the calculation uses it.
+        QCOMPARE(Control<RadioGroup>(options, "HouseSystem")->ItemIndex(), 0);
         QCOMPARE(Control<RadioGroup>(options, "YearFormat")->ItemIndex(), 0);
         QVERIFY(!Control<QCheckBox>(options, "Hints")->isChecked());
         QVERIFY(!ShowHints());
         QCOMPARE(Control<QLineEdit>(options, "Long")->text(), QString());
         QCOMPARE(Control<QLineEdit>(options, "Zone")->text(), QStringLiteral("-1"));
-        QCOMPARE(context.Options().HouseSystem, -1);
+        QCOMPARE(context.Options().HouseSystem, 0);
         QVERIFY(options->isHidden());
     }
 

@@ -39,6 +39,9 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
     auto house = [](const OptionValues& o, const MainWindowSettings&) {
         return std::to_string(o.HouseSystem);
     };
+    auto aspect = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.SignDegrees);
+    };
     auto top = [](const OptionValues&, const MainWindowSettings& w) {
         return std::to_string(w.Top);
     };
@@ -59,8 +62,12 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
         {"present empty text", "Longitude=", longitude, ""},
         {"missing text", "", longitude, "93W21"},
         {"index beyond the last item", "Lines=9", lines, "2"},
-        {"index below -1", "Lines=-3", lines, "-1"},
-        {"no item chosen", "House System=-1", house, "-1"},
+        // No item chosen (-1, also from below -1) gives the option's default,
+        // which the engine accepts and the Options window shows.
+        {"index below -1", "Lines=-3", lines, "1"},
+        {"no item chosen", "House System=-1", house, "0"},
+        {"house system far below", "House System=-7", house, "0"},
+        {"sign form below", "Aspect=-1", aspect, "1"},
         {"key in other capitals", "TOP=33", top, "33"},
         {"negative position", "Top=-20", top, "-20"},
         {"tool bar hidden", "Tool Bar=0", toolBar, "false"},
@@ -140,7 +147,7 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     settings.LoadOptionValues(loaded);
     EXPECT_EQ(loaded.YearFormat, 0);
     EXPECT_EQ(loaded.YearWord, 1);
-    EXPECT_EQ(loaded.HouseSystem, -1);
+    EXPECT_EQ(loaded.HouseSystem, 0); // stored -1: the default
     EXPECT_FALSE(loaded.Hints);
     EXPECT_EQ(loaded.Long, "0E10");
     EXPECT_EQ(loaded.Lat, "");
@@ -150,24 +157,24 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     ApplyShowHints(true);
 }
 
-TEST(SettingsFileTest, FailedSaveKeepsTheKeysWrittenBeforeIt) {
+// One save is one replacement of the file: a save that fails part-way (the
+// disk is full) leaves every key as it was, none half new.
+TEST(SettingsFileTest, FailedSaveLeavesEveryKeyAsItWas) {
     TempFolder folder;
     const std::string path = folder.File("Nivor.ini");
-    // The disk fills up after the first five keys: each key replaces the whole
-    // file, so the file grows by one line per key.
-    const std::string firstFive =
-        "[nivor]\r\nDateFormat=2\r\nTimeFormat=2\r\nLines=2\r\nFormat=1\r\nTime=1\r\n";
+    const std::string before = "[nivor]\r\nDateFormat=0\r\nLines=0\r\n";
+    WriteBytes(path, before);
     OptionValues values;
     values.DateFormat = values.TimeFormat = values.Lines = 2;
     values.DaylightTime = 1;
     try {
-        FileSizeLimit full(firstFive.size());
+        FileSizeLimit full(before.size() + 30);
         SettingsFile(path).SaveOptionValues(values);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
-    EXPECT_EQ(ReadBytes(path), firstFive);
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 TEST(SettingsFileTest, FileLiesBesideTheProgramWhateverTheCurrentFolder) {

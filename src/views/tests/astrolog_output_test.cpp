@@ -80,7 +80,10 @@ TEST_F(AstrologOutputTest, UnreadableListingStopsAndKeepsWhatWasAppended) {
         AppendAstrologListings(lines, true, Folder());
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + Folder() + "/wheel.txt");
+        // The system's reason follows the name.
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + Folder() + "/wheel.txt: ", 0),
+                  0u)
+            << e.what();
     }
     EXPECT_EQ(lines, (Lines{"chart", " "}));
 }

@@ -122,8 +122,8 @@ private slots:
         Write("chart.txt", "chart\r\n");
         QVERIFY(QFile::link("/proc/self/mem", dir_->filePath("wheel.txt")));
         Write("chart.wmf", Wmf(1));
-        QCOMPARE(RunFailing(),
-                 QString::fromStdString("Cannot open file " + Folder() + "/wheel.txt"));
+        QVERIFY(RunFailing().startsWith(
+            QString::fromStdString("Cannot open file " + Folder() + "/wheel.txt: ")));
         QCOMPARE(Memo(), QString("chart\n "));
         QVERIFY(!output_->isVisible());
         QVERIFY(!wheel_->isVisible());

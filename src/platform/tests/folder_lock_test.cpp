@@ -1,0 +1,90 @@
+#include "platform/folder_lock.h"
+
+#include "platform/error.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nivor {
+namespace {
+
+using testing::TempFolder;
+
+// Another process holds the folder for `holdMilliseconds`; the pipe tells when
+// it has taken the hold.
+pid_t HoldInChild(const std::string& folder, int holdMilliseconds) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        const int fd = ::open((folder + "/nivor.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(static_cast<useconds_t>(holdMilliseconds) * 1000);
+        _exit(0);
+    }
+    ::close(ready[1]);
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    return pid;
+}
+
+TEST(FolderLock, SecondHolderWaitsRepaintingThenGoesOn) {
+    TempFolder folder;
+    const pid_t holder = HoldInChild(folder.Path().string(), 300);
+    ASSERT_GT(holder, 0);
+    int waits = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const FolderLock hold(folder.Path().string(), [&] { ++waits; });
+        EXPECT_TRUE(hold.Held());
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_GT(waits, 0) << "the window repaints while it waits";
+    ::waitpid(holder, nullptr, 0);
+}
+
+TEST(FolderLock, GivesUpAfterItsPatienceAndIsReleasedOnEveryWayOut) {
+    TempFolder folder;
+    const std::string path = folder.Path().string();
+    const pid_t holder = HoldInChild(path, 2000);
+    ASSERT_GT(holder, 0);
+    try {
+        const FolderLock hold(path, {}, std::chrono::milliseconds(200));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Another Nivor is using " + path);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    // A hold ended by an error is released: the next one is taken at once.
+    try {
+        const FolderLock hold(path);
+        throw Error("calculation failed");
+    } catch (const Error&) {
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const FolderLock again(path, {}, std::chrono::milliseconds(0));
+    EXPECT_TRUE(again.Held());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+TEST(FolderLock, MissingFolderIsUsedWithoutAHold) {
+    TempFolder folder;
+    const FolderLock hold(folder.File("no-such-folder"));
+    EXPECT_FALSE(hold.Held());
+}
+
+} // namespace
+} // namespace nivor
