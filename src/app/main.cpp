@@ -10,9 +10,12 @@
 #include "widgets/qt_zone_rules.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,33 @@ constexpr const char* kApplicationId = "org.nivor.Nivor";
 void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// The two file names of a batch as the bytes the command line gave them,
+// whatever their encoding: the arguments that read as the parsed names, in
+// order, outside the options.
+std::vector<std::string> BatchFileNames(int argc, char* argv[], const nivor::StartRequest& start) {
+    std::vector<std::string> names;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc && names.size() < 2; ++i) {
+        const std::string word = argv[i];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            continue;
+        }
+        const QString& wanted = names.empty() ? start.input : start.output;
+        if (QString::fromLocal8Bit(word) == wanted) {
+            names.push_back(word);
+        }
+    }
+    if (names.size() != 2) { // not expected: fall back on the parsed texts
+        names = {QFile::encodeName(start.input).toStdString(),
+                 QFile::encodeName(start.output).toStdString()};
+    }
+    return names;
 }
 
 } // namespace
@@ -89,7 +119,7 @@ int main(int argc, char* argv[]) {
     nivor::MainWindow window(context);
     boxes.SetParent(&window);
     if (start.kind == Kind::Batch) {
-        window.SetCommandLine({start.input, start.output});
+        window.SetCommandLine(BatchFileNames(argc, argv, start));
     }
     QObject::connect(&window, &nivor::MainWindow::Closed, &app, [] { QApplication::exit(0); });
     if (nivor::HeadlessBatchStart::WindowsUnseen()) {

@@ -487,8 +487,8 @@ void MainWindow::FormShow() {
     RunCommand([this] { Calculate(); });
 }
 
-void MainWindow::SetCommandLine(const QStringList& arguments) {
-    arguments_ = arguments;
+void MainWindow::SetCommandLine(std::vector<std::string> arguments) {
+    arguments_ = std::move(arguments);
 }
 
 // Returns false when the start-up Calculate is to be skipped: the batch failed,
@@ -497,8 +497,8 @@ bool MainWindow::StartupBatch() {
     if (arguments_.size() != 2) {
         return true;
     }
-    const std::string input = QFile::encodeName(arguments_.at(0)).toStdString();
-    const std::string output = QFile::encodeName(arguments_.at(1)).toStdString();
+    const std::string& input = arguments_.at(0);
+    const std::string& output = arguments_.at(1);
     BatchSummary summary;
     if (!RunCommand([&] { summary = RunBatchOnWindow(*this, input, output); }) || !close()) {
         HeadlessBatchStart::BatchFailed();

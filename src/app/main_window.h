@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDateEdit;
@@ -91,7 +92,7 @@ public:
 
     // The command-line arguments without the program's name: exactly two (the
     // input and the output file) run the batch conversion at start.
-    void SetCommandLine(const QStringList& arguments);
+    void SetCommandLine(std::vector<std::string> arguments);
 
     // The local clock; tests stand in a fixed one.
     void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
@@ -134,7 +135,7 @@ private:
     ProgramContext& context_;
     HintsFilter* hints_;
     std::function<QDateTime()> clock_;
-    QStringList arguments_;
+    std::vector<std::string> arguments_;
     bool shownBefore_ = false;
     bool launcherNoteShown_ = false;
 

@@ -63,7 +63,10 @@ UserMessages* HeadlessBatchStart::Messages() {
 }
 
 int HeadlessBatchStart::ExitStatus(int loopStatus) const {
-    return active && (messages_.ErrorShown() || recordsFailed) ? 1 : loopStatus;
+    // The batch alone decides: a failed record, or (through BatchFailed and the
+    // loop's status) an error that stopped it. What fails after it, such as the
+    // settings save on closing, is told but changes nothing.
+    return active && recordsFailed ? 1 : loopStatus;
 }
 
 void HeadlessBatchStart::RecordsFailed() {

@@ -214,7 +214,7 @@ private slots:
     void commandLine_failedBatch_staysOpen() {
         MainWindow window(fx_->NewContext());
         QSignalSpy closed(&window, &MainWindow::Closed);
-        window.SetCommandLine({QStringLiteral("missing.csv"), QStringLiteral("out.csv")});
+        window.SetCommandLine({"missing.csv", "out.csv"});
         window.show();
         QTRY_COMPARE(fx_->messages.errors.size(), std::size_t{1});
         QCOMPARE(fx_->messages.errors[0],
@@ -234,7 +234,7 @@ private slots:
         SetUp(window);
         WriteFileBytes("in.csv", kTwoRecords);
         QSignalSpy closed(&window, &MainWindow::Closed);
-        window.SetCommandLine({QStringLiteral("in.csv"), QStringLiteral("out.csv")});
+        window.SetCommandLine({"in.csv", "out.csv"});
         window.show();
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));

@@ -68,6 +68,7 @@ public:
     void SetLat(const std::string& value) override { context_.Options().Lat = value; }
     std::string Long() const override { return context_.Options().Long; }
     std::string Lat() const override { return context_.Options().Lat; }
+    std::string Zone() const override { return context_.Options().Zone; }
     void Calculate() override {
         CalculateThelemicDate(date_, time_, context_.Options(), context_.Format(), context_.Jobs(),
                               context_.State());
@@ -192,8 +193,8 @@ TEST_F(BatchEngineTest, NumbersAndNames_GetTheirOffsetsAndEchoAsGiven) {
         RunBatch("gap.csv", "gap-out.csv", target, FormatSettings{}, 2024);
         FAIL() << "the batch went through";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "2:30 AM does not exist in America/Chicago on 3/10/2024 (the "
-                               "clocks go forward)");
+        EXPECT_STREQ(e.what(), "gap.csv:2: 2:30 AM does not exist in America/Chicago on "
+                               "3/10/2024 (the clocks go forward)");
     }
 }
 

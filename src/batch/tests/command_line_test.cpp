@@ -171,7 +171,7 @@ protected:
         }
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         outcome.errors = ReadBytes(errorsPath);
-        outcome.output = ReadBytes(outputPath);
+        outcome.output = ReadBytes(File("stdout.txt"));
         return outcome;
     }
 
@@ -230,7 +230,9 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
     // The window closed (its settings saved), then calculated once more for
     // the last record's moment at the place from before the batch.
     EXPECT_TRUE(fs::exists(File("bin/Nivor.ini")));
-    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 6 93W21 45N05"),
+    // The zone from before the batch is the machine's (TZ=UTC), which gives
+    // the engine the offset 0.
+    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 93W21 45N05"),
               std::string::npos);
 }
 
@@ -465,7 +467,8 @@ TEST_F(CommandLineTest, NoArgumentsWithADisplay_StartsTheDesktopProgram) {
 }
 
 // The batch's status tells the batch alone: a settings save that fails after
-// it (here the settings file is a folder) is told, and the status stays 0.
+// it (here the settings file is a folder, which is never replaced) is told,
+// and the status stays 0.
 TEST_F(CommandLineTest, FailedSaveAfterTheBatch_IsToldButTheStatusIsTheBatchs) {
     UseFakeEngine(kTaurusChart);
     WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
@@ -473,8 +476,7 @@ TEST_F(CommandLineTest, FailedSaveAfterTheBatch_IsToldButTheStatusIsTheBatchs) {
     const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.errors,
-              "nivor: Unable to write to " + File("bin/Nivor.ini").string() + ".\n");
+    EXPECT_EQ(outcome.errors, "nivor: " + File("bin/Nivor.ini").string() + " is not a regular file.\n");
     EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 1u);
 }
 
