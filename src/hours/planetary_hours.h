@@ -2,6 +2,7 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/thelemic_date.h"
+#include "hours/hour_in_force.h"
 #include "hours/hours_table.h"
 #include "hours/rise_set_reader.h"
 #include "hours/rise_set_times.h"
@@ -42,6 +43,7 @@ struct PlanetaryHoursTable {
     HoursGrid Grid;                        // headings and the 24 hours
     std::vector<std::string> HoursLines;   // 27 lines
     std::string StatusText;
+    HoursDay Day; // the times the hours are made from, for the hour in force
 };
 
 // The planetary hours command after its calculation: two engine runs, the two
