@@ -42,15 +42,18 @@ std::string BatchOutputLine(const std::vector<std::string>& fields, const Thelem
     return line;
 }
 
-void RunBatch(const std::string& inputPath, const std::string& outputPath, BatchTarget& target,
-              const FormatSettings& format, int currentYear) {
+bool RunBatch(const std::string& inputPath, const std::string& outputPath, BatchTarget& target,
+              const FormatSettings& format, int currentYear, const BatchProgress& progress) {
     const std::vector<std::string> lines = ReadTextLines(inputPath);
     const std::string savedLong = target.Long();
     const std::string savedLat = target.Lat();
 
     std::vector<std::string> output;
     output.reserve(lines.size());
+    bool goOn = true;
     for (const std::string& line : lines) {
+        if (progress && !(goOn = progress(output.size(), lines.size())))
+            break;
         const std::vector<std::string> fields = SplitCommaText(line);
         // Positions 3 to 7 in this order, so a short line fails at its first
         // missing field after the earlier ones have been set.
@@ -63,9 +66,14 @@ void RunBatch(const std::string& inputPath, const std::string& outputPath, Batch
         output.push_back(BatchOutputLine(fields, target.LastThelemicDate()));
     }
 
+    if (goOn && progress)
+        goOn = progress(output.size(), lines.size());
+
     target.SetLong(savedLong);
     target.SetLat(savedLat);
-    WriteTextLinesAtomic(outputPath, output);
+    if (goOn)
+        WriteTextLinesAtomic(outputPath, output);
+    return goOn;
 }
 
 } // namespace nivor

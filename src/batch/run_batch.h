@@ -3,6 +3,8 @@
 #include "batch/batch_target.h"
 #include "platform/format_settings.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,15 @@ namespace nivor {
 //   any error that Calculate raises
 //   "Cannot create file %s"           the output cannot be written (Long and
 //                                     Lat are already restored)
-void RunBatch(const std::string& inputPath, const std::string& outputPath, BatchTarget& target,
-              const FormatSettings& format, int currentYear);
+//
+// `progress`, when given, is called before each record with the number of
+// records done and the number of all records, and once more after the last
+// with both equal. It returning false stops the run there: Long and Lat are
+// restored, the output file is left as it was, and RunBatch returns false.
+// Returns true when the output was written.
+using BatchProgress = std::function<bool(std::size_t done, std::size_t count)>;
+bool RunBatch(const std::string& inputPath, const std::string& outputPath, BatchTarget& target,
+              const FormatSettings& format, int currentYear, const BatchProgress& progress = {});
 
 // One output line: the first seven fields, then the four parts, each followed
 // by a comma. A value holding a comma or a double quote is written quoted,
