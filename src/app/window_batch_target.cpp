@@ -9,11 +9,16 @@
 #include "widgets/qt_datetime.h"
 #include "widgets/win1252.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QFile>
+#include <QProgressDialog>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+
+#include <algorithm>
+#include <climits>
 
 namespace nivor {
 
@@ -93,12 +98,16 @@ void RenameInMessage(std::string& message, const char* pattern, const std::strin
 
 } // namespace
 
-void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
-                      const std::string& outputPath) {
+namespace {
+
+bool ConvertOnWindow(MainWindow& window, const std::string& inputPath,
+                     const std::string& outputPath, const BatchProgress& progress) {
     WindowBatchTarget target(window);
     try {
-        RunBatch(inputPath, outputPath, target, window.Format(), QDate::currentDate().year());
+        const bool written = RunBatch(inputPath, outputPath, target, window.Format(),
+                                      QDate::currentDate().year(), progress);
         target.Finish();
+        return written;
     } catch (const Error& error) {
         target.Finish();
         std::string message = error.what();
@@ -106,6 +115,44 @@ void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
         RenameInMessage(message, "Cannot create file %s", outputPath);
         throw Error(message);
     }
+}
+
+} // namespace
+
+void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
+                      const std::string& outputPath) {
+    ConvertOnWindow(window, inputPath, outputPath, {});
+}
+
+std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
+                                                const std::string& outputPath) {
+    QProgressDialog progress(&window);
+    progress.setObjectName(QStringLiteral("batchProgress"));
+    progress.setWindowTitle(QStringLiteral("Nivor"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    std::size_t records = 0;
+    const bool written = ConvertOnWindow(
+        window, inputPath, outputPath, [&](std::size_t done, std::size_t count) {
+            records = count;
+            if (!progress.isVisible()) {
+                // Shown before the first record: from then on it is modal, so
+                // the events let through below reach no other command.
+                progress.setMaximum(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+                progress.show();
+            }
+            progress.setLabelText(QStringLiteral("Record %1 of %2")
+                                      .arg(std::min(done + 1, count))
+                                      .arg(count));
+            progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    if (!written)
+        return std::nullopt;
+    return records;
 }
 
 } // namespace nivor

@@ -2,6 +2,8 @@
 
 #include "batch/batch_target.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace nivor {
@@ -45,5 +47,13 @@ private:
 // user typed it.
 void RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
                       const std::string& outputPath);
+
+// The File > Batch run: RunBatchOnWindow with an application-modal progress
+// dialog "Record N of M" and its Cancel button. Events are let through
+// between records, so the window's clock keeps running. Cancel stops the run
+// after the record in hand; the output file is then left as it was and
+// nothing is returned. Otherwise returns the number of records converted.
+std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
+                                                const std::string& outputPath);
 
 } // namespace nivor

@@ -54,6 +54,7 @@ private:
     QLineEdit* AddPlaceField(const char* name, const QString& hint,
                              std::string OptionValues::*field);
     void FormCreate();
+    void FocusFirstChoice();
 
     ProgramContext& context_;
     OptionValues& values_;

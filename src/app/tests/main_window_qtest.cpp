@@ -156,8 +156,8 @@ private slots:
         const ThelemicDate& parts = window.State().LastThelemicDate;
         QCOMPARE(lines[1], FromWin1252(parts.Civil));
         QVERIFY(lines[1].contains(QStringLiteral(" e.v. ")));
-        QCOMPARE(window.Caption(), FromWin1252(parts.Civil));
-        QCOMPARE(ApplicationTitle(), window.Caption());
+        QCOMPARE(window.Caption(), FromWin1252(parts.Civil) + QString::fromUtf8(" \u2014 Nivor"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Nivor")); // the message boxes' title
         QCOMPARE(window.ResultField()->textCursor().position(), 0);
         QCOMPARE(window.State().CurrentMoment.Hour, 1);
         QCOMPARE(window.State().CurrentMoment.Meridiem, std::string("PM"));
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(Lines(window),
                  (QStringList{QStringLiteral("Anno Vix Sol in Taurus, Luna in Taurus"),
                               QStringLiteral("Dies Martis"), QStringLiteral(" ")}));
-        QCOMPARE(window.Caption(), QStringLiteral(" "));
+        QCOMPARE(window.Caption(), QStringLiteral("Nivor")); // the date text is blank
     }
 
     void engineExitCode_isToldAndTheDateHasNoSigns() {
