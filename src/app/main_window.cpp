@@ -49,11 +49,12 @@ namespace {
 const char* const kPleaseWait = "- Please wait -";
 const char* const kClickCalculate = "- Click Calculate Button to Compute -";
 
-// The Options command's key: the platform's Preferences key where it has one.
-QList<QKeySequence> PreferencesKeys() {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Preferences);
+// The platform's keys for a standard command, else `fallback` (the Options
+// and Quit commands).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey command, QKeyCombination fallback) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
     if (keys.isEmpty())
-        keys.append(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        keys.append(QKeySequence(fallback));
     return keys;
 }
 
@@ -149,11 +150,11 @@ void MainWindow::BuildMenus() {
     calculateAction_->setShortcut(QKeySequence(Qt::Key_F5));
     calculateNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     convertFileAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    quitAction_->setShortcuts(QKeySequence::Quit);
+    quitAction_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     copyResultAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     engineOutputAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     planetaryHoursAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    optionsAction_->setShortcuts(PreferencesKeys());
+    optionsAction_->setShortcuts(StandardKeys(QKeySequence::Preferences, Qt::CTRL | Qt::Key_Comma));
 
     Bind(calculateAction_, &QAction::triggered, &MainWindow::Calculate);
     Bind(calculateNowAction_, &QAction::triggered, &MainWindow::CalculateNow);
@@ -274,7 +275,8 @@ void MainWindow::BuildClientArea() {
 
 // Return (and Enter) in the date and time pickers calculates, as F5 does.
 void MainWindow::BindKeys() {
-    for (QWidget* picker : {static_cast<QWidget*>(datePicker_), static_cast<QWidget*>(timePicker_)}) {
+    for (QWidget* picker :
+         {static_cast<QWidget*>(datePicker_), static_cast<QWidget*>(timePicker_)}) {
         for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
             auto* shortcut = new QShortcut(QKeySequence(key), picker);
             shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -286,8 +288,8 @@ void MainWindow::BindKeys() {
 // The creation step: bars, size and position from the settings file, the
 // pickers on the current date and time, DateOrderSwitch from the locale.
 void MainWindow::FormCreate() {
-    const MainWindowSettings stored = FitToScreens(Settings().LoadMainWindowSettings(),
-                                                   AvailableScreenAreas(), MenuBarHeight());
+    const MainWindowSettings stored =
+        FitToScreens(Settings().LoadMainWindowSettings(), AvailableScreenAreas(), MenuBarHeight());
     toolbarAction_->setChecked(stored.ShowToolBar);
     statusBarAction_->setChecked(stored.ShowStatusBar);
     resize(stored.ClientWidth, stored.ClientHeight + MenuBarHeight());
@@ -361,9 +363,9 @@ void MainWindow::ShowResult(const CalculationResult& result) {
     ShowText(lines.join(QLatin1Char('\n')));
     // Message boxes keep the program's name as their title.
     dateCaption_ = FromWin1252(result.Civil);
-    setWindowTitle(dateCaption_.trimmed().isEmpty() ? ApplicationTitle()
-                                          : dateCaption_ + QStringLiteral(" \u2014 ") +
-                                                ApplicationTitle());
+    setWindowTitle(dateCaption_.trimmed().isEmpty()
+                       ? ApplicationTitle()
+                       : dateCaption_ + QStringLiteral(" \u2014 ") + ApplicationTitle());
 }
 
 // Replaces the whole text of the result field and puts the caret at its start
@@ -428,11 +430,11 @@ void MainWindow::ConvertFile() {
     const std::optional<std::size_t> converted = RunBatchWithProgress(
         *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString());
     if (converted) {
-        const QString text = QStringLiteral("Converted %1 %2 into %3.")
-                                 .arg(*converted)
-                                 .arg(*converted == 1 ? QStringLiteral("moment")
-                                                      : QStringLiteral("moments"))
-                                 .arg(QDir::toNativeSeparators(output));
+        const QString text =
+            QStringLiteral("Converted %1 %2 into %3.")
+                .arg(*converted)
+                .arg(*converted == 1 ? QStringLiteral("moment") : QStringLiteral("moments"))
+                .arg(QDir::toNativeSeparators(output));
         Messages().ShowMessage(ToWin1252(text));
     }
 }

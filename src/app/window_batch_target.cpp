@@ -134,8 +134,8 @@ std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::s
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
     std::size_t records = 0;
-    const bool written = ConvertOnWindow(
-        window, inputPath, outputPath, [&](std::size_t done, std::size_t count) {
+    const bool written =
+        ConvertOnWindow(window, inputPath, outputPath, [&](std::size_t done, std::size_t count) {
             records = count;
             if (!progress.isVisible()) {
                 // Shown before the first record: from then on it is modal, so
@@ -143,9 +143,8 @@ std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::s
                 progress.setMaximum(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
                 progress.show();
             }
-            progress.setLabelText(QStringLiteral("Record %1 of %2")
-                                      .arg(std::min(done + 1, count))
-                                      .arg(count));
+            progress.setLabelText(
+                QStringLiteral("Record %1 of %2").arg(std::min(done + 1, count)).arg(count));
             progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
             QCoreApplication::processEvents();
             return !progress.wasCanceled();

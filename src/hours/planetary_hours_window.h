@@ -26,10 +26,10 @@ class ProgramContext;
 // status bar. While the present moment lies within the hours shown (or in
 // the night hours of the day before), the hour in force is marked in bold in
 // the palette's highlight colour and named in the status bar; the mark
-// follows the clock. Esc closes the window. Made once at start-up and kept until the program ends; closing
-// it only hides it. It holds the planetary hours command's core, so the rise
-// and set times live as long as the program. Every calculation hides it; only
-// the planetary hours command fills and shows it.
+// follows the clock. Esc closes the window. Made once at start-up and kept until the program ends;
+// closing it only hides it. It holds the planetary hours command's core, so the rise and set times
+// live as long as the program. Every calculation hides it; only the planetary hours command fills
+// and shows it.
 class PlanetaryHoursWindow : public QWidget {
     Q_OBJECT
 public:

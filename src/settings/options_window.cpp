@@ -300,8 +300,9 @@ void OptionsWindow::showEvent(QShowEvent* event) {
 void OptionsWindow::FocusFirstChoice() {
     pages_->setCurrentIndex(0);
     const auto choices = pages_->widget(0)->findChildren<QRadioButton*>();
-    const auto checked = std::find_if(choices.begin(), choices.end(),
-                                      [](const QRadioButton* choice) { return choice->isChecked(); });
+    const auto checked =
+        std::find_if(choices.begin(), choices.end(),
+                     [](const QRadioButton* choice) { return choice->isChecked(); });
     if (checked != choices.end())
         (*checked)->setFocus(Qt::ActiveWindowFocusReason);
     else if (!choices.isEmpty())

@@ -31,16 +31,18 @@ MainWindowSettings FitToScreens(MainWindowSettings stored, const std::vector<Scr
     const ScreenArea& area = found != areas.end() ? *found : areas.front();
 
     const std::int64_t width = Clamp(stored.ClientWidth, 1, std::max(1, area.Width));
-    const std::int64_t maxClient = std::max<std::int64_t>(1, std::int64_t{area.Height} - extraHeight);
+    const std::int64_t maxClient =
+        std::max<std::int64_t>(1, std::int64_t{area.Height} - extraHeight);
     const std::int64_t clientHeight = Clamp(stored.ClientHeight, 1, maxClient);
     const std::int64_t height = clientHeight + extraHeight;
 
     stored.ClientWidth = static_cast<int>(width);
     stored.ClientHeight = static_cast<int>(clientHeight);
-    stored.Left = static_cast<int>(Clamp(stored.Left, area.Left,
-                                         std::int64_t{area.Left} + area.Width - width));
+    stored.Left = static_cast<int>(
+        Clamp(stored.Left, area.Left, std::int64_t{area.Left} + area.Width - width));
     stored.Top = static_cast<int>(
-        Clamp(stored.Top, area.Top, std::max<std::int64_t>(area.Top, std::int64_t{area.Top} + area.Height - height)));
+        Clamp(stored.Top, area.Top,
+              std::max<std::int64_t>(area.Top, std::int64_t{area.Top} + area.Height - height)));
     return stored;
 }
 

@@ -157,12 +157,12 @@ TEST_F(RunBatchTest, Progress_IsToldBeforeEachRecordAndMayStopTheRun) {
         Write("out.csv", "old content\r\n");
         target_ = RecordingTarget{};
         std::vector<std::string> calls;
-        const bool written = RunBatch(
-            Path("in.csv"), Path("out.csv"), target_, FormatSettings{}, kCurrentYear,
-            [&](std::size_t done, std::size_t count) {
-                calls.push_back(std::to_string(done) + "/" + std::to_string(count));
-                return calls.size() - 1 != c.stopAt;
-            });
+        const bool written =
+            RunBatch(Path("in.csv"), Path("out.csv"), target_, FormatSettings{}, kCurrentYear,
+                     [&](std::size_t done, std::size_t count) {
+                         calls.push_back(std::to_string(done) + "/" + std::to_string(count));
+                         return calls.size() - 1 != c.stopAt;
+                     });
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(Read("out.csv").substr(0, 1), c.written ? "a" : "o");

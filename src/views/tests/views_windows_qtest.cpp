@@ -199,8 +199,8 @@ private slots:
     void escapeClosesTheOutputAndChartWindows() {
         Write("chart.wmf", Wmf(1));
         Run();
-        for (QWidget* window : {static_cast<QWidget*>(output_.get()),
-                                static_cast<QWidget*>(wheel_.get())}) {
+        for (QWidget* window :
+             {static_cast<QWidget*>(output_.get()), static_cast<QWidget*>(wheel_.get())}) {
             window->show();
             window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window));
