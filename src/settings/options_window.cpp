@@ -34,6 +34,7 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
     pages_->addTab(BuildAdditionalPage(), QStringLiteral("Additional Options"));
     pages_->setCurrentIndex(0);
     pages_->setMinimumWidth(365);
+    pages_->setUsesScrollButtons(false); // every tab shows whole, at any font size
 
     const auto button = [this](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);

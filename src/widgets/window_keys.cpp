@@ -1,19 +1,45 @@
 #include "widgets/window_keys.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace nivor {
 
+namespace {
+
+// Closes the window it watches on an Esc that no control of the window took:
+// key presses the focus widget leaves pass on to the window itself. Unlike a
+// shortcut this needs no active window, which a desktop without a window
+// manager may never name.
+class EscapeCloses : public QObject {
+public:
+    explicit EscapeCloses(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                window_->close();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
 void CloseOnEscape(QWidget* window) {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    escape->setObjectName(QStringLiteral("closeOnEscape"));
-    escape->setContext(Qt::WindowShortcut);
-    QObject::connect(escape, &QShortcut::activated, window, [window] { window->close(); });
+    auto* filter = new EscapeCloses(window);
+    filter->setObjectName(QStringLiteral("closeOnEscape"));
+    window->installEventFilter(filter);
 }
 
 void KeepOnScreen(QWidget* window) {

@@ -5,7 +5,8 @@ class QWidget;
 namespace nivor {
 
 // Esc closes `window` (through close(), so its close event runs as for the
-// close box) while it or any of its children has the focus.
+// close box) while it or any of its children has the focus and the control
+// with the focus does not use Esc itself.
 void CloseOnEscape(QWidget* window);
 
 // Keeps `window` within the available area of its screen: a size larger than
