@@ -81,7 +81,8 @@ std::string NoEventTime(const FormatSettings& format) {
 std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const RiseSetGiven& given,
                                       const FormatSettings& format) {
     const auto line = [&format](const char* label, DateTime value, bool isGiven) {
-        return std::string(label) + (isGiven ? FormatDateTime("t", value, format) : NoEventTime(format));
+        return std::string(label) +
+               (isGiven ? FormatDateTime("t", value, format) : NoEventTime(format));
     };
     return {
         line("Sun   Nadir ", times.SunNadir, given.SunNadir),

@@ -41,8 +41,8 @@ std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput
     FillHoursGrid(table.Grid, HourStarts(times_.SunRise, times_.SunSet, times_.NextSunRise),
                   DayOfWeek(input.pickedDate), input.locale.format);
     table.HoursLines = HoursListLines(table.Grid);
-    table.Day = HoursDay{times_.SunRise, times_.SunSet, times_.NextSunRise,
-                         DayOfWeek(input.pickedDate)};
+    table.Day =
+        HoursDay{times_.SunRise, times_.SunSet, times_.NextSunRise, DayOfWeek(input.pickedDate)};
     return table;
 }
 
