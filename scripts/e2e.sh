@@ -2,11 +2,14 @@
 # End-to-end check of the desktop program under Xvfb with the bundled engine:
 # starts nivor in a fresh working folder with "Include Wheel chart" on, waits
 # for the start-up calculation, checks that the caption became the civil date
-# text, takes screenshots of the main window and of each Options page, closes
-# the Options window (which saves the option values), opens the planetary
-# hours window and the engine output window with its chart window and takes
-# their screenshots, closes the program (which saves the window's settings),
-# and checks both saves and a clean exit.
+# text, calculates again with F5, takes screenshots of the main window and of
+# each Options page (Ctrl+Tab from the first focus), closes the Options window
+# with Esc (which saves the option values), opens the planetary hours window
+# and the engine output window with its chart window and takes their
+# screenshots, closes the hours window with Esc, converts a small batch through
+# the File > Batch file dialogs, the progress dialog and the summary box,
+# closes the program (which saves the window's settings), and checks both
+# saves and a clean exit.
 #
 #   scripts/e2e.sh [BUILD_DIR] [--update-docs]
 #
@@ -141,12 +144,29 @@ wait_hidden() {
   fail "$3"
 }
 
+# Key combinations sent to a window leave their keys down on the server: let
+# go of them, so that the next key comes alone (an Esc after Ctrl+Tab would
+# arrive as Ctrl+Esc, and a typed "o" after Alt+O would be lost).
+release_modifiers() {
+  xdotool keyup ctrl alt shift a b o v Tab 2>/dev/null || true
+}
+
+# Sends key $2 to window $1 that the key closes: the window may be gone
+# before the key's release reaches it, which is no failure (wait_hidden
+# checks the outcome), and the key is then let go of on the server.
+closing_key() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key --window "$1" "$2" 2>/dev/null || true
+  xdotool keyup "$2" 2>/dev/null || true
+}
+
 # Chooses item $1 (its underlined letter) of the View menu of the main window.
 view_menu() {
   # Without a window manager nothing has the keyboard focus: give it to the
   # main window, then Alt+V opens the View menu of the menu bar.
   xdotool windowfocus --sync "$main"
   xdotool key --window "$main" alt+v
+  release_modifiers
   wait_menu View
   sleep 0.2
   xdotool key "$1"
@@ -177,6 +197,16 @@ if [ "$(window_names | grep -cv '^Nivor$')" -ne 1 ]; then
   fail "unexpected windows (a message box?): $(window_names | tr '\n' '|')"
 fi
 
+# F5 calculates again: the engine writes its listing anew.
+rm -f astrolog/chart.txt
+xdotool windowfocus --sync "$main"
+xdotool key --window "$main" F5
+for _ in $(seq 100); do
+  [ -s astrolog/chart.txt ] && break
+  sleep 0.1
+done
+[ -s astrolog/chart.txt ] || fail "F5 did not calculate"
+
 sleep 1.5 # one clock tick in the status bar
 import -window "$main" "$shots/main-window.png"
 
@@ -184,30 +214,31 @@ import -window "$main" "$shots/main-window.png"
 # main window, then Alt+O is the Options command of the menu bar.
 xdotool windowfocus --sync "$main"
 xdotool key --window "$main" alt+o
+release_modifiers
 options=$(wait_window '^Options$' 10) || fail "the Options window did not open"
 sleep 0.5
-# A click on a tab shows its page (the keyboard cannot reach the tabs: the
-# focus starts on the Try button, outside the tab control). The pointer then
-# leaves the window, so that no tab is shown lit under it.
+# The focus starts on the first page's checked choice, inside the tab control:
+# Ctrl+Tab shows the next page.
+xdotool windowfocus --sync "$options"
 options_page() {
   if [ "$1" -gt 0 ]; then
-    xdotool mousemove --window "$options" "$1" 12 click 1
-    xdotool mousemove 1590 990
+    xdotool key --window "$options" ctrl+Tab
+    release_modifiers
   fi
   sleep 0.3
   import -window "$options" "$shots/options-$2.png"
 }
 options_page 0 formatting
-options_page 200 astrological
-options_page 330 additional
+options_page 1 astrological
+options_page 1 additional
 for pair in formatting:astrological astrological:additional; do
   differ=$(compare -metric AE "$shots/options-${pair%:*}.png" "$shots/options-${pair#*:}.png" null: 2>&1 || true)
   [ "${differ%% *}" -gt 1000 ] 2>/dev/null ||
-    fail "the Options pages ${pair/:/ and } look alike ($differ pixels differ): a tab click missed"
+    fail "the Options pages ${pair/:/ and } look alike ($differ pixels differ): Ctrl+Tab missed"
 done
 
-xdotool key --window "$options" alt+c
-wait_hidden "$options" 5 "the Options window did not close"
+closing_key "$options" Escape
+wait_hidden "$options" 5 "Esc did not close the Options window"
 grep -q '^Hints=1' "$work/app/Nivor.ini" || fail "closing the Options window saved no option values"
 grep -q '^Wheel Chart=1' "$work/app/Nivor.ini" || fail "the Options window lost \"Include Wheel chart\""
 
@@ -218,7 +249,8 @@ hours=$(wait_window '^Planetary Hours ' 30) ||
   fail "the planetary hours window did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
 hours_title=$(xdotool getwindowname "$hours")
 echo "e2e: planetary hours window: '$hours_title'"
-[ "$hours_title" = "Planetary Hours $(xdotool getwindowname "$main")" ] ||
+main_title=$(xdotool getwindowname "$main")
+[ "$hours_title" = "Planetary Hours ${main_title% — Nivor}" ] ||
   fail "the planetary hours window's caption '$hours_title' is not made from the main window's"
 for listing in astrolog/riseset.txt astrolog/risesetn.txt; do
   [ -s "$listing" ] || fail "the engine wrote no $listing for the planetary hours"
@@ -241,6 +273,46 @@ shoot "$chart" chart-window.png
 # with an error of the output command).
 shown=$(shown_window_names)
 [ "$(echo "$shown" | wc -l)" -eq 4 ] || fail "unexpected windows (a message box?): $(echo "$shown" | tr '\n' '|')"
+
+# Esc closes the planetary hours window.
+xdotool windowfocus --sync "$hours"
+closing_key "$hours" Escape
+wait_hidden "$hours" 5 "Esc did not close the planetary hours window"
+
+# File > Batch (Ctrl+B): the open-file dialog, the save-file dialog, each
+# answered with a name in the folder they start in (the current one, as none
+# is stored yet), then the summary box. The output's name shares no first
+# letter with a file there, so that no completion list takes the Return.
+printf 'Ann,first,5/20/2024,3:07PM,5,0W10,51N30\r\nBob,second,5/21/2024,11:59PM,-1,2E21,48N52\r\n' >batch-in.csv
+# Types a full file name into the file dialog named $1 and confirms it.
+answer_file_dialog() {
+  local dialog
+  dialog=$(wait_window "^$1\$" 10) ||
+    fail "the $1 dialog did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
+  sleep 0.5
+  xdotool windowfocus --sync "$dialog"
+  xdotool key --window "$dialog" ctrl+a
+  release_modifiers
+  xdotool type --window "$dialog" --delay 60 "$2"
+  sleep 0.5
+  closing_key "$dialog" Return
+  wait_hidden "$dialog" 10 "the $1 dialog did not close"
+}
+xdotool windowfocus --sync "$main"
+xdotool key --window "$main" ctrl+b
+release_modifiers
+answer_file_dialog 'Batch input' batch-in.csv
+answer_file_dialog 'Batch output' results.csv
+summary=$(wait_window '^Nivor$' 30) ||
+  fail "no summary after the batch: shown windows are: $(shown_window_names | tr '\n' '|')"
+shoot "$summary" batch-summary.png
+xdotool windowfocus --sync "$summary"
+closing_key "$summary" Return
+wait_hidden "$summary" 5 "the summary box did not close"
+# Two rows of the seven fields and the four parts, each followed by a comma.
+[ "$(awk -F, 'NF == 12' results.csv 2>/dev/null | wc -l)" -eq 2 ] ||
+  fail "the batch wrote no two results: $(head -c 300 results.csv 2>/dev/null)"
+grep -q '^Batch Output Folder=' "$work/app/Nivor.ini" || fail "the batch did not remember its folder"
 
 # File > Exit: the last item of the File menu.
 xdotool windowraise "$main"

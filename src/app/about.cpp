@@ -1,5 +1,7 @@
 #include "app/about.h"
 
+#include "widgets/window_keys.h"
+
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -49,11 +51,6 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Nivor"));
     setSizeGripEnabled(false);
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(13);
-    setFont(font);
-    resize(496, 283);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -76,6 +73,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Tool) {
     text_->setPalette(colours);
     text_->setPlainText(AboutText());
     inner->addWidget(text_);
+
+    // About 70 characters by 16 lines of the desktop's font.
+    const QFontMetrics metrics(text_->font());
+    resize(70 * metrics.averageCharWidth() + 40, 16 * metrics.lineSpacing() + 40);
 }
 
 QString AboutBox::Text() const {
@@ -90,6 +91,7 @@ void AboutBox::showEvent(QShowEvent* event) {
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
+        KeepOnScreen(this);
     }
     QDialog::showEvent(event);
 }

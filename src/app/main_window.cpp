@@ -14,21 +14,26 @@
 #include "platform/error.h"
 #include "platform/folder_lock.h"
 #include "settings/options_window.h"
+#include "settings/window_placement.h"
 #include "views/astrolog_output_view.h"
 #include "views/chart_window.h"
 #include "views/engine_output_window.h"
 #include "widgets/qt_datetime.h"
 #include "widgets/win1252.h"
+#include "widgets/window_keys.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -45,11 +50,28 @@ namespace {
 const char* const kPleaseWait = "- Please wait -";
 const char* const kClickCalculate = "- Click Calculate Button to Compute -";
 
-QFont ArialPixels(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    return font;
+// The platform's keys for a standard command, else `fallback` (the Options
+// and Quit commands).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey command, QKeyCombination fallback) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (keys.isEmpty())
+        keys.append(QKeySequence(fallback));
+    return keys;
+}
+
+// The areas of all screens, for the stored window place.
+std::vector<ScreenArea> AvailableScreenAreas() {
+    std::vector<ScreenArea> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        areas.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    // The primary screen first: it takes a window that is on no screen.
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QRect area = primary->availableGeometry();
+        areas.insert(areas.begin(), {area.left(), area.top(), area.width(), area.height()});
+    }
+    return areas;
 }
 
 } // namespace
@@ -65,11 +87,12 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     SetApplicationTitle(QStringLiteral("Nivor"));
     setObjectName(QStringLiteral("Nivor"));
     setWindowTitle(ApplicationTitle());
-    setFont(ArialPixels(13));
+    batchFileChooser_ = std::make_unique<FileDialogChooser>();
 
     BuildMenus();
     BuildToolbar();
     BuildClientArea();
+    BindKeys();
     FormCreate();
     CreateSecondaryWindows();
 }
@@ -123,6 +146,16 @@ void MainWindow::BuildMenus() {
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     aboutAction_ = item(help, "aboutAction", QStringLiteral("&About"));
+
+    // The keys, shown beside the items.
+    calculateAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    calculateNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    convertFileAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    quitAction_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    copyResultAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    engineOutputAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    planetaryHoursAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    optionsAction_->setShortcuts(StandardKeys(QKeySequence::Preferences, Qt::CTRL | Qt::Key_Comma));
 
     Bind(calculateAction_, &QAction::triggered, &MainWindow::Calculate);
     Bind(calculateNowAction_, &QAction::triggered, &MainWindow::CalculateNow);
@@ -230,7 +263,6 @@ void MainWindow::BuildClientArea() {
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
-    statusBar_->setFont(ArialPixels(13));
     statusText_ = new QLabel(statusBar_);
     statusText_->setObjectName(QStringLiteral("StatusText"));
     statusBar_->addWidget(statusText_, 1);
@@ -242,10 +274,23 @@ void MainWindow::BuildClientArea() {
     Bind(clockTimer_, &QTimer::timeout, &MainWindow::UpdateClock);
 }
 
+// Return (and Enter) in the date and time pickers calculates, as F5 does.
+void MainWindow::BindKeys() {
+    for (QWidget* picker :
+         {static_cast<QWidget*>(datePicker_), static_cast<QWidget*>(timePicker_)}) {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), picker);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            Bind(shortcut, &QShortcut::activated, &MainWindow::Calculate);
+        }
+    }
+}
+
 // The creation step: bars, size and position from the settings file, the
 // pickers on the current date and time, DateOrderSwitch from the locale.
 void MainWindow::FormCreate() {
-    const MainWindowSettings stored = Settings().LoadMainWindowSettings();
+    const MainWindowSettings stored =
+        FitToScreens(Settings().LoadMainWindowSettings(), AvailableScreenAreas(), MenuBarHeight());
     toolbarAction_->setChecked(stored.ShowToolBar);
     statusBarAction_->setChecked(stored.ShowStatusBar);
     resize(stored.ClientWidth, stored.ClientHeight + MenuBarHeight());
@@ -332,8 +377,11 @@ void MainWindow::ShowResult(const CalculationResult& result) {
         lines.append(FromWin1252(line));
     }
     ShowText(lines.join(QLatin1Char('\n')));
-    SetApplicationTitle(FromWin1252(result.Civil));
-    setWindowTitle(ApplicationTitle());
+    // Message boxes keep the program's name as their title.
+    dateCaption_ = FromWin1252(result.Civil);
+    setWindowTitle(dateCaption_.trimmed().isEmpty()
+                       ? ApplicationTitle()
+                       : dateCaption_ + QStringLiteral(" \u2014 ") + ApplicationTitle());
 }
 
 // Replaces the whole text of the result field and puts the caret at its start
@@ -382,17 +430,38 @@ void MainWindow::CopyResult() {
 // planetary hours window.
 void MainWindow::ShowPlanetaryHours() {
     Calculate();
-    RunPlanetaryHours(context_, *planetaryHoursWindow_, ToDateTime(datePicker_->date()), Caption());
+    RunPlanetaryHours(context_, *planetaryHoursWindow_, ToDateTime(datePicker_->date()),
+                      dateCaption_);
 }
 
 // The batch command from the File menu: asks for the two file names and
-// converts; cancelling either dialog does nothing.
+// converts with a progress dialog, then says how many moments it converted;
+// cancelling either file dialog does nothing, cancelling the run leaves the
+// output as it was and says nothing.
 void MainWindow::ConvertFile() {
     QString input;
     QString output;
-    if (AskBatchFileNames(this, input, output)) {
-        RunBatch(QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString());
+    if (!AskBatchFileNames(this, *batchFileChooser_, Settings(), input, output))
+        return;
+    const std::optional<std::size_t> converted = RunBatchWithProgress(
+        *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString());
+    if (converted) {
+        const QString text =
+            QStringLiteral("Converted %1 %2 into %3.")
+                .arg(*converted)
+                .arg(*converted == 1 ? QStringLiteral("moment") : QStringLiteral("moments"))
+                .arg(QDir::toNativeSeparators(output));
+        Messages().ShowMessage(ToWin1252(text));
     }
+}
+
+void MainWindow::SetClock(std::function<QDateTime()> clock) {
+    clock_ = std::move(clock);
+    planetaryHoursWindow_->SetClock(clock_);
+}
+
+void MainWindow::SetBatchFileChooser(std::unique_ptr<BatchFileChooser> chooser) {
+    batchFileChooser_ = std::move(chooser);
 }
 
 void MainWindow::RunBatch(const std::string& inputPath, const std::string& outputPath) {

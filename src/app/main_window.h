@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class QToolButton;
 
 namespace nivor {
 
+class BatchFileChooser;
 class HintsFilter;
 class AboutBox;
 class EngineOutputWindow;
@@ -94,8 +96,12 @@ public:
     // input and the output file) run the batch conversion at start.
     void SetCommandLine(std::vector<std::string> arguments);
 
-    // The local clock; tests stand in a fixed one.
-    void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // The local clock; tests stand in a fixed one. The planetary hours window
+    // marks the hour in force by the same clock.
+    void SetClock(std::function<QDateTime()> clock);
+
+    // Where File > Batch gets its file names; the file dialogs by default.
+    void SetBatchFileChooser(std::unique_ptr<BatchFileChooser> chooser);
 
     // Runs the show step without showing the window, for a start where no
     // window can be seen (a batch without a display).
@@ -115,6 +121,7 @@ private:
     void BuildMenus();
     void BuildToolbar();
     void BuildClientArea();
+    void BindKeys();
     void FormCreate();
     void CreateSecondaryWindows();
     void ScheduleFormShow();
@@ -135,6 +142,8 @@ private:
     ProgramContext& context_;
     HintsFilter* hints_;
     std::function<QDateTime()> clock_;
+    std::unique_ptr<BatchFileChooser> batchFileChooser_;
+    QString dateCaption_; // the last calculation's date text
     std::vector<std::string> arguments_;
     bool shownBefore_ = false;
     bool launcherNoteShown_ = false;

@@ -10,11 +10,16 @@
 #include "widgets/qt_datetime.h"
 #include "widgets/win1252.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QFile>
+#include <QProgressDialog>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+
+#include <algorithm>
+#include <climits>
 
 namespace nivor {
 
@@ -162,12 +167,14 @@ void RenameInMessage(std::string& message, const std::string& path) {
 
 } // namespace
 
-BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
-                              const std::string& outputPath) {
+namespace {
+
+BatchSummary ConvertOnWindow(MainWindow& window, const std::string& inputPath,
+                             const std::string& outputPath, const BatchProgress& progress) {
     WindowBatchTarget target(window);
     try {
-        const BatchSummary summary =
-            RunBatch(inputPath, outputPath, target, window.Format(), QDate::currentDate().year());
+        const BatchSummary summary = RunBatch(inputPath, outputPath, target, window.Format(),
+                                              QDate::currentDate().year(), progress);
         target.Finish();
         return summary;
     } catch (const BatchRecordError& error) {
@@ -180,6 +187,43 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
         RenameInMessage(message, outputPath);
         throw Error(message);
     }
+}
+
+} // namespace
+
+BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
+                              const std::string& outputPath) {
+    return ConvertOnWindow(window, inputPath, outputPath, {});
+}
+
+std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
+                                                const std::string& outputPath) {
+    QProgressDialog progress(&window);
+    progress.setObjectName(QStringLiteral("batchProgress"));
+    progress.setWindowTitle(QStringLiteral("Nivor"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    std::size_t records = 0;
+    const BatchSummary summary =
+        ConvertOnWindow(window, inputPath, outputPath, [&](std::size_t done, std::size_t count) {
+            records = count;
+            if (!progress.isVisible()) {
+                // Shown before the first record: from then on it is modal, so
+                // the events let through below reach no other command.
+                progress.setMaximum(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+                progress.show();
+            }
+            progress.setLabelText(
+                QStringLiteral("Record %1 of %2").arg(std::min(done + 1, count)).arg(count));
+            progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    if (!summary.written)
+        return std::nullopt;
+    return records;
 }
 
 } // namespace nivor

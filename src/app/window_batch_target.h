@@ -3,6 +3,8 @@
 #include "batch/batch_target.h"
 #include "batch/run_batch.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace nivor {
@@ -57,5 +59,13 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
 
 // A record's text with its place, in the form for where it is told.
 std::string PlacedText(const std::string& text, const std::string& file, std::size_t line);
+
+// The File > Batch run: RunBatchOnWindow with an application-modal progress
+// dialog "Record N of M" and its Cancel button. Events are let through
+// between records, so the window's clock keeps running. Cancel stops the run
+// after the record in hand; the output file is then left as it was and
+// nothing is returned. Otherwise returns the number of records converted.
+std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
+                                                const std::string& outputPath);
 
 } // namespace nivor

@@ -82,7 +82,8 @@ std::string BatchOutputLine(const std::vector<std::string>& fields, const Thelem
 }
 
 BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPath,
-                      BatchTarget& target, const FormatSettings& format, int currentYear) {
+                      BatchTarget& target, const FormatSettings& format, int currentYear,
+                      const BatchProgress& progress) {
     const std::vector<std::string> lines = ReadBatchInput(inputPath);
     const std::string savedZone = target.Zone();
     const std::string savedLong = target.Long();
@@ -91,8 +92,12 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
     BatchSummary summary;
     std::vector<std::string> output;
     output.reserve(lines.size());
+    bool goOn = true;
     std::size_t lineNumber = 0;
     for (const std::string& line : lines) {
+        if (progress && !(goOn = progress(output.size(), lines.size()))) {
+            break;
+        }
         ++lineNumber;
         target.BeginRecord(inputPath, lineNumber);
         try {
@@ -120,11 +125,17 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
         }
         ++summary.records;
     }
+    if (goOn && progress) {
+        goOn = progress(output.size(), lines.size());
+    }
 
     target.SetZone(savedZone);
     target.SetLong(savedLong);
     target.SetLat(savedLat);
-    WriteTextLinesAtomic(outputPath, output);
+    if (goOn) {
+        WriteTextLinesAtomic(outputPath, output);
+        summary.written = true;
+    }
     return summary;
 }
 

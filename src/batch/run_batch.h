@@ -5,7 +5,7 @@
 #include "platform/format_settings.h"
 
 #include <cstddef>
-
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +32,7 @@ private:
 struct BatchSummary {
     std::size_t records = 0;
     std::size_t failed = 0;
+    bool written = false; // the output file was written (the run was not stopped)
 };
 
 // The largest batch input read (64 MiB).
@@ -63,8 +64,16 @@ inline constexpr std::size_t kBatchInputLimit = 64u << 20;
 //   "Cannot create file %s"           the output cannot be written (the place
 //                                     is already restored)
 // The record errors are BatchRecordError.
+//
+// `progress`, when given, is called before each record with the number of
+// records done and the number of all records, and once more after the last
+// with both equal. It returning false stops the run there: the place is
+// restored, the output file is left as it was, and the summary says nothing
+// was written.
+using BatchProgress = std::function<bool(std::size_t done, std::size_t count)>;
 BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPath,
-                      BatchTarget& target, const FormatSettings& format, int currentYear);
+                      BatchTarget& target, const FormatSettings& format, int currentYear,
+                      const BatchProgress& progress = {});
 
 // One output line: the first seven fields, then the four parts, each followed
 // by a comma. An echoed input value holding a comma, a double quote, a blank

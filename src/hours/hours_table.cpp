@@ -74,10 +74,15 @@ std::vector<std::string> HoursListLines(const HoursGrid& grid) {
     return lines;
 }
 
+std::string NoEventTime(const FormatSettings& format) {
+    return std::string("--") + format.TimeSeparator + "--";
+}
+
 std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const RiseSetGiven& given,
                                       const FormatSettings& format) {
     const auto line = [&format](const char* label, DateTime value, bool isGiven) {
-        return std::string(label) + (isGiven ? FormatDateTime("t", value, format) : kNoEventTime);
+        return std::string(label) +
+               (isGiven ? FormatDateTime("t", value, format) : NoEventTime(format));
     };
     return {
         line("Sun   Nadir ", times.SunNadir, given.SunNadir),

@@ -51,8 +51,9 @@ void FillHoursGrid(HoursGrid& grid, const HourStartTimes& starts, int weekday,
 // 0 and 1, a line holding one blank, then rows 0 to 12 of columns 2 and 3.
 std::vector<std::string> HoursListLines(const HoursGrid& grid);
 
-// Shown instead of a time for an event the current listings did not give.
-inline constexpr const char* kNoEventTime = "--:--";
+// Shown instead of a time for an event the current listings did not give:
+// "--:--" with the locale's time separator between the dashes.
+std::string NoEventTime(const FormatSettings& format);
 
 // The nine lines of the Sun and Moon list: a 12-character label and the
 // event's short time ("t"), the Sun's four events, a line holding one blank,

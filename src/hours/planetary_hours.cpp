@@ -108,6 +108,8 @@ std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput
     table.Grid = NewHoursGrid();
     FillHoursGrid(table.Grid, starts, DayOfWeek(input.pickedDate), input.locale.format);
     table.HoursLines = HoursListLines(table.Grid);
+    table.Day =
+        HoursDay{times_.SunRise, times_.SunSet, times_.NextSunRise, DayOfWeek(input.pickedDate)};
     return table;
 }
 

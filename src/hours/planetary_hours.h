@@ -3,6 +3,7 @@
 #include "bridge/astrolog_job.h"
 #include "calc/thelemic_date.h"
 #include "calc/zone_rules.h"
+#include "hours/hour_in_force.h"
 #include "hours/hours_table.h"
 #include "hours/rise_set_reader.h"
 #include "hours/rise_set_times.h"
@@ -47,6 +48,7 @@ struct PlanetaryHoursTable {
     HoursGrid Grid;                        // headings and the 24 hours
     std::vector<std::string> HoursLines;   // 27 lines
     std::string StatusText;
+    HoursDay Day; // the times the hours are made from, for the hour in force
 };
 
 // The planetary hours command after its calculation: two engine runs, the two

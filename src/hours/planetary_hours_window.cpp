@@ -1,6 +1,8 @@
 #include "hours/planetary_hours_window.h"
 
+#include "widgets/qt_datetime.h"
 #include "widgets/win1252.h"
+#include "widgets/window_keys.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -12,6 +14,10 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStringList>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,21 +26,22 @@ namespace nivor {
 
 namespace {
 
-constexpr int kWindowWidth = 612;
-constexpr int kWindowHeight = 645;
-constexpr int kSunMoonListWidth = 174;
 constexpr int kSplitterWidth = 3;
-constexpr int kStatusBarHeight = 20;
-constexpr int kFontPixelHeight = 11;
+constexpr int kHourInForceInterval = 1000; // milliseconds between looks at the clock
 
-// The one font of the window: fixed pitch, so that the labels of the Sun and
-// Moon list line up their times.
+// The widest lines the two lists show, and the number of lines of the longer.
+const char* const kWidestSunMoonLine = "Moon Zenith 12:00 AM";
+const char* const kWidestHoursLine = "12:00 AM Mercury";
+constexpr int kListLines = 27;
+
+// The desktop's fixed-pitch font for the lists, so that the labels of the Sun
+// and Moon list line up their times.
 QFont FixedPitchFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(kFontPixelHeight);
-    return font;
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+DateTime MomentOf(const QDateTime& moment) {
+    return CombineDateTime(ToDateTime(moment.date()), ToDateTime(moment.time()));
 }
 
 QPlainTextEdit* NewList(const QString& name, QWidget* parent) {
@@ -61,8 +68,11 @@ QString JoinLines(const std::vector<std::string>& lines) {
 PlanetaryHoursWindow::PlanetaryHoursWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("planetaryHoursWindow"));
     setWindowTitle(QStringLiteral("Planetary Hours"));
-    setFont(FixedPitchFont());
-    resize(kWindowWidth, kWindowHeight);
+    CloseOnEscape(this);
+    clock_ = [] { return QDateTime::currentDateTime(); };
+    hourTimer_ = new QTimer(this);
+    hourTimer_->setInterval(kHourInForceInterval);
+    connect(hourTimer_, &QTimer::timeout, this, &PlanetaryHoursWindow::ShowHourInForce);
 
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("panel"));
@@ -75,11 +85,12 @@ PlanetaryHoursWindow::PlanetaryHoursWindow(QWidget* parent) : QWidget(parent, Qt
     splitter_->setChildrenCollapsible(false);
     sunMoonList_ = NewList(QStringLiteral("SunMoonList"), splitter_);
     hoursList_ = NewList(QStringLiteral("HoursList"), splitter_);
+    sunMoonList_->setFont(FixedPitchFont());
+    hoursList_->setFont(FixedPitchFont());
     splitter_->addWidget(sunMoonList_);
     splitter_->addWidget(hoursList_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({kSunMoonListWidth, kWindowWidth - kSunMoonListWidth});
 
     auto* panelLayout = new QHBoxLayout(panel_);
     panelLayout->setContentsMargins(2, 2, 2, 2);
@@ -87,20 +98,89 @@ PlanetaryHoursWindow::PlanetaryHoursWindow(QWidget* parent) : QWidget(parent, Qt
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
-    statusBar_->setFixedHeight(kStatusBarHeight);
     statusBar_->setSizeGripEnabled(false);
     statusText_ = new QLabel(statusBar_);
     statusBar_->addWidget(statusText_, 1);
+    hourInForceText_ = new QLabel(statusBar_);
+    hourInForceText_->setObjectName(QStringLiteral("hourInForce"));
+    statusBar_->addWidget(hourInForceText_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(panel_, 1);
     layout->addWidget(statusBar_);
+    SizeToContents();
+}
+
+// The lists as wide as their widest lines and as tall as the hours list, in
+// the present fonts, with room for the frames and scroll bars.
+void PlanetaryHoursWindow::SizeToContents() {
+    const QFontMetrics metrics(sunMoonList_->font());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int chrome = 2 * sunMoonList_->frameWidth() +
+                       2 * static_cast<int>(sunMoonList_->document()->documentMargin()) +
+                       scrollBar + metrics.averageCharWidth();
+    const int sunMoonWidth =
+        metrics.horizontalAdvance(QString::fromLatin1(kWidestSunMoonLine)) + chrome;
+    const int hoursWidth = metrics.horizontalAdvance(QString::fromLatin1(kWidestHoursLine)) +
+                           chrome + 2 * metrics.averageCharWidth();
+    const int listHeight = kListLines * metrics.lineSpacing() + chrome;
+    const int panelMargins = 2 * (panel_->frameWidth() + 2);
+    splitter_->setSizes({sunMoonWidth, hoursWidth});
+    const int statusWidth = statusBar_->sizeHint().width();
+    resize(std::max(sunMoonWidth + kSplitterWidth + hoursWidth + panelMargins, statusWidth),
+           listHeight + panelMargins + statusBar_->sizeHint().height());
 }
 
 QString PlanetaryHoursWindow::StatusText() const {
     return statusText_->text();
+}
+
+QString PlanetaryHoursWindow::HourInForceText() const {
+    return hourInForceText_->text();
+}
+
+void PlanetaryHoursWindow::ShowHourInForce() {
+    const std::optional<HourInForce> hour =
+        day_ ? FindHourInForce(*day_, MomentOf(clock_())) : std::nullopt;
+    hourInForceText_->setText(hour ? FromWin1252(nivor::HourInForceText(*hour, format_))
+                                   : QString());
+    MarkLine(hour ? HoursListLineOf(*hour) : std::nullopt);
+}
+
+// The marked line is bold in the highlight colour; the others plain.
+void PlanetaryHoursWindow::MarkLine(std::optional<int> line) {
+    if (line == markedLine_)
+        return;
+    const auto format = [this](int number, const QTextCharFormat& charFormat) {
+        const QTextBlock block = hoursList_->document()->findBlockByNumber(number);
+        if (!block.isValid())
+            return;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(charFormat);
+    };
+    if (markedLine_)
+        format(*markedLine_, QTextCharFormat());
+    if (line) {
+        QTextCharFormat marked;
+        marked.setFontWeight(QFont::Bold);
+        marked.setForeground(palette().brush(QPalette::Highlight));
+        format(*line, marked);
+    }
+    markedLine_ = line;
+}
+
+void PlanetaryHoursWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowHourInForce();
+    hourTimer_->start();
+}
+
+void PlanetaryHoursWindow::hideEvent(QHideEvent* event) {
+    hourTimer_->stop();
+    QWidget::hideEvent(event);
 }
 
 void PlanetaryHoursWindow::ShowPlanetaryHours(const PlanetaryHoursInput& input,
@@ -112,10 +192,14 @@ void PlanetaryHoursWindow::ShowPlanetaryHours(const PlanetaryHoursInput& input,
     sunMoonList_->setPlainText(JoinLines(table->SunMoonLines));
     hoursGrid_ = table->Grid;
     hoursList_->setPlainText(JoinLines(table->HoursLines));
+    markedLine_.reset(); // the new text has no mark
+    day_ = table->Day;
+    format_ = input.locale.format;
     statusText_->setText(FromWin1252(table->StatusText));
     setWindowTitle(QStringLiteral("Planetary Hours ") + mainCaption);
 
     show();
+    ShowHourInForce();
     PlaceFirstTime();
     raise();
     activateWindow();
@@ -130,11 +214,12 @@ void PlanetaryHoursWindow::PlaceFirstTime() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
+    const QRect area = screen->availableGeometry();
     const QRect frame = frameGeometry();
     const int left = area.left() + std::max(0, (area.width() - frame.width()) / 2);
     const int top = area.top() + std::max(0, (area.height() - frame.height()) / 2);
     move(left, top);
+    KeepOnScreen(this);
 }
 
 } // namespace nivor

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "widgets/radio_group.h"
 #include "widgets/win1252.h"
+#include "widgets/window_keys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,9 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nivor {
 
@@ -24,10 +28,7 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
     : QWidget(parent, Qt::Dialog), context_(context), values_(context.Options()) {
     setObjectName(QStringLiteral("optionsWindow"));
     setWindowTitle(QStringLiteral("Options"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
+    CloseOnEscape(this); // closing saves, as the close box does
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pages"));
@@ -36,12 +37,13 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
     pages_->addTab(BuildAdditionalPage(), QStringLiteral("Additional Options"));
     pages_->setCurrentIndex(0);
     pages_->setMinimumWidth(365);
+    pages_->setUsesScrollButtons(false); // every tab shows whole, at any font size
 
     const auto button = [this](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
-        b->setFixedSize(std::max(105, b->sizeHint().width()), 25);
+        b->setMinimumWidth(105); // the height follows the font
         b->setAutoDefault(false);
         return b;
     };
@@ -203,7 +205,7 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
     savePlaceButton_ = new QPushButton(QStringLiteral("Save lat/long"));
     savePlaceButton_->setObjectName(QStringLiteral("savePlaceButton"));
     savePlaceButton_->setToolTip(QStringLiteral("Save this latitude and logitude as default"));
-    savePlaceButton_->setFixedSize(std::max(105, savePlaceButton_->sizeHint().width()), 25);
+    savePlaceButton_->setMinimumWidth(105);
     savePlaceButton_->setAutoDefault(false);
 
     auto* layout = new QGridLayout(page);
@@ -338,9 +340,25 @@ void OptionsWindow::showEvent(QShowEvent* event) {
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
+        KeepOnScreen(this);
     }
     ShowValues();
     QWidget::showEvent(event);
+    FocusFirstChoice();
+}
+
+// The checked choice of the first group on the first page (its first choice
+// when none is checked), so that no key press lands on a command button.
+void OptionsWindow::FocusFirstChoice() {
+    pages_->setCurrentIndex(0);
+    const auto choices = pages_->widget(0)->findChildren<QRadioButton*>();
+    const auto checked =
+        std::find_if(choices.begin(), choices.end(),
+                     [](const QRadioButton* choice) { return choice->isChecked(); });
+    if (checked != choices.end())
+        (*checked)->setFocus(Qt::ActiveWindowFocusReason);
+    else if (!choices.isEmpty())
+        choices.first()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // The closing step, by Close or by the close box: the option group is saved

@@ -57,6 +57,7 @@ private:
     void SetUpZoneField();
     void ShowZoneKind();
     void CheckZone() const;
+    void FocusFirstChoice();
 
     ProgramContext& context_;
     OptionValues& values_;

@@ -134,4 +134,20 @@ void SettingsFile::SaveMainWindowSettings(const MainWindowSettings& settings) co
                                });
 }
 
+namespace {
+
+const char* BatchFolderKey(bool output) {
+    return output ? "Batch Output Folder" : "Batch Input Folder";
+}
+
+} // namespace
+
+std::string SettingsFile::LoadBatchFolder(bool output) const {
+    return ini_.ReadString(kSection, BatchFolderKey(output), "");
+}
+
+void SettingsFile::SaveBatchFolder(bool output, const std::string& folder) const {
+    ini_.WriteString(kSection, BatchFolderKey(output), folder);
+}
+
 } // namespace nivor

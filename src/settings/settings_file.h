@@ -50,6 +50,10 @@ public:
     void SavePlace(const OptionValues& values) const;        // Longitude, Latitude, Time Zone
     MainWindowSettings LoadMainWindowSettings() const;
     void SaveMainWindowSettings(const MainWindowSettings& settings) const;
+    // The folders the batch command's file dialogs last chose from: keys
+    // "Batch Input Folder" and "Batch Output Folder", empty when not stored.
+    std::string LoadBatchFolder(bool output) const;
+    void SaveBatchFolder(bool output, const std::string& folder) const;
 
     const std::string& Path() const { return ini_.Path(); }
 

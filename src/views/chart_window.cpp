@@ -1,6 +1,7 @@
 #include "views/chart_window.h"
 
 #include "views/metafile_image.h"
+#include "widgets/window_keys.h"
 
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -21,16 +22,33 @@ ChartWindow::ChartWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), chartImage_(new MetafileImage(this)) {
     setObjectName("chartWindow");
     setWindowTitle("Chart");
+    CloseOnEscape(this);
     chartImage_->setObjectName("chartImage");
     resize(kOuterSize - kFrameAllowance);
-    chartImage_->setGeometry(rect());
+    PlacePicture();
     move(kFirstPlace);
+    connect(chartImage_, &MetafileImage::PictureChanged, this, &ChartWindow::PlacePicture);
 }
 
 void ChartWindow::FormShow() {
-    // The image fills the window, so this keeps the size the user gave it.
-    resize(width(), chartImage_->height());
-    resize(chartImage_->width(), height());
+    PlacePicture();
+    KeepOnScreen(this);
+}
+
+// The largest rectangle of the picture's proportions that fits the window,
+// centred; the whole window without a picture.
+void ChartWindow::PlacePicture() {
+    const double aspect = chartImage_->AspectRatio();
+    if (aspect <= 0) {
+        chartImage_->setGeometry(rect());
+        return;
+    }
+    QSize size(width(), static_cast<int>(width() / aspect + 0.5));
+    if (size.height() > height())
+        size = QSize(static_cast<int>(height() * aspect + 0.5), height());
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(rect().center());
+    chartImage_->setGeometry(place);
 }
 
 void ChartWindow::showEvent(QShowEvent* event) {
@@ -41,8 +59,8 @@ void ChartWindow::showEvent(QShowEvent* event) {
 }
 
 void ChartWindow::resizeEvent(QResizeEvent* event) {
-    chartImage_->setGeometry(QRect(QPoint(0, 0), event->size()));
     QWidget::resizeEvent(event);
+    PlacePicture();
 }
 
 } // namespace nivor

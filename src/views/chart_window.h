@@ -8,9 +8,10 @@ namespace nivor {
 
 class MetafileImage;
 
-// The chart window "Chart": the wheel picture stretched to the whole window.
-// Made hidden once at start at screen position 200, 114; closing it only
-// hides it and keeps its picture.
+// The chart window "Chart": the wheel picture as large as the window allows
+// at its own proportions, centred, the window's background around it (so the
+// wheel stays round at any window shape). Made hidden once at start at screen
+// position 200, 114; closing it (or Esc) only hides it and keeps its picture.
 class ChartWindow : public QWidget {
     Q_OBJECT
 
@@ -19,8 +20,8 @@ public:
 
     MetafileImage* ChartImage() const { return chartImage_; }
 
-    // Runs each time the window goes from hidden to shown: the client area
-    // takes the current size of the chart image.
+    // Runs each time the window goes from hidden to shown: the picture is
+    // placed in the window as it now is.
     void FormShow();
 
 protected:
@@ -28,6 +29,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PlacePicture();
+
     MetafileImage* chartImage_;
 };
 

@@ -1,6 +1,7 @@
 #include "views/engine_output_window.h"
 
 #include "views/metafile_text.h"
+#include "widgets/window_keys.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -8,16 +9,17 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace nivor {
 
 namespace {
 
-// Outer size of the window; the frame a window manager adds is taken as a
-// thin border and a title bar.
-constexpr QSize kOuterSize(590, 414);
-constexpr QSize kFrameAllowance(8, 27);
+// The listing area shows this many columns and lines of the fixed-pitch
+// font at first.
+constexpr int kColumns = 80;
+constexpr int kLines = 28;
 
 } // namespace
 
@@ -26,7 +28,7 @@ EngineOutputWindow::EngineOutputWindow(QWidget* parent)
       listingText_(new QPlainTextEdit(panel_)), statusBar_(new QStatusBar(this)) {
     setObjectName("engineOutputWindow");
     setWindowTitle("Astrolog Output");
-    resize(kOuterSize - kFrameAllowance);
+    CloseOnEscape(this);
 
     panel_->setObjectName("panel");
     panel_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -42,14 +44,7 @@ EngineOutputWindow::EngineOutputWindow(QWidget* parent)
     listingText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     listingText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     listingText_->setUndoRedoEnabled(false);
-    QFont courier("Courier New");
-    courier.setPointSize(8);
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setFixedPitch(true);
-    if (!QFontDatabase::hasFamily(courier.family())) {
-        courier.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    }
-    listingText_->setFont(courier);
+    listingText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     statusBar_->setObjectName("statusBar");
     statusBar_->setSizeGripEnabled(true);
@@ -59,6 +54,13 @@ EngineOutputWindow::EngineOutputWindow(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(panel_, 1);
     layout->addWidget(statusBar_);
+
+    const QFontMetrics metrics(listingText_->font());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int chrome = 2 * (panel_->frameWidth() + 1) +
+                       2 * static_cast<int>(listingText_->document()->documentMargin()) + scrollBar;
+    resize(kColumns * metrics.horizontalAdvance(QLatin1Char('0')) + chrome,
+           kLines * metrics.lineSpacing() + chrome + statusBar_->sizeHint().height());
 }
 
 void EngineOutputWindow::SetLines(std::vector<std::string> lines) {
@@ -77,10 +79,11 @@ void EngineOutputWindow::showEvent(QShowEvent* event) {
     if (!placed_ && !event->spontaneous()) {
         placed_ = true;
         if (QScreen* screen = this->screen()) {
-            QRect frame(QPoint(0, 0), kOuterSize);
+            QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
+        KeepOnScreen(this);
     }
     QWidget::showEvent(event);
 }

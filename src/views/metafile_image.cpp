@@ -15,6 +15,18 @@ void MetafileImage::SetPicture(Metafile picture) {
     fills_ = std::make_unique<const MetafileFills>(*picture_);
     cache_ = QImage();
     update();
+    emit PictureChanged();
+}
+
+double MetafileImage::AspectRatio() const {
+    if (!picture_)
+        return 0;
+    const MfRect& frame = picture_->frame;
+    if (frame.Width() > 0 && frame.Height() > 0)
+        return frame.Width() / frame.Height();
+    if (picture_->widthPixels > 0 && picture_->heightPixels > 0)
+        return double(picture_->widthPixels) / picture_->heightPixels;
+    return 0;
 }
 
 QImage MetafileImage::Render(QSize size) const {

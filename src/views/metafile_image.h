@@ -27,6 +27,13 @@ public:
     // The picture drawn stretched to `size` on white (white only without one).
     QImage Render(QSize size) const;
 
+    // The picture's width over its height (its frame's, else its natural
+    // size's); 0 without a picture or with an empty one.
+    double AspectRatio() const;
+
+signals:
+    void PictureChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

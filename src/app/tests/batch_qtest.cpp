@@ -1,16 +1,18 @@
 // The batch through the main window: its pickers, place values and Calculate,
 // the File > Batch dialogs, and the command-line start with a display.
 #include "app/main_window.h"
+#include "batch/batch_dialogs.h"
 #include "batch/headless_batch_start.h"
 #include "calc/tests/window_fixture.h"
 #include "platform/error.h"
+#include "widgets/win1252.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -38,45 +40,44 @@ const char* const kTwoResults =
     "Taurus,Lun\xE6,\r\n"
     "plain,second,5/21/2024,0:30,-1,2E21,48N52,Vx, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n";
 
-// What one text-entry dialog showed, and what the test did with it.
-struct DialogSeen {
-    QString title, label, text, selected;
-    int maxLength = 0;
-};
-
-// Answers the modal text-entry dialogs as they come up: each answer is the
-// text to confirm, or a null string to cancel.
-class DialogDriver : public QObject {
+// Answers the batch's file dialogs in place of the user: an empty answer
+// cancels. Notes the folders the dialogs would start in.
+class StubChooser : public BatchFileChooser {
 public:
-    explicit DialogDriver(std::vector<QString> answers) : answers_(std::move(answers)) {
-        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start(10);
+    StubChooser(QString input, QString output, std::vector<QString>* folders)
+        : input_(std::move(input)), output_(std::move(output)), folders_(folders) {}
+    QString ChooseInput(QWidget*, const QString& folder) override {
+        folders_->push_back(folder);
+        return input_;
     }
-
-    std::vector<DialogSeen> seen;
+    QString ChooseOutput(QWidget*, const QString& folder) override {
+        folders_->push_back(folder);
+        return output_;
+    }
 
 private:
-    void Poll() {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog == last_ || seen.size() >= answers_.size()) {
-            return;
-        }
-        last_ = dialog;
-        auto* edit = dialog->findChild<QLineEdit*>();
-        seen.push_back({dialog->windowTitle(), dialog->labelText(), dialog->textValue(),
-                        edit ? edit->selectedText() : QString(), edit ? edit->maxLength() : 0});
-        const QString& answer = answers_[seen.size() - 1];
-        if (answer.isNull()) {
-            dialog->reject();
-        } else {
-            dialog->setTextValue(answer);
-            dialog->accept();
-        }
-    }
+    QString input_, output_;
+    std::vector<QString>* folders_;
+};
 
-    std::vector<QString> answers_;
+// Presses the progress dialog's Cancel once it shows `record`.
+class CancelAt : public QObject {
+public:
+    explicit CancelAt(QString record) : record_(std::move(record)) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (dialog != nullptr && dialog->labelText() == record_ && !dialog->wasCanceled()) {
+                labels << dialog->labelText();
+                dialog->cancel();
+            }
+        });
+        timer_.start(0);
+    }
+    QStringList labels;
+
+private:
+    QString record_;
     QTimer timer_;
-    QPointer<QInputDialog> last_;
 };
 
 } // namespace
@@ -168,45 +169,110 @@ private slots:
         }
     }
 
-    void batch1Click_asksForBothFileNames_data() {
-        QTest::addColumn<QString>("inputAnswer");
-        QTest::addColumn<QString>("outputAnswer");
+    void convertFile_choosesBothFilesAndConverts_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<bool>("converted");
-        QTest::newRow("both confirmed") << "in.csv"
-                                        << "out.csv" << 2 << true;
-        QTest::newRow("input cancelled") << QString() << "out.csv" << 1 << false;
+        QTest::newRow("both chosen") << "in.csv"
+                                     << "sub/out.csv" << 2 << true;
+        QTest::newRow("input cancelled") << QString() << "sub/out.csv" << 1 << false;
         QTest::newRow("output cancelled") << "in.csv" << QString() << 2 << false;
     }
-    void batch1Click_asksForBothFileNames() {
-        QFETCH(QString, inputAnswer);
-        QFETCH(QString, outputAnswer);
+    void convertFile_choosesBothFilesAndConverts() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
         QFETCH(int, dialogs);
         QFETCH(bool, converted);
         MainWindow window(fx_->NewContext());
         SetUp(window);
         WriteFileBytes("in.csv", kTwoRecords);
+        std::filesystem::create_directory("sub");
+        const QString here = QDir::currentPath();
+        std::vector<QString> folders;
+        window.SetBatchFileChooser(std::make_unique<StubChooser>(
+            input.isEmpty() ? input : here + "/" + input,
+            output.isEmpty() ? output : here + "/" + output, &folders));
 
-        DialogDriver driver({inputAnswer, outputAnswer});
         window.ConvertFile();
 
-        QCOMPARE(int(driver.seen.size()), dialogs);
-        const DialogSeen& first = driver.seen[0];
-        QCOMPARE(first.title, QStringLiteral("Input File"));
-        QCOMPARE(first.label, QStringLiteral("File name"));
-        QCOMPARE(first.text, QStringLiteral("input.txt"));
-        QCOMPARE(first.selected, QStringLiteral("input.txt"));
-        QCOMPARE(first.maxLength, 255);
-        if (dialogs == 2) {
-            QCOMPARE(driver.seen[1].title, QStringLiteral("Output File"));
-            QCOMPARE(driver.seen[1].label, QStringLiteral("File name"));
-            QCOMPARE(driver.seen[1].text, QStringLiteral("output.txt"));
-            QCOMPARE(driver.seen[1].maxLength, 255);
+        QCOMPARE(int(folders.size()), dialogs);
+        QCOMPARE(folders[0], here); // nothing stored yet: the current folder
+        QCOMPARE(std::filesystem::exists("sub/out.csv"), converted);
+        if (!converted) {
+            QVERIFY(fx_->messages.messages.empty());
+            return;
         }
-        QCOMPARE(std::filesystem::exists("out.csv"), converted);
-        if (converted) {
-            QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
-        }
+        QCOMPARE(ReadFileBytes("sub/out.csv"), std::string(kTwoResults));
+        QCOMPARE(fx_->messages.messages,
+                 std::vector<std::string>{
+                     ToWin1252("Converted 2 moments into " + here + "/sub/out.csv.")});
+        // The next batch starts in the folders chosen this time.
+        const std::string settings = ReadFileBytes(fx_->settingsPath);
+        QVERIFY(settings.find("Batch Input Folder=" + here.toStdString() + "\r\n") !=
+                std::string::npos);
+        QVERIFY(settings.find("Batch Output Folder=" + here.toStdString() + "/sub\r\n") !=
+                std::string::npos);
+        folders.clear();
+        window.SetBatchFileChooser(std::make_unique<StubChooser>(QString(), QString(), &folders));
+        window.ConvertFile();
+        QCOMPARE(folders, std::vector<QString>{here});
+    }
+
+    // Cancel after the first record: the run stops there, the output keeps
+    // its bytes, nothing is said, and the place is put back.
+    void convertFile_cancelLeavesTheOldOutput() {
+        MainWindow window(fx_->NewContext());
+        SetUp(window);
+        WriteFileBytes("in.csv", kTwoRecords);
+        const std::string old = "old\r\nbytes\x00\xFF";
+        WriteFileBytes("out.csv", old);
+        const QString here = QDir::currentPath();
+        std::vector<QString> folders;
+        window.SetBatchFileChooser(
+            std::make_unique<StubChooser>(here + "/in.csv", here + "/out.csv", &folders));
+        int calculations = 0;
+        QObject::connect(window.ResultField(), &QTextEdit::textChanged, [&] {
+            if (window.ResultField()->toPlainText().startsWith(QStringLiteral("- Please wait")))
+                ++calculations;
+        });
+
+        CancelAt cancel(QStringLiteral("Record 2 of 2"));
+        window.ConvertFile();
+
+        QCOMPARE(cancel.labels, QStringList{QStringLiteral("Record 2 of 2")});
+        QCOMPARE(calculations, 1);
+        QCOMPARE(ReadFileBytes("out.csv"), old);
+        QVERIFY(fx_->messages.messages.empty());
+        QVERIFY(fx_->messages.errors.empty());
+        QCOMPARE(window.Options().Long, std::string("1W00"));
+        QCOMPARE(window.Options().Lat, std::string("1N00"));
+        QVERIFY(window.findChild<QProgressDialog*>() == nullptr);
+    }
+
+    // The status-bar clock keeps going while the batch runs: its timer (made
+    // quick here) fires between records.
+    void convertFile_clockRunsDuringTheBatch() {
+        MainWindow window(fx_->NewContext());
+        SetUp(window);
+        WriteFileBytes("in.csv", kTwoRecords);
+        const QString here = QDir::currentPath();
+        std::vector<QString> folders;
+        window.SetBatchFileChooser(
+            std::make_unique<StubChooser>(here + "/in.csv", here + "/out.csv", &folders));
+        int readings = 0;
+        window.SetClock([&readings] {
+            ++readings;
+            return QDateTime(QDate(2024, 5, 20), QTime(12, 0));
+        });
+        auto* clock = window.findChild<QTimer*>(QStringLiteral("clockTimer"));
+        QVERIFY(clock != nullptr);
+        clock->setInterval(1);
+        QTest::qWait(5); // let a first tick pass outside the batch
+        const int before = readings;
+        window.ConvertFile();
+        QVERIFY(readings > before);
+        QCOMPARE(fx_->messages.messages.size(), std::size_t{1});
     }
 
     // With a display a failed command-line batch shows its error and leaves

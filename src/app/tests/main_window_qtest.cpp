@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "batch/batch_dialogs.h"
 #include "bridge/work_folder.h"
 #include "calc/tests/window_fixture.h"
 #include "hours/planetary_hours_window.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -70,6 +72,23 @@ bool ShowsHint(QWidget* widget, const QString& hint) {
     return QToolTip::isVisible() && QToolTip::text() == hint;
 }
 
+// A batch file chooser that notes each question and cancels it.
+class CancellingChooser : public BatchFileChooser {
+public:
+    explicit CancellingChooser(QStringList* asked) : asked_(asked) {}
+    QString ChooseInput(QWidget*, const QString&) override {
+        *asked_ << QStringLiteral("input");
+        return QString();
+    }
+    QString ChooseOutput(QWidget*, const QString&) override {
+        *asked_ << QStringLiteral("output");
+        return QString();
+    }
+
+private:
+    QStringList* asked_;
+};
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -114,6 +133,90 @@ private slots:
 
         QVERIFY(window.close());
         QCOMPARE(IniFile(fx_->settingsPath).ReadString("nivor", "Tool Bar", "?"), std::string("0"));
+    }
+
+    // Hand-edited places far off every screen are brought back on one.
+    void storedWindowSettings_areKeptOnScreen() {
+        testing::WriteFileBytes(fx_->settingsPath,
+                                "[nivor]\r\nTop=999999999\r\nClientHeight=2147483647\r\n");
+        MainWindow window(fx_->NewContext());
+        const QRect area = window.screen()->availableGeometry();
+        QVERIFY(area.contains(window.geometry()));
+        QVERIFY(window.height() > 0);
+        QVERIFY(window.close());
+        IniFile saved(fx_->settingsPath);
+        QVERIFY(saved.ReadInteger("nivor", "ClientHeight", -1) > 0);
+        QVERIFY(saved.ReadInteger("nivor", "Top", -1) < area.bottom());
+    }
+
+    void keys_runTheirCommands_data() {
+        QTest::addColumn<QString>("focus"); // the control holding the focus
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("command");
+        const QString none;
+        QTest::newRow("F5") << none << QKeySequence(Qt::Key_F5) << "calculate";
+        QTest::newRow("Return in the date picker")
+            << "datePicker" << QKeySequence(Qt::Key_Return) << "calculate";
+        QTest::newRow("Enter in the time picker")
+            << "timePicker" << QKeySequence(Qt::Key_Enter) << "calculate";
+        QTest::newRow("Ctrl+T") << none << QKeySequence(Qt::CTRL | Qt::Key_T) << "now";
+        QTest::newRow("Ctrl+Shift+C")
+            << none << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << "copy";
+        QTest::newRow("Ctrl+B") << none << QKeySequence(Qt::CTRL | Qt::Key_B) << "batch";
+        QTest::newRow("Ctrl+H") << none << QKeySequence(Qt::CTRL | Qt::Key_H) << "hours";
+        QTest::newRow("Ctrl+L") << none << QKeySequence(Qt::CTRL | Qt::Key_L) << "output";
+        QTest::newRow("Options") << none << QKeySequence() << "options";
+        QTest::newRow("Quit") << none << QKeySequence() << "quit";
+    }
+    void keys_runTheirCommands() {
+        QFETCH(QString, focus);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, command);
+        MainWindow window(fx_->NewContext());
+        // The platform's standard keys where it has them: as the items show them.
+        if (command == "options" || command == "quit")
+            key = Action(window, command == "quit" ? "quitAction" : "optionsAction")->shortcut();
+        QVERIFY(!key.isEmpty());
+        const QDateTime fixed(QDate(2024, 3, 19), QTime(10, 30));
+        window.SetClock([fixed] { return fixed; });
+        QStringList chosen;
+        window.SetBatchFileChooser(std::make_unique<CancellingChooser>(&chosen));
+        QSignalSpy closed(&window, &MainWindow::Closed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
+        window.DatePicker()->setDate(QDate(2024, 3, 20)); // shows the Calculate prompt
+        QWidget* target =
+            focus.isEmpty() ? window.ResultField() : window.findChild<QWidget*>(focus);
+        target->setFocus();
+        QGuiApplication::clipboard()->clear();
+
+        QTest::keySequence(target, key);
+
+        const bool calculated =
+            window.ResultField()->toPlainText().startsWith(QStringLiteral("An "));
+        QCOMPARE(calculated, command == "calculate" || command == "now" || command == "hours");
+        QCOMPARE(window.DatePicker()->date(),
+                 command == "now" ? QDate(2024, 3, 19) : QDate(2024, 3, 20));
+        QCOMPARE(QGuiApplication::clipboard()->text().isEmpty(), command != "copy");
+        QCOMPARE(chosen.size(), command == "batch" ? 1 : 0);
+        QCOMPARE(window.EngineOutputView()->isVisible(), command == "output");
+        QCOMPARE(window.OptionsView()->isVisible(), command == "options");
+        QCOMPARE(closed.count(), command == "quit" ? 1 : 0);
+        if (command == "hours")
+            QVERIFY(window.PlanetaryHoursView()->isVisible() || !fx_->messages.messages.empty());
+    }
+
+    // The keys stand beside their items in the menus.
+    void keys_areShownInTheMenus() {
+        MainWindow window(fx_->NewContext());
+        QCOMPARE(Action(window, "calculateAction")->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(Action(window, "copyResultAction")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+        QCOMPARE(Action(window, "quitAction")->shortcut(),
+                 quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
+        QVERIFY(!Action(window, "optionsAction")->shortcut().isEmpty());
     }
 
     void viewItems_flipBarsAndTheirStoredValues() {
@@ -173,8 +276,8 @@ private slots:
         const ThelemicDate& parts = window.State().LastThelemicDate;
         QCOMPARE(lines[1], FromWin1252(parts.Civil));
         QVERIFY(lines[1].contains(QStringLiteral(" e.v. ")));
-        QCOMPARE(window.Caption(), FromWin1252(parts.Civil));
-        QCOMPARE(ApplicationTitle(), window.Caption());
+        QCOMPARE(window.Caption(), FromWin1252(parts.Civil) + QString::fromUtf8(" \u2014 Nivor"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Nivor")); // the message boxes' title
         QCOMPARE(window.ResultField()->textCursor().position(), 0);
         QCOMPARE(window.State().CurrentMoment.Hour, 1);
         QCOMPARE(window.State().CurrentMoment.Meridiem, std::string("PM"));
@@ -202,7 +305,7 @@ private slots:
         QCOMPARE(Lines(window),
                  (QStringList{QStringLiteral("Anno Vix Sol in Taurus, Luna in Taurus"),
                               QStringLiteral("Dies Martis"), QStringLiteral(" ")}));
-        QCOMPARE(window.Caption(), QStringLiteral(" "));
+        QCOMPARE(window.Caption(), QStringLiteral("Nivor")); // the date text is blank
     }
 
     // Without astrolog/ below the current folder the program works in its

@@ -148,6 +148,40 @@ TEST_F(RunBatchTest, FirstAndLastDatesTheEngineComputes_AreCalculated) {
     EXPECT_EQ(target_.date, "2999-12-31");
 }
 
+TEST_F(RunBatchTest, Progress_IsToldBeforeEachRecordAndMayStopTheRun) {
+    Write("in.csv", "a,,5/20/2024,1:00,5,0W10,51N30\r\n"
+                    "b,,5/21/2024,2:00,5,0W10,51N30\r\n");
+    Write("out.csv", "old content\r\n");
+    struct Case {
+        const char* name;
+        std::size_t stopAt; // the call that answers false; past the last: none
+        std::vector<std::string> calls;
+        bool written;
+    };
+    const Case cases[] = {
+        {"to the end", 9, {"0/2", "1/2", "2/2"}, true},
+        {"before the first record", 0, {"0/2"}, false},
+        {"after the first record", 1, {"0/2", "1/2"}, false},
+        {"after the last record", 2, {"0/2", "1/2", "2/2"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("out.csv", "old content\r\n");
+        target_ = RecordingTarget{};
+        std::vector<std::string> calls;
+        const bool written =
+            RunBatch(Path("in.csv"), Path("out.csv"), target_, FormatSettings{}, kCurrentYear,
+                     [&](std::size_t done, std::size_t count) {
+                         calls.push_back(std::to_string(done) + "/" + std::to_string(count));
+                         return calls.size() - 1 != c.stopAt;
+                     });
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(Read("out.csv").substr(0, 1), c.written ? "a" : "o");
+        EXPECT_EQ(target_.Long() + " " + target_.Lat(), "93W21 45N05");
+    }
+}
+
 TEST_F(RunBatchTest, EmptyInput_GivesZeroByteOutput) {
     Write("in.csv", "");
     Write("out.csv", "old content\r\n");

@@ -214,5 +214,18 @@ TEST(SunMoonLinesTest, NineLabelledTimes) {
     EXPECT_EQ(SunMoonLines(times, given, FormatSettings{}), expected);
 }
 
+TEST(SunMoonLinesTest, MissingEventUsesTheLocalesTimeSeparator) {
+    FormatSettings format;
+    format.ShortTimeFormat = "h:nn";
+    format.TimeSeparator = '.';
+    RiseSetTimes times;
+    times.SunRise = At(2024, 6, 21, 7, 46);
+    RiseSetGiven given;
+    given.SunRise = true;
+    const Lines lines = SunMoonLines(times, given, format);
+    EXPECT_EQ(lines[1], "Sun    Rise 7.46");
+    EXPECT_EQ(lines[6], "Moon   Rise --.--");
+}
+
 } // namespace
 } // namespace nivor

@@ -18,8 +18,11 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -63,8 +66,15 @@ private slots:
     void endedCommandLeavesTheWindowHiddenAndUnchanged();
     void command_showsTheWindowWithTheEngineListings();
     void bundledEngine_polarDayGivesTheMessage();
+    void hourInForce_isMarkedAndNamed_data();
+    void hourInForce_isMarkedAndNamed();
+    void hourInForce_markMovesWithTheClock();
+    void escapeClosesTheWindow();
 
 private:
+    // The marked lines of the hours list: bold and in the highlight colour.
+    static QList<int> MarkedLines(const PlanetaryHoursWindow& window);
+
     // Runs the command for Friday 21 June 2024 with the stand-in engine.
     void Run(PlanetaryHoursWindow& window,
              const QString& caption = QStringLiteral("6/21/2024 e.v. 12:00 PM"));
@@ -110,7 +120,9 @@ void PlanetaryHoursWindowTest::startsHiddenWithItsControls() {
     PlanetaryHoursWindow window;
     QVERIFY(window.isHidden());
     QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours"));
-    QCOMPARE(window.size(), QSize(612, 645));
+    // Sized from its contents, within the screen.
+    QVERIFY(window.width() <= window.screen()->availableGeometry().width());
+    QVERIFY(window.height() <= window.screen()->availableGeometry().height());
     QCOMPARE(window.SunMoonList()->toPlainText(), QStringLiteral("SunMoonList"));
     QCOMPARE(window.HoursList()->toPlainText(), QStringLiteral("HoursList"));
     QVERIFY(window.SunMoonList()->isReadOnly());
@@ -139,7 +151,9 @@ void PlanetaryHoursWindowTest::showsTheTableAfterTheCommand() {
     QCOMPARE(window.StatusText(), QStringLiteral("Hours of Light 15:37  Hours of Darkness 8:24"));
     QCOMPARE(window.Grid()[1][1], std::string("Venus"));
 
-    QCOMPARE(window.SunMoonList()->width(), 174);
+    // The widest line of each list fits without scrolling sideways.
+    for (const QPlainTextEdit* list : {window.SunMoonList(), window.HoursList()})
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
 
     // Centred the first time, and never above or left of the screen.
     const QRect screen = window.screen()->geometry();
@@ -249,6 +263,73 @@ void PlanetaryHoursWindowTest::bundledEngine_polarDayGivesTheMessage() {
     QVERIFY(fx.messages.errors.empty());
     QCOMPARE(fx.messages.messages, std::vector<std::string>{kNoSunriseMessage});
     QVERIFY(window.isHidden());
+}
+
+QList<int> PlanetaryHoursWindowTest::MarkedLines(const PlanetaryHoursWindow& window) {
+    QList<int> marked;
+    const QColor highlight = window.palette().color(QPalette::Highlight);
+    for (QTextBlock block = window.HoursList()->document()->begin(); block.isValid();
+         block = block.next()) {
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::NextCharacter); // the format of the first character
+        const QTextCharFormat format = cursor.charFormat();
+        const bool bold = format.fontWeight() == QFont::Bold;
+        if (bold && format.foreground().color() == highlight)
+            marked << block.blockNumber();
+        else if (bold || format.foreground().style() != Qt::NoBrush)
+            marked << -1 - block.blockNumber(); // half marked
+    }
+    return marked;
+}
+
+void PlanetaryHoursWindowTest::hourInForce_isMarkedAndNamed_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<QString>("text");
+    const QDate friday(2024, 6, 21);
+    QTest::newRow("before sunrise")
+        << QDateTime(friday, QTime(3, 0)) << QList<int>{}
+        << "Now: the night hours of the day before, the hour of Jupiter, until 3:02 AM";
+    QTest::newRow("during the day") << QDateTime(friday, QTime(10, 0)) << QList<int>{5}
+                                    << "Now: the hour of Jupiter, until 10:56 AM";
+    QTest::newRow("after sunset") << QDateTime(friday, QTime(21, 0)) << QList<int>{16}
+                                  << "Now: the hour of Sun, until 9:27 PM";
+    QTest::newRow("a week later") << QDateTime(friday.addDays(7), QTime(12, 0)) << QList<int>{}
+                                  << QString();
+}
+
+void PlanetaryHoursWindowTest::hourInForce_isMarkedAndNamed() {
+    QFETCH(QDateTime, now);
+    QFETCH(QList<int>, marked);
+    QFETCH(QString, text);
+    PlanetaryHoursWindow window;
+    window.SetClock([now] { return now; });
+    Run(window);
+    QCOMPARE(window.HourInForceText(), text);
+    QCOMPARE(MarkedLines(window), marked);
+    QCOMPARE(window.StatusText(), QStringLiteral("Hours of Light 15:37  Hours of Darkness 8:24"));
+}
+
+// The clock passes the start of the sixth day hour (10:56:25) while the
+// window is open: the mark moves from the fifth to the sixth.
+void PlanetaryHoursWindowTest::hourInForce_markMovesWithTheClock() {
+    QDateTime now(QDate(2024, 6, 21), QTime(10, 56));
+    PlanetaryHoursWindow window;
+    window.SetClock([&now] { return now; });
+    Run(window);
+    QCOMPARE(MarkedLines(window), QList<int>{5});
+    now = now.addSecs(60);
+    QTRY_COMPARE_WITH_TIMEOUT(MarkedLines(window), QList<int>{6}, 3000);
+    QCOMPARE(window.HourInForceText(), QStringLiteral("Now: the hour of Mars, until 12:14 PM"));
+    QCOMPARE(window.MarkedLine(), std::optional<int>(6));
+}
+
+void PlanetaryHoursWindowTest::escapeClosesTheWindow() {
+    PlanetaryHoursWindow window;
+    Run(window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.HoursList(), Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 } // namespace nivor

@@ -5,11 +5,13 @@
 #include "widgets/radio_group.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -143,6 +145,27 @@ private slots:
 
         Control<QPushButton>(&window, "savePlaceButton")->click();
         QCOMPARE(fx_->messages.errors.size(), std::size_t{2});
+    }
+
+    // The first focus is on the first page's checked choice, never on a
+    // command button; Esc closes the window, and closing saves.
+    void opening_focusesTheCheckedChoiceAndEscapeSaves() {
+        ProgramContext& context = fx_->NewContext();
+        context.Options().DateFormat = 1; // "Long Format"
+        OptionsWindow window(context);
+        Control<QTabWidget>(&window, "pages")->setCurrentIndex(2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->text(), QStringLiteral("Long Format"));
+        QVERIFY(focused->isChecked());
+        QCOMPARE(Control<QTabWidget>(&window, "pages")->currentIndex(), 0);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(IniFile(fx_->settingsPath).ReadString("nivor", "DateFormat", "?"),
+                 std::string("1"));
     }
 
     void reopening_showsTheWindowWhereItWasLeft() {

@@ -157,6 +157,20 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     ApplyShowHints(true);
 }
 
+TEST(SettingsFileTest, BatchFoldersHaveTheirOwnKeysInTheSection) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    WriteBytes(path, "[nivor]\r\nTop=5\r\n");
+    SettingsFile settings(path);
+    EXPECT_EQ(settings.LoadBatchFolder(false), "");
+    settings.SaveBatchFolder(false, "/home/u/in");
+    settings.SaveBatchFolder(true, "/home/u/out put");
+    EXPECT_EQ(ReadBytes(path), "[nivor]\r\nTop=5\r\nBatch Input Folder=/home/u/in\r\n"
+                               "Batch Output Folder=/home/u/out put\r\n");
+    EXPECT_EQ(settings.LoadBatchFolder(false), "/home/u/in");
+    EXPECT_EQ(settings.LoadBatchFolder(true), "/home/u/out put");
+}
+
 // One save is one replacement of the file: a save that fails part-way (the
 // disk is full) leaves every key as it was, none half new.
 TEST(SettingsFileTest, FailedSaveLeavesEveryKeyAsItWas) {

@@ -179,20 +179,50 @@ private slots:
         QCOMPARE(Memo(), QString("kept"));
     }
 
-    void chartWindowKeepsItsPlaceAndFillsWithThePicture() {
+    // A square picture stays square, centred, at any window shape.
+    void chartWindowKeepsTheWheelSquare_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("wheel");
+        QTest::newRow("wide") << QSize(600, 300) << QRect(150, 0, 300, 300);
+        QTest::newRow("tall") << QSize(300, 600) << QRect(0, 150, 300, 300);
+        QTest::newRow("square") << QSize(400, 400) << QRect(0, 0, 400, 400);
+    }
+    void chartWindowKeepsTheWheelSquare() {
+        QFETCH(QSize, window);
+        QFETCH(QRect, wheel);
+        Write("chart.wmf", Wmf(1));
+        Run();
+        wheel_->resize(window);
+        QCOMPARE(wheel_->ChartImage()->geometry(), wheel);
+    }
+
+    void escapeClosesTheOutputAndChartWindows() {
+        Write("chart.wmf", Wmf(1));
+        Run();
+        for (QWidget* window :
+             {static_cast<QWidget*>(output_.get()), static_cast<QWidget*>(wheel_.get())}) {
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QVERIFY(!window->isVisible());
+        }
+    }
+
+    void chartWindowKeepsItsPlaceAndCentresThePicture() {
         QCOMPARE(wheel_->windowTitle(), QString("Chart"));
         QCOMPARE(wheel_->pos(), QPoint(200, 114));
         const QSize size = wheel_->size();
         Write("chart.wmf", Wmf(1));
         Run();
         QCOMPARE(wheel_->size(), size);
-        QCOMPARE(wheel_->ChartImage()->geometry(), wheel_->rect());
+        QCOMPARE(wheel_->ChartImage()->geometry().center(), wheel_->rect().center());
 
         wheel_->resize(300, 200);
         wheel_->hide();
         wheel_->show();
         QCOMPARE(wheel_->size(), QSize(300, 200));
-        QCOMPARE(wheel_->ChartImage()->size(), QSize(300, 200));
+        QCOMPARE(wheel_->ChartImage()->geometry().center(), wheel_->rect().center());
     }
 };
 
