@@ -174,7 +174,8 @@ TEST_F(RunBatchTest, Progress_IsToldBeforeEachRecordAndMayStopTheRun) {
                      [&](std::size_t done, std::size_t count) {
                          calls.push_back(std::to_string(done) + "/" + std::to_string(count));
                          return calls.size() - 1 != c.stopAt;
-                     });
+                     })
+                .written;
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(Read("out.csv").substr(0, 1), c.written ? "a" : "o");
