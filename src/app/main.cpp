@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
     nivor::MainWindow window(context);
     boxes.SetParent(&window);
     if (start.kind == Kind::Batch) {
-        window.SetCommandLine(BatchFileNames(argc, argv, start));
+        window.SetCommandLine(BatchFileNames(argc, argv, start), start.utf8);
     }
     QObject::connect(&window, &nivor::MainWindow::Closed, &app, [] { QApplication::exit(0); });
     if (nivor::HeadlessBatchStart::WindowsUnseen()) {

@@ -556,8 +556,9 @@ void MainWindow::FormShow() {
     RunCommand([this] { Calculate(); });
 }
 
-void MainWindow::SetCommandLine(std::vector<std::string> arguments) {
+void MainWindow::SetCommandLine(std::vector<std::string> arguments, bool utf8Output) {
     arguments_ = std::move(arguments);
+    utf8Output_ = utf8Output;
 }
 
 // Returns false when the start-up Calculate is to be skipped: the batch failed,
@@ -569,7 +570,9 @@ bool MainWindow::StartupBatch() {
     const std::string& input = arguments_.at(0);
     const std::string& output = arguments_.at(1);
     BatchSummary summary;
-    if (!RunCommand([&] { summary = RunBatchOnWindow(*this, input, output); }) || !close()) {
+    const BatchEncoding encoding = utf8Output_ ? BatchEncoding::Utf8 : BatchEncoding::Win1252;
+    if (!RunCommand([&] { summary = RunBatchOnWindow(*this, input, output, encoding); }) ||
+        !close()) {
         HeadlessBatchStart::BatchFailed();
         return false;
     }

@@ -94,7 +94,8 @@ public:
 
     // The command-line arguments without the program's name: exactly two (the
     // input and the output file) run the batch conversion at start.
-    void SetCommandLine(std::vector<std::string> arguments);
+    // `utf8Output`: the batch writes UTF-8 (--utf8).
+    void SetCommandLine(std::vector<std::string> arguments, bool utf8Output = false);
 
     // The local clock; tests stand in a fixed one. The planetary hours window
     // marks the hour in force by the same clock.
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<BatchFileChooser> batchFileChooser_;
     QString dateCaption_; // the last calculation's date text
     std::vector<std::string> arguments_;
+    bool utf8Output_ = false;
     bool shownBefore_ = false;
     bool launcherNoteShown_ = false;
 

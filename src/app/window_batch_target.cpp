@@ -170,11 +170,12 @@ void RenameInMessage(std::string& message, const std::string& path) {
 namespace {
 
 BatchSummary ConvertOnWindow(MainWindow& window, const std::string& inputPath,
-                             const std::string& outputPath, const BatchProgress& progress) {
+                             const std::string& outputPath, const BatchProgress& progress,
+                             BatchEncoding encoding = BatchEncoding::Win1252) {
     WindowBatchTarget target(window);
     try {
         const BatchSummary summary = RunBatch(inputPath, outputPath, target, window.Format(),
-                                              QDate::currentDate().year(), progress);
+                                              QDate::currentDate().year(), progress, encoding);
         target.Finish();
         return summary;
     } catch (const BatchRecordError& error) {
@@ -192,8 +193,8 @@ BatchSummary ConvertOnWindow(MainWindow& window, const std::string& inputPath,
 } // namespace
 
 BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
-                              const std::string& outputPath) {
-    return ConvertOnWindow(window, inputPath, outputPath, {});
+                              const std::string& outputPath, BatchEncoding encoding) {
+    return ConvertOnWindow(window, inputPath, outputPath, {}, encoding);
 }
 
 std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,

@@ -55,7 +55,8 @@ private:
 // on standard error (a batch without a display), "TEXT (line N of FILE)" in a
 // box.
 BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
-                              const std::string& outputPath);
+                              const std::string& outputPath,
+                              BatchEncoding encoding = BatchEncoding::Win1252);
 
 // A record's text with its place, in the form for where it is told.
 std::string PlacedText(const std::string& text, const std::string& file, std::size_t line);

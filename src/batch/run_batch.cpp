@@ -5,6 +5,7 @@
 #include "platform/date_parse.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 #include <cstddef>
 #include <string_view>
@@ -14,7 +15,6 @@ namespace nivor {
 namespace {
 
 constexpr std::size_t kInputFields = 7;
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The field at `index` (from 0); a line that is too short ends the batch.
 const std::string& Field(const std::vector<std::string>& fields, std::size_t index) {
@@ -44,11 +44,18 @@ std::string EchoedValue(const std::string& value) {
 }
 
 // The input's lines; a byte 0 anywhere stops the batch before anything runs.
-std::vector<std::string> ReadBatchInput(const std::string& path) {
+struct BatchInput {
+    std::vector<std::string> lines;
+    bool utf8 = false; // a byte order mark, or valid UTF-8 beyond ASCII
+};
+
+BatchInput ReadBatchInput(const std::string& path) {
+    BatchInput input;
     std::string bytes = ReadRegularFile(path, kBatchInputLimit);
     std::string_view text = bytes;
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         text.remove_prefix(kUtf8Bom.size());
+        input.utf8 = true;
     }
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
         const std::string_view before = text.substr(0, nul);
@@ -58,7 +65,25 @@ std::vector<std::string> ReadBatchInput(const std::string& path) {
         }
         throw BatchRecordError(path, line, "the line holds a NUL byte");
     }
-    return SplitLines(text);
+    const std::string body(text);
+    input.utf8 = input.utf8 || (HasNonAscii(body) && IsValidUtf8(body));
+    input.lines = SplitLines(text);
+    return input;
+}
+
+// A row for an output in UTF-8: the echoed values as the input gave them
+// when it was UTF-8, else converted from Windows-1252; the computed parts
+// converted.
+std::string Utf8OutputLine(std::vector<std::string> fields, ThelemicDate parts, bool utf8Input) {
+    if (!utf8Input) {
+        for (std::string& field : fields) {
+            field = Win1252ToUtf8(field);
+        }
+    }
+    for (std::string* part : {&parts.Anno, &parts.Sol, &parts.Luna, &parts.Dies}) {
+        *part = Win1252ToUtf8(*part);
+    }
+    return BatchOutputLine(fields, parts);
 }
 
 } // namespace
@@ -83,8 +108,9 @@ std::string BatchOutputLine(const std::vector<std::string>& fields, const Thelem
 
 BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPath,
                       BatchTarget& target, const FormatSettings& format, int currentYear,
-                      const BatchProgress& progress) {
-    const std::vector<std::string> lines = ReadBatchInput(inputPath);
+                      const BatchProgress& progress, BatchEncoding encoding) {
+    const BatchInput input = ReadBatchInput(inputPath);
+    const std::vector<std::string>& lines = input.lines;
     const std::string savedZone = target.Zone();
     const std::string savedLong = target.Long();
     const std::string savedLat = target.Lat();
@@ -119,7 +145,9 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
             if (target.LastCalculationFailed()) {
                 ++summary.failed;
             }
-            output.push_back(BatchOutputLine(fields, target.LastThelemicDate()));
+            output.push_back(encoding == BatchEncoding::Utf8
+                                 ? Utf8OutputLine(fields, target.LastThelemicDate(), input.utf8)
+                                 : BatchOutputLine(fields, target.LastThelemicDate()));
         } catch (const Error& error) {
             throw BatchRecordError(inputPath, lineNumber, error.what());
         }

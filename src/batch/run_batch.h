@@ -70,10 +70,17 @@ inline constexpr std::size_t kBatchInputLimit = 64u << 20;
 // with both equal. It returning false stops the run there: the place is
 // restored, the output file is left as it was, and the summary says nothing
 // was written.
+//
+// With BatchEncoding::Utf8 the output is UTF-8: the computed parts are
+// converted from Windows-1252, and so are the echoed values unless the input
+// itself is UTF-8 (it starts with a byte order mark, or holds valid UTF-8
+// beyond ASCII), whose values are echoed as they stand.
 using BatchProgress = std::function<bool(std::size_t done, std::size_t count)>;
+enum class BatchEncoding { Win1252, Utf8 };
 BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPath,
                       BatchTarget& target, const FormatSettings& format, int currentYear,
-                      const BatchProgress& progress = {});
+                      const BatchProgress& progress = {},
+                      BatchEncoding encoding = BatchEncoding::Win1252);
 
 // One output line: the first seven fields, then the four parts, each followed
 // by a comma. An echoed input value holding a comma, a double quote, a blank

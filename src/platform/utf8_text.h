@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace nivor {
 
@@ -26,7 +27,7 @@ bool IsValidUtf8(const std::string& text);
 bool HasNonAscii(const std::string& text);
 
 // The UTF-8 byte order mark, EF BB BF.
-inline constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t codePoint);

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -18,7 +19,6 @@ namespace nivor {
 namespace {
 
 constexpr std::size_t kMaxValueLength = 1023;
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 enum class FileState { Missing, Read, Unreadable, NotRegular, TooLarge };
 

@@ -336,6 +336,32 @@ TEST_F(RunBatchTest, ByteOrderMark_IsSkipped) {
 
 // A record whose calculation left Sol or Luna empty (its engine run failed) is
 // written all the same and counted.
+// --utf8: the degree sign and the "ae" of Lunae in UTF-8; echoed values
+// converted from Windows-1252, or kept as they stand when the input is UTF-8.
+TEST_F(RunBatchTest, Utf8Output_ConvertsWhatIsNotUtf8Already) {
+    const std::string row = ",5/20/2024,3:07PM,5,0W10,51N30,Vx, 1\xC2\xB0 Gemini,14\xC2\xB0 51N30,"
+                            "Lun\xC3\xA6,\r\n";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string firstFields;
+    } cases[] = {
+        {"Windows-1252 input", "K\xE6re,S\xF8ren,5/20/2024,3:07PM,5,0W10,51N30\r\n",
+         "K\xC3\xA6re,S\xC3\xB8ren"},
+        {"UTF-8 input", "K\xC3\xA6re,\xD0\x9C\xD0\xB8\xD1\x80,5/20/2024,3:07PM,5,0W10,51N30\r\n",
+         "K\xC3\xA6re,\xD0\x9C\xD0\xB8\xD1\x80"},
+        {"UTF-8 input with a byte order mark", "\xEF\xBB\xBFplain,text,5/20/2024,3:07PM,5,0W10,51N30\r\n",
+         "plain,text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("in.csv", c.input);
+        RunBatch(Path("in.csv"), Path("out.csv"), target_, FormatSettings{}, kCurrentYear, {},
+                 BatchEncoding::Utf8);
+        EXPECT_EQ(Read("out.csv"), c.firstFields + row);
+    }
+}
+
 TEST_F(RunBatchTest, RecordsWithoutSolOrLuna_AreWrittenAndCounted) {
     Write("in.csv", std::string(kGoodLine) + "c,d,5/21/2024,1:00,3,93X16,3N\r\n" + kGoodLine);
     struct FailingTarget : RecordingTarget {
