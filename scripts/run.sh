@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Nivor and runs it in the working folder run/ (which holds the
-# astrolog/ folder the engine works in).
+# Builds Nivor and runs it in the folder run/ (the engine works in a private
+# folder of its own).
 #   scripts/run.sh                 with a display: starts the desktop program;
 #                                  without one: converts examples/moments.csv
 #   scripts/run.sh IN.csv OUT.csv  converts a file of moments in batch
@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 
-mkdir -p "$root/run/astrolog"
+mkdir -p "$root/run"
 cd "$root/run"
 
 if [ $# -eq 2 ]; then

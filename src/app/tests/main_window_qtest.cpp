@@ -3,6 +3,7 @@
 #include "batch/batch_dialogs.h"
 #include "bridge/work_folder.h"
 #include "calc/tests/window_fixture.h"
+#include "widgets/tests/find_control.h"
 #include "hours/planetary_hours_window.h"
 #include "platform/date_format.h"
 #include "settings/ini_file.h"
@@ -56,13 +57,7 @@ QAction* Action(MainWindow& window, const char* name) {
     return window.findChild<QAction*>(QString::fromLatin1(name));
 }
 
-template <typename T> T* Control(QWidget* window, const char* name) {
-    T* control = window->findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return control;
-}
+using nivor::testing::Control;
 
 // Whether the widget shows `hint` when the pointer rests on it.
 bool ShowsHint(QWidget* widget, const QString& hint) {

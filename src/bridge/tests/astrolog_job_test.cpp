@@ -5,6 +5,8 @@
 #include "platform/format_settings.h"
 #include "recording_messages.h"
 
+#include "bridge/tests/afternoon.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 namespace nivor {
 namespace {
 
+using testing::Afternoon;
 using testing::InstallFakeEngine;
 using testing::RecordingMessages;
 using testing::ScopedEnv;
@@ -43,20 +46,6 @@ std::vector<std::string> Split(const std::string& text) {
     return lines;
 }
 
-// 21 May 2024, 3:07 PM at the default place.
-ChartMoment Afternoon() {
-    ChartMoment moment;
-    moment.Year = 2024;
-    moment.Month = 5;
-    moment.Day = 21;
-    moment.Hour = 3;
-    moment.Minute = 7;
-    moment.Meridiem = "PM";
-    moment.Zone = "6";
-    moment.Longitude = "93W21";
-    moment.Latitude = "45N05";
-    return moment;
-}
 
 // The options in the engine's set forms ("=" on, "_" off), never toggles.
 const char* const kObjects = "_R Chir\n_R Cere\n_R Pall\n_R Juno\n_R Vest\n_R Lili\n";

@@ -5,6 +5,8 @@
 #include "platform/process.h"
 #include "recording_messages.h"
 
+#include "bridge/tests/afternoon.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,6 +22,7 @@ namespace nivor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Afternoon;
 using testing::InstallFakeEngine;
 using testing::RecordingMessages;
 using testing::ScopedEnv;
@@ -35,19 +38,6 @@ unsigned Mode(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-ChartMoment Afternoon() {
-    ChartMoment moment;
-    moment.Year = 2024;
-    moment.Month = 5;
-    moment.Day = 21;
-    moment.Hour = 3;
-    moment.Minute = 7;
-    moment.Meridiem = "PM";
-    moment.Zone = "6";
-    moment.Longitude = "93W21";
-    moment.Latitude = "45N05";
-    return moment;
-}
 
 // A start folder without astrolog/ and a runtime folder of the test's own.
 class PrivateFolderTest : public ::testing::Test {

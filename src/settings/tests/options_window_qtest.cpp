@@ -1,6 +1,7 @@
 #include "settings/options_window.h"
 
 #include "calc/tests/window_fixture.h"
+#include "widgets/tests/find_control.h"
 #include "settings/ini_file.h"
 #include "widgets/radio_group.h"
 
@@ -24,13 +25,7 @@ using nivor::testing::WindowFixture;
 
 namespace {
 
-template <typename T> T* Control(QWidget* window, const char* name) {
-    T* control = window->findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return control;
-}
+using nivor::testing::Control;
 
 // Checks an item of a radio group as a click would.
 void ClickItem(QWidget* window, const char* group, int item) {
