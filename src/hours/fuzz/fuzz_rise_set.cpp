@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ nivor::ListingLocale LocaleFor(std::uint8_t choice) {
         locale.format.ShortDateFormat = "d/M/yyyy";
         locale.format.DateSeparator = (choice & 4) ? '.' : '/';
     }
-    locale.dateOrderSwitch = (choice & 2) ? "-Yd" : "";
+    locale.dateOrderSwitch = (choice & 2) ? "=Yd" : "_Yd";
     return locale;
 }
 
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool sunOrMoon = false;
     for (const std::string& line : lines) {
-        sunOrMoon = sunOrMoon || nivor::IsSunLine(line) || nivor::IsMoonLine(line);
+        const std::optional<nivor::ListingEvent> event = nivor::ReadListingLine(line);
+        sunOrMoon = sunOrMoon || (event && (event->Body == "Sun" || event->Body == "Moon"));
     }
 
     nivor::RiseSetTimes times;
