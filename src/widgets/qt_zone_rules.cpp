@@ -74,6 +74,13 @@ void QtZoneRules::LoadNames() const {
 }
 
 std::optional<std::string> QtZoneRules::CanonicalName(const std::string& name) const {
+    // A name spelled as the tz database spells it needs no list: the common
+    // case, and the system's own zone at every start.
+    if (IsIdText(name) && name.find("..") == std::string::npos &&
+        QFileInfo(QStringLiteral("/usr/share/zoneinfo/") + QString::fromStdString(name)).isFile() &&
+        QTimeZone(QByteArray::fromStdString(name)).isValid()) {
+        return name;
+    }
     LoadNames();
     if (const auto found = byLowerName_.find(Lower(name)); found != byLowerName_.end()) {
         return found->second;
