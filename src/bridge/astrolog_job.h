@@ -30,7 +30,6 @@ enum class AstrologJob { Chart, Wheel, Aspects, RiseSet };
 // The folder the engine works in and the front end reads, relative to the
 // current folder, when no private working folder is used (see WorkFolder).
 inline constexpr const char* kAstrologFolder = "astrolog";
-inline constexpr const char* kSwitchFilePath = "astrolog/input.txt";
 
 // Where the engine runs: `folder` holds the switch file and the listings (the
 // folder "astrolog" below the engine's current folder); `engineFolder` is
