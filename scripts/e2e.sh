@@ -73,6 +73,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A fresh start takes the machine's zone and its city: the pictures show a
+# named zone (Chicago) whatever zone the machine runs in.
+export TZ=America/Chicago
+
 mkdir -p "$work/app" "$work/run/astrolog" "$shots"
 rm -f "$shots"/*.png # no picture of an earlier run goes into docs/
 cp "$build/bin/nivor" "$build/bin/astrolog.exe" "$work/app/"
