@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -271,17 +272,28 @@ void OptionsWindow::SetUpZoneField() {
     if (rules == nullptr) {
         return;
     }
-    QStringList names;
-    for (const std::string& name : rules->Names()) {
-        names.append(QString::fromStdString(name));
-    }
-    auto* completer = new QCompleter(names, zoneEdit_);
+    // The names are read when the window is first shown (FillZoneNames):
+    // the window is made at every start, and most starts never show it.
+    zoneNames_ = new QStringListModel(this);
+    auto* completer = new QCompleter(zoneNames_, zoneEdit_);
     completer->setObjectName(QStringLiteral("zoneCompleter"));
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     zoneEdit_->setCompleter(completer);
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
             [this](const QString& name) { values_.Zone = ToWin1252(name); });
+}
+
+void OptionsWindow::FillZoneNames() {
+    const ZoneRules* rules = context_.Zones();
+    if (zoneNames_ == nullptr || rules == nullptr || zoneNames_->rowCount() > 0) {
+        return;
+    }
+    QStringList names;
+    for (const std::string& name : rules->Names()) {
+        names.append(QString::fromStdString(name));
+    }
+    zoneNames_->setStringList(names);
 }
 
 // A zone name brings its own daylight time rules, so the Time option is greyed
@@ -341,6 +353,7 @@ void OptionsWindow::showEvent(QShowEvent* event) {
             move(frame.topLeft());
         }
         KeepOnScreen(this);
+        FillZoneNames();
     }
     ShowValues();
     QWidget::showEvent(event);

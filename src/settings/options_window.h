@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QStringListModel;
 class QTabWidget;
 
 namespace nivor {
@@ -55,6 +56,7 @@ private:
                              std::string OptionValues::*field);
     void FormCreate();
     void SetUpZoneField();
+    void FillZoneNames();
     void ShowZoneKind();
     void CheckZone() const;
     void FocusFirstChoice();
@@ -70,6 +72,7 @@ private:
     QPushButton* closeButton_ = nullptr;
     QCheckBox* showHintsBox_ = nullptr;
     QLineEdit* zoneEdit_ = nullptr;
+    QStringListModel* zoneNames_ = nullptr; // the completer's names
     RadioGroup* daylightGroup_ = nullptr;
     // Each control with the field it shows, for ShowValues.
     std::vector<std::pair<RadioGroup*, int OptionValues::*>> groups_;

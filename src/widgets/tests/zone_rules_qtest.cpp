@@ -13,7 +13,9 @@
 #include "widgets/qt_datetime.h"
 #include "widgets/radio_group.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -216,6 +218,7 @@ private slots:
         auto* zone = window.findChild<QLineEdit*>("Zone");
         auto* daylight = window.findChild<RadioGroup*>("DaylightTime");
         QVERIFY(zone->completer() != nullptr);
+        QVERIFY(zone->completer()->model()->rowCount() > 400); // filled when first shown
         zone->setFocus();
         zone->selectAll();
         QTest::keyClicks(zone, QStringLiteral("Mars/Olympus"));
