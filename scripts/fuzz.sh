@@ -14,9 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 targets=(
   fuzz_comma_date # src/platform: comma-text splitting, date and time conversions, formatter
-  fuzz_metafile   # src/views: the metafile reader (placeable WMF and EMF)
+  fuzz_metafile   # src/metafile: the metafile reader (placeable WMF and EMF)
   fuzz_switchfile # engine: the switch-file parser, the chart moment's checks and computation
-  fuzz_settings_file # src/settings: the settings file's reader and writer (read, write, read again)
+  fuzz_settings_file # src/options: the settings file's reader and writer (read, write, read again)
   fuzz_chart_listing # src/calc: the chart listing reader (Sun and Moon signs)
   fuzz_rise_set      # src/hours: the rise and set listing reader
 )

@@ -1,6 +1,6 @@
 #include "app/about.h"
 
-#include "widgets/window_keys.h"
+#include "qt/window_keys.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>

@@ -3,14 +3,14 @@
 #include "app/locale_adapter.h"
 #include "bridge/work_folder.h"
 #include "calc/date_request.h"
-#include "calc/program_context.h"
+#include "app/program_context.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
 #include "platform/user_messages.h"
 #include "platform/utf8_text.h"
-#include "settings/settings_file.h"
-#include "widgets/qt_zone_rules.h"
-#include "widgets/win1252.h"
+#include "options/settings_file.h"
+#include "qt/qt_zone_rules.h"
+#include "qt/win1252.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -3,11 +3,11 @@
 #include "app/locale_adapter.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "batch/headless_batch_start.h"
+#include "app/headless_batch_start.h"
 #include "bridge/work_folder.h"
-#include "calc/program_context.h"
-#include "settings/settings_file.h"
-#include "widgets/qt_zone_rules.h"
+#include "app/program_context.h"
+#include "options/settings_file.h"
+#include "qt/qt_zone_rules.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/program_context.h"
-#include "settings/settings_file.h"
+#include "app/program_context.h"
+#include "options/settings_file.h"
 
 #include <QDateTime>
 #include <QMainWindow>

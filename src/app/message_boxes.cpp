@@ -1,6 +1,6 @@
 #include "app/message_boxes.h"
 
-#include "widgets/win1252.h"
+#include "qt/win1252.h"
 
 #include <QMessageBox>
 

@@ -1,14 +1,14 @@
 #include "app/window_batch_target.h"
 
 #include "app/main_window.h"
-#include "batch/headless_batch_start.h"
+#include "app/headless_batch_start.h"
 #include "bridge/astrolog_job.h"
-#include "calc/program_context.h"
+#include "app/program_context.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
-#include "settings/options_window.h"
-#include "widgets/qt_datetime.h"
-#include "widgets/win1252.h"
+#include "app/options_window.h"
+#include "qt/qt_datetime.h"
+#include "qt/win1252.h"
 
 #include <QCoreApplication>
 #include <QDate>

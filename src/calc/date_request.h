@@ -3,7 +3,7 @@
 #include "calc/thelemic_date.h"
 #include "calc/zone_rules.h"
 #include "platform/datetime.h"
-#include "settings/option_values.h"
+#include "options/option_values.h"
 
 #include <string>
 #include <vector>

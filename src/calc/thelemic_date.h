@@ -3,7 +3,7 @@
 #include "bridge/astrolog_job.h"
 #include "platform/datetime.h"
 #include "platform/format_settings.h"
-#include "settings/option_values.h"
+#include "options/option_values.h"
 
 #include <cstdint>
 #include <string>

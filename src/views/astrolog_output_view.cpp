@@ -4,8 +4,8 @@
 #include "views/astrolog_output.h"
 #include "views/chart_window.h"
 #include "views/engine_output_window.h"
-#include "views/metafile.h"
-#include "views/metafile_image.h"
+#include "metafile/metafile.h"
+#include "metafile/metafile_image.h"
 
 namespace nivor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/option_values.h"
+#include "options/option_values.h"
 
 #include <string>
 

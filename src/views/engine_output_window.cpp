@@ -1,7 +1,7 @@
 #include "views/engine_output_window.h"
 
-#include "views/metafile_text.h"
-#include "widgets/window_keys.h"
+#include "metafile/metafile_text.h"
+#include "qt/window_keys.h"
 
 #include <QFontDatabase>
 #include <QFrame>

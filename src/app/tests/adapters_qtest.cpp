@@ -1,6 +1,6 @@
 #include "app/locale_adapter.h"
 #include "platform/format_settings.h"
-#include "widgets/win1252.h"
+#include "qt/win1252.h"
 
 #include <QTest>
 

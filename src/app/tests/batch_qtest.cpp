@@ -1,11 +1,11 @@
 // The batch through the main window: its pickers, place values and Calculate,
 // the File > Batch dialogs, and the command-line start with a display.
 #include "app/main_window.h"
-#include "batch/batch_dialogs.h"
-#include "batch/headless_batch_start.h"
-#include "calc/tests/window_fixture.h"
+#include "app/batch_dialogs.h"
+#include "app/headless_batch_start.h"
+#include "testing/window_fixture.h"
 #include "platform/error.h"
-#include "widgets/win1252.h"
+#include "qt/win1252.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -3,10 +3,10 @@
 #include "batch/run_batch.h"
 
 #include "bridge/astrolog_job.h"
-#include "bridge/tests/fake_engine.h"
-#include "bridge/tests/recording_messages.h"
-#include "calc/program_context.h"
-#include "calc/tests/fake_zone_rules.h"
+#include "testing/fake_engine.h"
+#include "testing/recording_messages.h"
+#include "calc/calculation_context.h"
+#include "testing/fake_zone_rules.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
 
@@ -60,7 +60,7 @@ public:
 // names.
 class ContextTarget : public BatchTarget {
 public:
-    explicit ContextTarget(ProgramContext& context) : context_(context) {}
+    explicit ContextTarget(CalculationContext& context) : context_(context) {}
     void SetDate(DateTime value) override { date_ = value; }
     void SetTime(DateTime value) override { time_ = value; }
     void SetZone(const std::string& value) override { context_.Options().Zone = value; }
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    ProgramContext& context_;
+    CalculationContext& context_;
     DateTime date_ = 0, time_ = 0;
 };
 
@@ -152,13 +152,13 @@ TEST_F(BatchEngineTest, PlaceWithABlank_StopsTheBatch) {
     EXPECT_EQ(target_.options.Long, "93W21 /s");
 }
 
-// A file mixing numbers and names, through the program context's job runner
+// A file mixing numbers and names, through the calculation context's job runner
 // (the window's road): each name gets its offset at the record's moment in
 // "ST", the Daylight Time option notwithstanding; numbers pass as they are;
 // the output echoes each zone as given. A skipped time ends the batch.
 TEST_F(BatchEngineTest, NumbersAndNames_GetTheirOffsetsAndEchoAsGiven) {
     const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
-    ProgramContext context(work_.File("Nivor.ini"), FormatSettings{}, target_.messages);
+    CalculationContext context(FormatSettings{}, target_.messages);
     context.SetZoneRules(&rules);
     context.Options().DaylightTime = 1;
     ContextTarget target(context);

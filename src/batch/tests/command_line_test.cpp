@@ -1,6 +1,6 @@
 // The built program started as a batch converter: `nivor IN OUT` without a
 // display, run as its own process from a scratch working folder.
-#include "bridge/tests/fake_engine.h"
+#include "testing/fake_engine.h"
 #include "platform/comma_text.h"
 #include "platform/text_file.h"
 

@@ -1,9 +1,9 @@
 #include "bridge/astrolog_job.h"
 
-#include "fake_engine.h"
+#include "testing/fake_engine.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
-#include "recording_messages.h"
+#include "testing/recording_messages.h"
 
 #include "bridge/tests/afternoon.h"
 

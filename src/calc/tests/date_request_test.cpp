@@ -1,6 +1,6 @@
 #include "calc/date_request.h"
 
-#include "calc/tests/fake_zone_rules.h"
+#include "testing/fake_zone_rules.h"
 #include "calc/time_zone.h"
 
 #include "platform/error.h"

@@ -1,7 +1,7 @@
 #include "calc/thelemic_date.h"
 
-#include "bridge/tests/fake_engine.h"
-#include "bridge/tests/recording_messages.h"
+#include "testing/fake_engine.h"
+#include "testing/recording_messages.h"
 #include "platform/error.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the skipped and the doubled wall-clock times of a change.
 #include "calc/time_zone.h"
 
-#include "calc/tests/fake_zone_rules.h"
+#include "testing/fake_zone_rules.h"
 #include "platform/error.h"
 
 #include <gtest/gtest.h>

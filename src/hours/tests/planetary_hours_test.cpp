@@ -1,8 +1,8 @@
 #include "hours/planetary_hours.h"
 
 #include "bridge/astrolog_job.h"
-#include "bridge/tests/recording_messages.h"
-#include "calc/tests/fake_zone_rules.h"
+#include "testing/recording_messages.h"
+#include "testing/fake_zone_rules.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
 #include "platform/text_file.h"

@@ -1,6 +1,6 @@
 #include "hours/rise_set_reader.h"
 
-#include "bridge/tests/recording_messages.h"
+#include "testing/recording_messages.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
 

@@ -1,7 +1,7 @@
 #include "platform/folder_lock.h"
 
 #include "platform/error.h"
-#include "temp_folder.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 

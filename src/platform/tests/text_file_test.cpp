@@ -1,7 +1,7 @@
 #include "platform/text_file.h"
 
 #include "platform/error.h"
-#include "temp_folder.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 

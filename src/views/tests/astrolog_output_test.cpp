@@ -1,7 +1,7 @@
 #include "views/astrolog_output.h"
 
 #include "platform/error.h"
-#include "platform/tests/temp_folder.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 

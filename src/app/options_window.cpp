@@ -1,0 +1,390 @@
+#include "app/options_window.h"
+
+#include "app/program_context.h"
+#include "calc/time_zone.h"
+#include "platform/error.h"
+#include "qt/radio_group.h"
+#include "qt/win1252.h"
+#include "qt/window_keys.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace nivor {
+
+OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Dialog), context_(context), values_(context.Options()) {
+    setObjectName(QStringLiteral("optionsWindow"));
+    setWindowTitle(QStringLiteral("Options"));
+    CloseOnEscape(this); // closing saves, as the close box does
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->addTab(BuildFormattingPage(), QStringLiteral("Formatting Options"));
+    pages_->addTab(BuildAstrologicalPage(), QStringLiteral("Astrological Settings"));
+    pages_->addTab(BuildAdditionalPage(), QStringLiteral("Additional Options"));
+    pages_->setCurrentIndex(0);
+    pages_->setMinimumWidth(365);
+    pages_->setUsesScrollButtons(false); // every tab shows whole, at any font size
+
+    const auto button = [this](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setMinimumWidth(105); // the height follows the font
+        b->setAutoDefault(false);
+        return b;
+    };
+    tryButton_ = button("tryButton", QStringLiteral("&Try"), QStringLiteral("Recalulate "));
+    resetButton_ = button("resetButton", QStringLiteral("&Reset to defaults"),
+                          QStringLiteral("Reset program to installation defaults"));
+    closeButton_ = button("closeButton", QStringLiteral("&Close"), QString());
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(11);
+    buttons->addSpacing(24 - 6); // the buttons' tops at 24, 60 and 96
+    buttons->addWidget(tryButton_);
+    buttons->addWidget(resetButton_);
+    buttons->addWidget(closeButton_);
+    buttons->addStretch(1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 6, 6);
+    layout->setSpacing(3);
+    layout->addWidget(pages_, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(resetButton_, tryButton_);
+    setTabOrder(tryButton_, pages_);
+    setTabOrder(pages_, closeButton_);
+
+    const auto bindCommand = [this](QPushButton* b, void (OptionsWindow::*handler)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { context_.RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    bindCommand(tryButton_, &OptionsWindow::Try);
+    bindCommand(resetButton_, &OptionsWindow::ResetToDefaults);
+    bindCommand(savePlaceButton_, &OptionsWindow::SavePlace);
+    bindCommand(closeButton_, &OptionsWindow::SaveAndClose);
+    connect(showHintsBox_, &QCheckBox::toggled, this,
+            [this] { context_.RunCommand([this] { ToggleHints(); }); });
+
+    SetUpZoneField();
+    resize(std::max(476, sizeHint().width()), std::max(270, sizeHint().height()));
+    FormCreate();
+}
+
+RadioGroup* OptionsWindow::AddRadioGroup(const char* name, const QString& caption,
+                                         const QStringList& items, const QString& hint,
+                                         int OptionValues::*field, int columns) {
+    auto* group = new RadioGroup(caption, items, columns);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setToolTip(hint);
+    connect(group, &RadioGroup::ItemClicked, this,
+            [this, field](int index) { values_.*field = index; });
+    groups_.emplace_back(group, field);
+    return group;
+}
+
+QCheckBox* OptionsWindow::AddCheckBox(const char* name, const QString& caption, const QString& hint,
+                                      bool OptionValues::*field) {
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(hint);
+    connect(box, &QCheckBox::toggled, this, [this, field](bool on) { values_.*field = on; });
+    checks_.emplace_back(box, field);
+    return box;
+}
+
+QLineEdit* OptionsWindow::AddPlaceField(const char* name, const QString& hint,
+                                        std::string OptionValues::*field) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setToolTip(hint);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, field](const QString& text) { values_.*field = ToWin1252(text); });
+    places_.emplace_back(edit, field);
+    return edit;
+}
+
+QWidget* OptionsWindow::BuildFormattingPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("formattingPage"));
+    const QStringList shortLongNone{QStringLiteral("Short Format"), QStringLiteral("Long Format"),
+                                    QStringLiteral("None")};
+    RadioGroup* groups[] = {
+        AddRadioGroup("DateFormat", QStringLiteral("Date Format"), shortLongNone,
+                      QStringLiteral("Date format for Nivor date"), &OptionValues::DateFormat),
+        AddRadioGroup("Lines", QStringLiteral("Lines"),
+                      {QStringLiteral("One Line"), QStringLiteral("Two Lines"),
+                       QStringLiteral("Three Lines")},
+                      QStringLiteral("Lines to format for Nivor date"), &OptionValues::Lines),
+        AddRadioGroup("SignDegrees", QStringLiteral("Aspect"),
+                      {QStringLiteral("Simple"), QStringLiteral("Degrees")},
+                      QStringLiteral("Include minutes in Nivor date"), &OptionValues::SignDegrees),
+        AddRadioGroup("TimeFormat", QStringLiteral("Time Format"), shortLongNone,
+                      QStringLiteral("Time format for Nivor date"), &OptionValues::TimeFormat),
+        AddRadioGroup("YearWord", QStringLiteral("Basic"),
+                      {QStringLiteral("An"), QStringLiteral("Anno"), QStringLiteral("None")},
+                      QStringLiteral("Include \"Anno\" in Nivor date"), &OptionValues::YearWord),
+        AddRadioGroup("YearFormat", QStringLiteral("Year Format"),
+                      {QStringLiteral("IVv"), QStringLiteral("iv5")},
+                      QStringLiteral("Other formats"), &OptionValues::YearFormat),
+    };
+    auto* layout = new QGridLayout(page);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setHorizontalSpacing(7);
+    layout->setVerticalSpacing(3);
+    for (int i = 0; i < 6; ++i) {
+        groups[i]->setMinimumSize(i % 3 == 0 ? 101 : 89, 77);
+        layout->addWidget(groups[i], i / 3, i % 3);
+    }
+    layout->setRowStretch(2, 1);
+    return page;
+}
+
+QWidget* OptionsWindow::BuildAstrologicalPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("astrologicalPage"));
+    RadioGroup* houses = AddRadioGroup(
+        "HouseSystem", QStringLiteral("House System"),
+        {QStringLiteral("Placidus"), QStringLiteral("Koch"), QStringLiteral("Equal"),
+         QStringLiteral("Campanus"), QStringLiteral("Meridian"), QStringLiteral("Regiomontanus"),
+         QStringLiteral("Porphyry"), QStringLiteral("Morinus"), QStringLiteral("Topocentric"),
+         QStringLiteral("Alcabitius"), QStringLiteral("Equal (MC)"), QStringLiteral("Neo-Porphyry"),
+         QStringLiteral("Whole"), QStringLiteral("None")},
+        QStringLiteral("House system"), &OptionValues::HouseSystem, 2);
+    houses->setMinimumSize(209, 157);
+    RadioGroup* zodiac = AddRadioGroup("Zodiac", QStringLiteral("Zodiac"),
+                                       {QStringLiteral("Tropical"), QStringLiteral("Siderial")},
+                                       QStringLiteral("Zodiac"), &OptionValues::Zodiac);
+    zodiac->setMinimumSize(209, 77);
+    RadioGroup* time =
+        AddRadioGroup("DaylightTime", QStringLiteral("Time"),
+                      {QStringLiteral("Standard Time"), QStringLiteral("Daylight Time")},
+                      QStringLiteral("Daylight time adjustment"), &OptionValues::DaylightTime);
+    time->setMinimumSize(141, 77);
+    daylightGroup_ = time;
+
+    auto* location = new QGroupBox(QStringLiteral("Location on Earth"));
+    location->setObjectName(QStringLiteral("placeGroup"));
+    location->setMinimumSize(141, 113);
+    auto* fields = new QGridLayout(location);
+    fields->setContentsMargins(8, 4, 8, 4);
+    // The place fields are as wide as the figures they usually hold, at least
+    // 60 (21 for the time zone) pixels.
+    const auto row = [&](int r, const QString& label, QLineEdit* edit, const QString& sample,
+                         int minimum) {
+        auto* caption = new QLabel(label);
+        caption->setBuddy(edit);
+        edit->setFixedWidth(std::max(minimum, edit->fontMetrics().horizontalAdvance(sample) + 12));
+        fields->addWidget(caption, r, 0);
+        fields->addWidget(edit, r, 1, Qt::AlignLeft);
+    };
+    row(0, QStringLiteral("Longitude"),
+        AddPlaceField("Long", QStringLiteral("Longitude"), &OptionValues::Long),
+        QStringLiteral("000W00"), 60);
+    row(1, QStringLiteral("Latitude"),
+        AddPlaceField("Lat", QStringLiteral("Latitude"), &OptionValues::Lat),
+        QStringLiteral("00N00"), 60);
+    zoneEdit_ = AddPlaceField("Zone", QStringLiteral("Time zone"), &OptionValues::Zone);
+    row(2, QStringLiteral("Time Zone"), zoneEdit_, QStringLiteral("America/Chicago"), 21);
+
+    savePlaceButton_ = new QPushButton(QStringLiteral("Save lat/long"));
+    savePlaceButton_->setObjectName(QStringLiteral("savePlaceButton"));
+    savePlaceButton_->setToolTip(QStringLiteral("Save this latitude and logitude as default"));
+    savePlaceButton_->setMinimumWidth(105);
+    savePlaceButton_->setAutoDefault(false);
+
+    auto* layout = new QGridLayout(page);
+    layout->setContentsMargins(0, 0, 4, 4);
+    layout->setHorizontalSpacing(3);
+    layout->setVerticalSpacing(3);
+    layout->addWidget(houses, 0, 0, 2, 1);
+    layout->addWidget(location, 0, 1);
+    layout->addWidget(savePlaceButton_, 1, 1, Qt::AlignRight | Qt::AlignTop);
+    layout->addWidget(zodiac, 2, 0);
+    layout->addWidget(time, 2, 1);
+    layout->setRowStretch(3, 1);
+    return page;
+}
+
+QWidget* OptionsWindow::BuildAdditionalPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("additionalPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(AddCheckBox("AspectCharts", QStringLiteral("Include Aspect charts"),
+                                  QStringLiteral("Generate additional aspect charts"),
+                                  &OptionValues::AspectCharts));
+    layout->addWidget(AddCheckBox(
+        "ClearOutput", QStringLiteral("Clear Astrolog window with each computation"),
+        QStringLiteral("Erase contents of astrolog window"), &OptionValues::ClearOutput));
+    layout->addWidget(AddCheckBox("WheelChart", QStringLiteral("Include Wheel chart"),
+                                  QStringLiteral("Generate text wheel chart"),
+                                  &OptionValues::WheelChart));
+    showHintsBox_ = AddCheckBox("Hints", QStringLiteral("Show Hints"), QStringLiteral("Show hints"),
+                                &OptionValues::Hints);
+    layout->addWidget(showHintsBox_);
+    layout->addStretch(1);
+    return page;
+}
+
+// The creation step: the stored option values and place into the one
+// OptionValues (which applies the hints switch), then into the controls.
+void OptionsWindow::FormCreate() {
+    context_.Settings().LoadOptionValues(values_);
+    ShowValues();
+    ApplyShowHints(values_.Hints);
+}
+
+void OptionsWindow::ShowValues() {
+    for (const auto& [group, field] : groups_) {
+        group->SetItemIndex(values_.*field);
+    }
+    for (const auto& [box, field] : checks_) {
+        box->setChecked(values_.*field);
+    }
+    for (const auto& [edit, field] : places_) {
+        edit->setText(FromWin1252(values_.*field));
+    }
+    ShowZoneKind();
+}
+
+// The Time Zone field takes a number of hours west or a zone name; names
+// complete from the zone rules as they are typed.
+void OptionsWindow::SetUpZoneField() {
+    connect(zoneEdit_, &QLineEdit::textChanged, this, [this] { ShowZoneKind(); });
+    const ZoneRules* rules = context_.Zones();
+    if (rules == nullptr) {
+        return;
+    }
+    // The names are read when the window is first shown (FillZoneNames):
+    // the window is made at every start, and most starts never show it.
+    zoneNames_ = new QStringListModel(this);
+    auto* completer = new QCompleter(zoneNames_, zoneEdit_);
+    completer->setObjectName(QStringLiteral("zoneCompleter"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    zoneEdit_->setCompleter(completer);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& name) { values_.Zone = ToWin1252(name); });
+}
+
+void OptionsWindow::FillZoneNames() {
+    const ZoneRules* rules = context_.Zones();
+    if (zoneNames_ == nullptr || rules == nullptr || zoneNames_->rowCount() > 0) {
+        return;
+    }
+    QStringList names;
+    for (const std::string& name : rules->Names()) {
+        names.append(QString::fromStdString(name));
+    }
+    zoneNames_->setStringList(names);
+}
+
+// A zone name brings its own daylight time rules, so the Time option is greyed
+// out while one is entered.
+void OptionsWindow::ShowZoneKind() {
+    const std::string zone = ToWin1252(zoneEdit_->text());
+    const bool named = IsZoneName(zone);
+    daylightGroup_->setEnabled(!named);
+    daylightGroup_->setToolTip(
+        named ? QStringLiteral("Daylight time adjustment: no effect while the time zone is a "
+                               "name, whose own rules say when daylight time is in force")
+              : QStringLiteral("Daylight time adjustment"));
+}
+
+// Refuses a zone name the rules do not know; the field (on its page) gets the
+// focus.
+void OptionsWindow::CheckZone() const {
+    const ZoneRules* rules = context_.Zones();
+    if (rules != nullptr && IsZoneName(values_.Zone) && !rules->CanonicalName(values_.Zone)) {
+        pages_->setCurrentWidget(pages_->findChild<QWidget*>(QStringLiteral("astrologicalPage")));
+        zoneEdit_->setFocus();
+        throw Error(FormatMessage("Unknown time zone: '%s'", values_.Zone));
+    }
+}
+
+void OptionsWindow::Try() {
+    CheckZone();
+    context_.Calculate();
+}
+
+void OptionsWindow::ResetToDefaults() {
+    values_.ResetToDefaults();
+    ShowValues();
+}
+
+void OptionsWindow::SavePlace() {
+    CheckZone();
+    context_.Settings().SavePlace(values_);
+}
+
+void OptionsWindow::SaveAndClose() {
+    close();
+}
+
+void OptionsWindow::ToggleHints() {
+    values_.Hints = showHintsBox_->isChecked();
+    ApplyShowHints(values_.Hints);
+}
+
+void OptionsWindow::showEvent(QShowEvent* event) {
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        if (const QScreen* screen =
+                parentWidget() != nullptr ? parentWidget()->screen() : this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        KeepOnScreen(this);
+        FillZoneNames();
+    }
+    ShowValues();
+    QWidget::showEvent(event);
+    FocusFirstChoice();
+}
+
+// The checked choice of the first group on the first page (its first choice
+// when none is checked), so that no key press lands on a command button.
+void OptionsWindow::FocusFirstChoice() {
+    pages_->setCurrentIndex(0);
+    const auto choices = pages_->widget(0)->findChildren<QRadioButton*>();
+    const auto checked =
+        std::find_if(choices.begin(), choices.end(),
+                     [](const QRadioButton* choice) { return choice->isChecked(); });
+    if (checked != choices.end())
+        (*checked)->setFocus(Qt::ActiveWindowFocusReason);
+    else if (!choices.isEmpty())
+        choices.first()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// The closing step, by Close or by the close box: the option group is saved
+// every time; when that fails the window stays open.
+void OptionsWindow::closeEvent(QCloseEvent* event) {
+    if (!context_.RunCommand([this] {
+            CheckZone();
+            context_.Settings().SaveOptionValues(values_);
+        })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace nivor

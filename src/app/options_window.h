@@ -1,0 +1,83 @@
+#pragma once
+
+#include "options/option_values.h"
+
+#include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QStringListModel;
+class QTabWidget;
+
+namespace nivor {
+
+class ProgramContext;
+class RadioGroup;
+
+// The Options window: three pages of controls over the program's one
+// OptionValues, which they edit in place (a change counts for the very next
+// calculation, saved or not). Made hidden at start-up, when it loads the
+// option values and the place from the settings file. Every close saves the
+// option group; a failed save shows the error and keeps the window open. The
+// place is saved only by "Save lat/long".
+class OptionsWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `parent` is the window it belongs to (and is centred over the first time).
+    explicit OptionsWindow(ProgramContext& context, QWidget* parent = nullptr);
+
+    // Shows the values as they stand (after a batch changed the place, say).
+    void ShowValues();
+
+    void Try();             // Calculate with the values as they stand
+    void ResetToDefaults(); // the installation defaults, not saved
+    void SavePlace();       // "Save lat/long"
+    void SaveAndClose();    // "Close": closing saves the option group
+    void ToggleHints();     // the program-wide hints follow the check box
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* BuildFormattingPage();
+    QWidget* BuildAstrologicalPage();
+    QWidget* BuildAdditionalPage();
+    RadioGroup* AddRadioGroup(const char* name, const QString& caption, const QStringList& items,
+                              const QString& hint, int OptionValues::*field, int columns = 1);
+    QCheckBox* AddCheckBox(const char* name, const QString& caption, const QString& hint,
+                           bool OptionValues::*field);
+    QLineEdit* AddPlaceField(const char* name, const QString& hint,
+                             std::string OptionValues::*field);
+    void FormCreate();
+    void SetUpZoneField();
+    void FillZoneNames();
+    void ShowZoneKind();
+    void CheckZone() const;
+    void FocusFirstChoice();
+
+    ProgramContext& context_;
+    OptionValues& values_;
+    bool shownBefore_ = false;
+
+    QTabWidget* pages_ = nullptr;
+    QPushButton* tryButton_ = nullptr;
+    QPushButton* resetButton_ = nullptr;
+    QPushButton* savePlaceButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QCheckBox* showHintsBox_ = nullptr;
+    QLineEdit* zoneEdit_ = nullptr;
+    QStringListModel* zoneNames_ = nullptr; // the completer's names
+    RadioGroup* daylightGroup_ = nullptr;
+    // Each control with the field it shows, for ShowValues.
+    std::vector<std::pair<RadioGroup*, int OptionValues::*>> groups_;
+    std::vector<std::pair<QCheckBox*, bool OptionValues::*>> checks_;
+    std::vector<std::pair<QLineEdit*, std::string OptionValues::*>> places_;
+};
+
+} // namespace nivor

@@ -1,0 +1,31 @@
+#include "app/standard_error_messages.h"
+
+#include "qt/win1252.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdio>
+
+namespace nivor {
+
+namespace {
+
+void PrintLine(const std::string& text) {
+    const QByteArray line = "nivor: " + FromWin1252(text).toLocal8Bit() + "\n";
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void StandardErrorMessages::ShowMessage(const std::string& text) {
+    PrintLine(text);
+}
+
+void StandardErrorMessages::ShowError(const std::string& text) {
+    errorShown_ = true;
+    PrintLine(ErrorBoxText(text));
+}
+
+} // namespace nivor

@@ -1,0 +1,153 @@
+#include "options/settings_file.h"
+
+#include "platform/process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace nivor {
+
+namespace {
+
+constexpr const char* kSection = "nivor";
+constexpr const char* kFileName = "Nivor.ini";
+
+std::string Number(int value) {
+    return std::to_string(value);
+}
+
+std::string Flag(bool value) {
+    return value ? "1" : "0";
+}
+
+} // namespace
+
+std::string SettingsFilePath() {
+    return ChooseSettingsFilePath(ProgramFolder(), std::getenv("XDG_CONFIG_HOME"),
+                                  std::getenv("HOME"));
+}
+
+std::string ChooseSettingsFilePath(const std::string& programFolder, const char* configHome,
+                                   const char* home) {
+    const std::string beside = programFolder + kFileName;
+    if (::access(programFolder.c_str(), W_OK) == 0 || ::access(beside.c_str(), W_OK) == 0) {
+        return beside;
+    }
+    std::string config;
+    if (configHome != nullptr && configHome[0] == '/') {
+        config = configHome;
+    } else if (home != nullptr && home[0] == '/') {
+        config = std::string(home) + "/.config";
+    } else {
+        return beside;
+    }
+    // Folders this makes are the user's alone; existing ones keep their modes.
+    const std::string folder = config + "/nivor";
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(config).parent_path(), ignored);
+    ::mkdir(config.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    return folder + "/" + kFileName;
+}
+
+SettingsFile::SettingsFile(std::string path) : ini_(std::move(path)) {}
+
+void SettingsFile::LoadOptionValues(OptionValues& values) const {
+    const OptionValues fresh;
+    // An index of -1 (what an out-of-range stored value comes to) would reach
+    // the engine as a switch it refuses, or leave a result empty; the option
+    // takes its default instead.
+    auto index = [&](const char* key, int def, int items) {
+        const int stored = IndexFromStored(ini_.ReadInteger(kSection, key, def), items);
+        return stored == -1 ? def : stored;
+    };
+    values.DateFormat = index("DateFormat", fresh.DateFormat, kDateFormatItems);
+    values.TimeFormat = index("TimeFormat", fresh.TimeFormat, kTimeFormatItems);
+    values.Lines = index("Lines", fresh.Lines, kLinesItems);
+    values.YearFormat = index("Format", fresh.YearFormat, kFormatItems);
+    values.DaylightTime = index("Time", fresh.DaylightTime, kTimeItems);
+    values.SignDegrees = index("Aspect", fresh.SignDegrees, kAspectItems);
+    values.Zodiac = index("Zodiac", fresh.Zodiac, kZodiacItems);
+    values.HouseSystem = index("House System", fresh.HouseSystem, kHouseSystemItems);
+    values.YearWord = index("Basic", fresh.YearWord, kBasicItems);
+    values.ClearOutput = ini_.ReadBool(kSection, "Clear", fresh.ClearOutput);
+    values.WheelChart = ini_.ReadBool(kSection, "Wheel Chart", fresh.WheelChart);
+    values.AspectCharts = ini_.ReadBool(kSection, "Aspect Charts", fresh.AspectCharts);
+    values.Hints = ini_.ReadBool(kSection, "Hints", fresh.Hints);
+    ApplyShowHints(values.Hints);
+
+    values.Long = ini_.ReadString(kSection, "Longitude", placeDefaults_.Long);
+    values.Lat = ini_.ReadString(kSection, "Latitude", placeDefaults_.Lat);
+    values.Zone = ini_.ReadString(kSection, "Time Zone", placeDefaults_.Zone);
+}
+
+void SettingsFile::SaveOptionValues(const OptionValues& values) const {
+    ini_.WriteValues(kSection, {
+                                   {"DateFormat", Number(values.DateFormat)},
+                                   {"TimeFormat", Number(values.TimeFormat)},
+                                   {"Lines", Number(values.Lines)},
+                                   {"Format", Number(values.YearFormat)},
+                                   {"Time", Number(values.DaylightTime)},
+                                   {"Aspect", Number(values.SignDegrees)},
+                                   {"Zodiac", Number(values.Zodiac)},
+                                   {"House System", Number(values.HouseSystem)},
+                                   {"Basic", Number(values.YearWord)},
+                                   {"Clear", Flag(values.ClearOutput)},
+                                   {"Wheel Chart", Flag(values.WheelChart)},
+                                   {"Aspect Charts", Flag(values.AspectCharts)},
+                                   {"Hints", Flag(values.Hints)},
+                               });
+}
+
+void SettingsFile::SavePlace(const OptionValues& values) const {
+    ini_.WriteValues(kSection, {
+                                   {"Longitude", values.Long},
+                                   {"Latitude", values.Lat},
+                                   {"Time Zone", values.Zone},
+                               });
+}
+
+MainWindowSettings SettingsFile::LoadMainWindowSettings() const {
+    const MainWindowSettings fresh;
+    MainWindowSettings settings;
+    settings.ShowToolBar = ini_.ReadBool(kSection, "Tool Bar", fresh.ShowToolBar);
+    settings.ShowStatusBar = ini_.ReadBool(kSection, "Status Bar", fresh.ShowStatusBar);
+    settings.ClientHeight = ini_.ReadInteger(kSection, "ClientHeight", fresh.ClientHeight);
+    settings.ClientWidth = ini_.ReadInteger(kSection, "ClientWidth", fresh.ClientWidth);
+    settings.Top = ini_.ReadInteger(kSection, "Top", fresh.Top);
+    settings.Left = ini_.ReadInteger(kSection, "Left", fresh.Left);
+    return settings;
+}
+
+void SettingsFile::SaveMainWindowSettings(const MainWindowSettings& settings) const {
+    ini_.WriteValues(kSection, {
+                                   {"Tool Bar", Flag(settings.ShowToolBar)},
+                                   {"Status Bar", Flag(settings.ShowStatusBar)},
+                                   {"ClientHeight", Number(settings.ClientHeight)},
+                                   {"ClientWidth", Number(settings.ClientWidth)},
+                                   {"Top", Number(settings.Top)},
+                                   {"Left", Number(settings.Left)},
+                               });
+}
+
+namespace {
+
+const char* BatchFolderKey(bool output) {
+    return output ? "Batch Output Folder" : "Batch Input Folder";
+}
+
+} // namespace
+
+std::string SettingsFile::LoadBatchFolder(bool output) const {
+    return ini_.ReadString(kSection, BatchFolderKey(output), "");
+}
+
+void SettingsFile::SaveBatchFolder(bool output, const std::string& folder) const {
+    ini_.WriteString(kSection, BatchFolderKey(output), folder);
+}
+
+} // namespace nivor

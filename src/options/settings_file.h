@@ -1,0 +1,69 @@
+#pragma once
+
+#include "options/ini_file.h"
+#include "options/option_values.h"
+#include "options/zone_place.h"
+
+#include <string>
+#include <utility>
+
+namespace nivor {
+
+// The main window's bars, size and position as stored.
+struct MainWindowSettings {
+    bool ShowToolBar = true;
+    bool ShowStatusBar = true;
+    int ClientHeight = 150;
+    int ClientWidth = 400;
+    int Top = 10;
+    int Left = 10;
+};
+
+// The settings file of this user, as ChooseSettingsFilePath gives it for the
+// program's folder and the environment's XDG_CONFIG_HOME and HOME. Chosen
+// once, at start-up.
+std::string SettingsFilePath();
+
+// "Nivor.ini" in `programFolder` (ending in "/") when that folder can be
+// written or a writable "Nivor.ini" stands there: a copy of the program kept
+// in a folder of its own keeps its settings with it. Otherwise the user's
+// "CONFIG/nivor/Nivor.ini", CONFIG being `configHome` when it is an absolute
+// path, else `home` + "/.config"; the folders are made (mode 0700) when
+// missing. Without either, the file beside the program, where a save then
+// reports its error.
+std::string ChooseSettingsFilePath(const std::string& programFolder, const char* configHome,
+                                   const char* home);
+
+// The program's settings in the one section "nivor" of an IniFile. Each save
+// writes its keys in one replacement of the file: a failed write raises
+// Error("Unable to write to %s") (or IniFile's other errors) and leaves the
+// file as it was. A stored index that comes to -1 (out of range) loads as the
+// option's default.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path = SettingsFilePath());
+
+    // The 13 option keys, then the place; indexes through IndexFromStored;
+    // applies the hints switch.
+    void LoadOptionValues(OptionValues& values) const;
+    void SaveOptionValues(const OptionValues& values) const; // the 13 option keys
+    void SavePlace(const OptionValues& values) const;        // Longitude, Latitude, Time Zone
+    MainWindowSettings LoadMainWindowSettings() const;
+    void SaveMainWindowSettings(const MainWindowSettings& settings) const;
+    // The folders the batch command's file dialogs last chose from: keys
+    // "Batch Input Folder" and "Batch Output Folder", empty when not stored.
+    std::string LoadBatchFolder(bool output) const;
+    void SaveBatchFolder(bool output, const std::string& folder) const;
+
+    const std::string& Path() const { return ini_.Path(); }
+
+    // What LoadOptionValues takes for a place or zone key the file does not
+    // hold (a fresh start: the machine's zone and its principal place).
+    void SetPlaceDefaults(PlaceDefaults defaults) { placeDefaults_ = std::move(defaults); }
+
+private:
+    IniFile ini_;
+    PlaceDefaults placeDefaults_;
+};
+
+} // namespace nivor

@@ -1,0 +1,252 @@
+#include "options/settings_file.h"
+
+#include "platform/error.h"
+#include "platform/process.h"
+#include "settings_test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace nivor {
+namespace {
+
+using testing::FileSizeLimit;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
+    struct Case {
+        const char* name;
+        std::string lines; // after "[nivor]"
+        std::function<std::string(const OptionValues&, const MainWindowSettings&)> field;
+        std::string expected;
+    };
+    auto dateFormat = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.DateFormat);
+    };
+    auto hints = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::string(o.Hints ? "true" : "false");
+    };
+    auto longitude = [](const OptionValues& o, const MainWindowSettings&) { return o.Long; };
+    auto lines = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.Lines);
+    };
+    auto house = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.HouseSystem);
+    };
+    auto aspect = [](const OptionValues& o, const MainWindowSettings&) {
+        return std::to_string(o.SignDegrees);
+    };
+    auto top = [](const OptionValues&, const MainWindowSettings& w) {
+        return std::to_string(w.Top);
+    };
+    auto toolBar = [](const OptionValues&, const MainWindowSettings& w) {
+        return std::string(w.ShowToolBar ? "true" : "false");
+    };
+    const Case cases[] = {
+        {"hexadecimal 0x", "DateFormat=0x2", dateFormat, "2"},
+        {"hexadecimal $", "DateFormat=$2", dateFormat, "2"},
+        {"decimal", "DateFormat=2", dateFormat, "2"},
+        {"a word", "DateFormat=two", dateFormat, "1"},
+        {"empty", "DateFormat=", dateFormat, "1"},
+        {"trailing letters", "DateFormat=12abc", dateFormat, "1"},
+        {"missing", "", dateFormat, "1"},
+        {"boolean 5", "Hints=5", hints, "true"},
+        {"boolean 0", "Hints=0", hints, "false"},
+        {"boolean word", "Hints=yes", hints, "true"},
+        {"present empty text", "Longitude=", longitude, ""},
+        {"missing text", "", longitude, "93W21"},
+        {"index beyond the last item", "Lines=9", lines, "2"},
+        // No item chosen (-1, also from below -1) gives the option's default,
+        // which the engine accepts and the Options window shows.
+        {"index below -1", "Lines=-3", lines, "1"},
+        {"no item chosen", "House System=-1", house, "0"},
+        {"house system far below", "House System=-7", house, "0"},
+        {"sign form below", "Aspect=-1", aspect, "1"},
+        {"key in other capitals", "TOP=33", top, "33"},
+        {"negative position", "Top=-20", top, "-20"},
+        {"tool bar hidden", "Tool Bar=0", toolBar, "false"},
+    };
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    for (const Case& c : cases) {
+        WriteBytes(path, "[nivor]\r\n" + c.lines + "\r\n");
+        SettingsFile settings(path);
+        OptionValues options;
+        settings.LoadOptionValues(options);
+        EXPECT_EQ(c.field(options, settings.LoadMainWindowSettings()), c.expected) << c.name;
+    }
+}
+
+TEST(SettingsFileTest, MissingFileGivesTheFreshStartValues) {
+    TempFolder folder;
+    SettingsFile settings(folder.File("Nivor.ini"));
+    OptionValues loaded;
+    loaded.YearFormat = 0;
+    loaded.Long = "x";
+    loaded.Hints = false;
+    settings.LoadOptionValues(loaded);
+    const OptionValues fresh;
+    EXPECT_EQ(loaded.YearFormat, fresh.YearFormat);
+    EXPECT_EQ(loaded.Long, fresh.Long);
+    EXPECT_TRUE(loaded.Hints);
+
+    MainWindowSettings window = settings.LoadMainWindowSettings();
+    EXPECT_TRUE(window.ShowToolBar && window.ShowStatusBar);
+    EXPECT_EQ(window.ClientHeight, 150);
+    EXPECT_EQ(window.ClientWidth, 400);
+    EXPECT_EQ(window.Top, 10);
+    EXPECT_EQ(window.Left, 10);
+    EXPECT_FALSE(std::filesystem::exists(settings.Path())) << "reading makes no file";
+}
+
+TEST(SettingsFileTest, LoadingAppliesTheHintsSwitch) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    bool shown = true;
+    SetShowHintsHandler([&shown](bool show) { shown = show; });
+    WriteBytes(path, "[nivor]\nHints=0\n");
+    OptionValues values;
+    SettingsFile(path).LoadOptionValues(values);
+    EXPECT_FALSE(shown);
+    SetShowHintsHandler(nullptr);
+    ApplyShowHints(true);
+}
+
+TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    SettingsFile settings(path);
+    OptionValues values;
+    values.ResetToDefaults();
+    values.HouseSystem = -1;
+    values.Hints = false;
+    settings.SaveOptionValues(values);
+    const std::string optionGroup =
+        "[nivor]\r\nDateFormat=1\r\nTimeFormat=0\r\nLines=1\r\nFormat=0\r\nTime=0\r\n"
+        "Aspect=1\r\nZodiac=0\r\nHouse System=-1\r\nBasic=1\r\nClear=1\r\nWheel Chart=0\r\n"
+        "Aspect Charts=0\r\nHints=0\r\n";
+    EXPECT_EQ(ReadBytes(path), optionGroup);
+
+    values.Long = "0E10";
+    values.Lat = "";
+    settings.SavePlace(values);
+    MainWindowSettings window{false, true, 200, 500, -5, 30};
+    settings.SaveMainWindowSettings(window);
+    EXPECT_EQ(ReadBytes(path),
+              optionGroup +
+                  "Longitude=0E10\r\nLatitude=\r\nTime Zone=6\r\nTool Bar=0\r\nStatus Bar=1\r\n"
+                  "ClientHeight=200\r\nClientWidth=500\r\nTop=-5\r\nLeft=30\r\n");
+
+    OptionValues loaded;
+    settings.LoadOptionValues(loaded);
+    EXPECT_EQ(loaded.YearFormat, 0);
+    EXPECT_EQ(loaded.YearWord, 1);
+    EXPECT_EQ(loaded.HouseSystem, 0); // stored -1: the default
+    EXPECT_FALSE(loaded.Hints);
+    EXPECT_EQ(loaded.Long, "0E10");
+    EXPECT_EQ(loaded.Lat, "");
+    MainWindowSettings loadedWindow = settings.LoadMainWindowSettings();
+    EXPECT_FALSE(loadedWindow.ShowToolBar);
+    EXPECT_EQ(loadedWindow.Top, -5);
+    ApplyShowHints(true);
+}
+
+TEST(SettingsFileTest, BatchFoldersHaveTheirOwnKeysInTheSection) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    WriteBytes(path, "[nivor]\r\nTop=5\r\n");
+    SettingsFile settings(path);
+    EXPECT_EQ(settings.LoadBatchFolder(false), "");
+    settings.SaveBatchFolder(false, "/home/u/in");
+    settings.SaveBatchFolder(true, "/home/u/out put");
+    EXPECT_EQ(ReadBytes(path), "[nivor]\r\nTop=5\r\nBatch Input Folder=/home/u/in\r\n"
+                               "Batch Output Folder=/home/u/out put\r\n");
+    EXPECT_EQ(settings.LoadBatchFolder(false), "/home/u/in");
+    EXPECT_EQ(settings.LoadBatchFolder(true), "/home/u/out put");
+}
+
+// One save is one replacement of the file: a save that fails part-way (the
+// disk is full) leaves every key as it was, none half new.
+TEST(SettingsFileTest, FailedSaveLeavesEveryKeyAsItWas) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    const std::string before = "[nivor]\r\nDateFormat=0\r\nLines=0\r\n";
+    WriteBytes(path, before);
+    OptionValues values;
+    values.DateFormat = values.TimeFormat = values.Lines = 2;
+    values.DaylightTime = 1;
+    try {
+        FileSizeLimit full(before.size() + 30);
+        SettingsFile(path).SaveOptionValues(values);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST(SettingsFileTest, FileLiesBesideTheProgramWhateverTheCurrentFolder) {
+    TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::string path = SettingsFilePath();
+    std::filesystem::current_path(folder.Path());
+    EXPECT_EQ(SettingsFilePath(), path);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(path, ProgramFolder() + "Nivor.ini");
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(self).parent_path());
+}
+
+// Where the settings go: beside the program when that folder or its
+// Nivor.ini can be written, else in the user's XDG folder (made as needed,
+// mode 0700). A read-only folder means nothing to root, so those cases need
+// an ordinary user.
+TEST(SettingsFileTest, ChoosesBesideTheProgramOrTheUsersConfigFolder) {
+    TempFolder folder;
+    const std::string program = folder.File("program") + "/";
+    const std::string config = folder.File("config");
+    const std::string home = folder.File("home");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(home);
+
+    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()), program + "Nivor.ini")
+        << "a writable program folder keeps its settings";
+    EXPECT_FALSE(std::filesystem::exists(config)) << "nothing made for nothing";
+
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "run as root: every folder can be written (tests/install_test.sh runs "
+                        "the read-only case as the user nobody)";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()),
+              config + "/nivor/Nivor.ini");
+    EXPECT_TRUE(std::filesystem::is_directory(config + "/nivor"));
+    EXPECT_EQ(std::filesystem::status(config + "/nivor").permissions(),
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(ChooseSettingsFilePath(program, nullptr, home.c_str()),
+              home + "/.config/nivor/Nivor.ini")
+        << "XDG_CONFIG_HOME unset";
+    EXPECT_EQ(ChooseSettingsFilePath(program, "relative", home.c_str()),
+              home + "/.config/nivor/Nivor.ini")
+        << "a relative XDG_CONFIG_HOME is ignored";
+
+    // A writable Nivor.ini in a read-only folder (a portable copy) stays the choice.
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    WriteBytes(program + "Nivor.ini", "[nivor]\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()), program + "Nivor.ini");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+} // namespace
+} // namespace nivor

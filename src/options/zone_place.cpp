@@ -1,0 +1,88 @@
+#include "options/zone_place.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace nivor {
+
+namespace {
+
+bool AllDigits(const std::string& text) {
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
+// "+DDMM[SS]" or "+DDDMM[SS]" as "DD<letter>MM" without leading zeros on the
+// degrees; the sign picks the letter.
+std::optional<std::string> Coordinate(const std::string& text, int degreeDigits, char positive,
+                                      char negative) {
+    const std::size_t digits = text.size() - 1;
+    const auto width = static_cast<std::size_t>(degreeDigits);
+    if (text.size() < 2 || (text[0] != '+' && text[0] != '-') ||
+        (digits != width + 2 && digits != width + 4) || !AllDigits(text.substr(1))) {
+        return std::nullopt;
+    }
+    const int degrees = std::stoi(text.substr(1, width));
+    return std::to_string(degrees) + (text[0] == '+' ? positive : negative) +
+           text.substr(1 + width, 2);
+}
+
+std::optional<ZonePlace> PlaceInTable(const std::string& zone, const std::string& path) {
+    std::ifstream table(path);
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string codes;
+        std::string coordinates;
+        std::string name;
+        if (fields >> codes >> coordinates >> name && name == zone) {
+            return PlaceFromTableCoordinates(coordinates);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ZonePlace> PlaceFromTableCoordinates(const std::string& coordinates) {
+    // The longitude starts at the second sign.
+    const std::size_t split = coordinates.find_first_of("+-", 1);
+    if (split == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto lat = Coordinate(coordinates.substr(0, split), 2, 'N', 'S');
+    const auto lon = Coordinate(coordinates.substr(split), 3, 'E', 'W');
+    if (!lat || !lon) {
+        return std::nullopt;
+    }
+    return ZonePlace{*lon, *lat};
+}
+
+std::optional<ZonePlace> PrincipalPlaceOfZone(const std::string& zone, const std::string& folder) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string preferred = base + "zone1970.tab";
+    if (std::ifstream(preferred).good()) {
+        return PlaceInTable(zone, preferred);
+    }
+    return PlaceInTable(zone, base + "zone.tab");
+}
+
+PlaceDefaults PlaceDefaultsForZone(const std::string& zone, const std::string& folder) {
+    PlaceDefaults defaults;
+    defaults.Zone = zone;
+    if (const auto place = PrincipalPlaceOfZone(zone, folder)) {
+        defaults.Long = place->Long;
+        defaults.Lat = place->Lat;
+    }
+    return defaults;
+}
+
+} // namespace nivor
