@@ -1,6 +1,5 @@
 #include "hours/hour_in_force.h"
 
-#include "hours/hours_table.h"
 #include "hours/rulers.h"
 #include "platform/date_format.h"
 
@@ -35,24 +34,38 @@ HourInForce MakeHour(HourInForce::Half part, int hour, int firstRuler, int ruler
 
 } // namespace
 
-std::optional<HourInForce> FindHourInForce(const HoursDay& day, DateTime now) {
+std::vector<PlanetaryHour> HoursOfDay(const HoursDay& day) {
+    return MakeHours(HourStarts(day.SunRise, day.SunSet, day.NextSunRise), day.SunSet,
+                     day.NextSunRise, day.Weekday);
+}
+
+std::optional<HourInForce> FindHourInForce(const HoursDay& day,
+                                           const std::vector<PlanetaryHour>& hours, DateTime now) {
     if (!(day.SunRise < day.SunSet && day.SunSet < day.NextSunRise))
         return std::nullopt;
     const int first = FirstRulerOfWeekday(day.Weekday);
-    if (first == 0)
+    if (first == 0 || hours.size() != 2 * kHoursPerHalf)
         return std::nullopt;
 
-    const HourStartTimes starts = HourStarts(day.SunRise, day.SunSet, day.NextSunRise);
-    if (const auto hour = HourAmong(starts.Day, day.SunSet, now))
-        return MakeHour(HourInForce::Half::Day, *hour, first, 0, starts.Day, day.SunSet);
-    if (const auto hour = HourAmong(starts.Night, day.NextSunRise, now))
-        return MakeHour(HourInForce::Half::Night, *hour, first, kHoursPerHalf, starts.Night,
-                        day.NextSunRise);
+    for (std::size_t i = 0; i < hours.size(); ++i) {
+        const PlanetaryHour& hour = hours[i];
+        if (hour.Start <= now && now < hour.End) {
+            HourInForce result;
+            result.Part = hour.Night ? HourInForce::Half::Night : HourInForce::Half::Day;
+            result.Hour = static_cast<int>(i % kHoursPerHalf) + 1;
+            result.Ruler = hour.Ruler;
+            result.Start = hour.Start;
+            result.End = hour.End;
+            return result;
+        }
+    }
+    if (now >= hours.front().Start)
+        return std::nullopt;
 
-    const DateTime sunSetBefore = day.SunSet - 1;
+    const DateTime sunSetBefore = day.SunSetBefore.value_or(day.SunSet - 1);
     if (sunSetBefore >= day.SunRise)
         return std::nullopt;
-    const HourStartTimes before = HourStarts(day.SunRise - 1, sunSetBefore, day.SunRise);
+    const HourStartTimes before = HourStarts(sunSetBefore, sunSetBefore, day.SunRise);
     const int weekdayBefore = day.Weekday == 1 ? 7 : day.Weekday - 1;
     if (const auto hour = HourAmong(before.Night, day.SunRise, now))
         return MakeHour(HourInForce::Half::NightBefore, *hour, FirstRulerOfWeekday(weekdayBefore),
@@ -67,12 +80,13 @@ std::string HourInForceText(const HourInForce& hour, const FormatSettings& forma
            FormatDateTime("t", hour.End, format);
 }
 
-std::optional<int> HoursListLineOf(const HourInForce& hour) {
+std::optional<std::size_t> HourIndexOf(const HourInForce& hour) {
+    const auto index = static_cast<std::size_t>(hour.Hour - 1);
     switch (hour.Part) {
     case HourInForce::Half::Day:
-        return hour.Hour; // the heading is line 0
+        return index;
     case HourInForce::Half::Night:
-        return static_cast<int>(kHoursGridRows) + 1 + hour.Hour; // after the blank line
+        return kHoursPerHalf + index;
     case HourInForce::Half::NightBefore:
         break;
     }

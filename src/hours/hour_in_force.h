@@ -1,22 +1,30 @@
 #pragma once
 
+#include "hours/hours_table.h"
 #include "platform/datetime.h"
 #include "platform/format_settings.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nivor {
 
-// The day a planetary hours table is made for: its sunrise, sunset and the
-// next day's sunrise (local date-time values) and its weekday (1 = Sunday to
-// 7 = Saturday).
+// The planetary day a table is made for: its sunrise, the first sunset after
+// it and the first sunrise after that (local date-time values, in the day
+// listing's offset), its weekday (1 = Sunday to 7 = Saturday) and, when a
+// listing gave it, the sunset of the evening before (before SunRise).
 struct HoursDay {
     DateTime SunRise = 0;
     DateTime SunSet = 0;
     DateTime NextSunRise = 0;
     int Weekday = 0;
+    std::optional<DateTime> SunSetBefore;
 };
+
+// The 24 hours of `day` from its own times (no change of clocks).
+std::vector<PlanetaryHour> HoursOfDay(const HoursDay& day);
 
 // One planetary hour that holds a given moment.
 struct HourInForce {
@@ -28,23 +36,23 @@ struct HourInForce {
     DateTime End = 0; // the next hour's start; the hour holds Start <= now < End
 };
 
-// The hour of `day` that holds `now`: one of its 12 day hours (sunrise to
-// sunset) or 12 night hours (sunset to the next sunrise), with the starts of
-// HourStarts. Before the day's sunrise, the night hours of the day before are
-// in force; the day before's sunset is not listed, so it is taken as this
-// day's sunset one day earlier (the sunset moves by a few minutes a day at
-// most outside the polar circles, so an hour's start may be off by as much
-// divided by 12). Nothing when `now` lies outside those 36 hours or the times
-// do not run forwards.
-std::optional<HourInForce> FindHourInForce(const HoursDay& day, DateTime now);
+// The hour that holds `now`: one of `hours` (the 24 hours of `day` as the
+// table shows them), or, before the day's sunrise, one of the night hours of
+// the day before. That night runs from day.SunSetBefore, or when no listing
+// gave it from the day's sunset one day earlier (the sunset moves by a few
+// minutes a day at most outside the polar circles, so an hour's start may be
+// off by as much divided by 12), to the day's sunrise. Nothing when `now`
+// lies outside those 36 hours or the times do not run forwards.
+std::optional<HourInForce> FindHourInForce(const HoursDay& day,
+                                           const std::vector<PlanetaryHour>& hours, DateTime now);
 
 // "Now: the hour of Venus, until 5:48 PM"; for a night hour of the day before,
 // "Now: the night hours of the day before, the hour of Saturn, until 5:48 AM".
 // The end is a short time ("t").
 std::string HourInForceText(const HourInForce& hour, const FormatSettings& format);
 
-// The line of HoursListLines that shows `hour`, or nothing for a night hour of
-// the day before (the list does not show that night).
-std::optional<int> HoursListLineOf(const HourInForce& hour);
+// The index among the day's 24 hours of `hour`, or nothing for a night hour
+// of the day before (the table does not show that night).
+std::optional<std::size_t> HourIndexOf(const HourInForce& hour);
 
 } // namespace nivor

@@ -44,33 +44,41 @@ HourStartTimes HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRis
     return starts;
 }
 
-HoursGrid NewHoursGrid() {
-    HoursGrid grid;
-    grid[0][0] = "Sunrise";
-    grid[2][0] = "Sunset";
-    return grid;
-}
-
-void FillHoursGrid(HoursGrid& grid, const HourStartTimes& starts, int weekday,
-                   const FormatSettings& format) {
+std::vector<PlanetaryHour> MakeHours(const HourStartTimes& starts, DateTime sunSet,
+                                     DateTime nextSunRise, int weekday) {
     const int first = FirstRulerOfWeekday(weekday);
-    for (int r = 1; r <= kHoursPerHalf; ++r) {
-        const auto row = static_cast<std::size_t>(r);
-        grid[0][row] = FormatDateTime("t", starts.Day[row - 1], format);
-        grid[1][row] = RulerName(RulerOfHour(first, r));
-        grid[2][row] = FormatDateTime("t", starts.Night[row - 1], format);
-        grid[3][row] = RulerName(RulerOfHour(first, kHoursPerHalf + r));
-    }
+    std::vector<PlanetaryHour> hours;
+    hours.reserve(2 * kHoursPerHalf);
+    const auto half = [&](const std::array<DateTime, kHoursPerHalf>& halfStarts, DateTime end,
+                          bool night) {
+        for (std::size_t k = 0; k < halfStarts.size(); ++k) {
+            PlanetaryHour hour;
+            hour.Start = halfStarts[k];
+            hour.End = k + 1 < halfStarts.size() ? halfStarts[k + 1] : end;
+            hour.Ruler = RulerOfHour(first, static_cast<int>(hours.size()) + 1);
+            hour.Night = night;
+            hours.push_back(hour);
+        }
+    };
+    half(starts.Day, sunSet, false);
+    half(starts.Night, nextSunRise, true);
+    return hours;
 }
 
-std::vector<std::string> HoursListLines(const HoursGrid& grid) {
+std::vector<std::string> HoursListLines(const std::vector<PlanetaryHour>& hours,
+                                        const FormatSettings& format) {
     std::vector<std::string> lines;
-    lines.reserve(2 * kHoursGridRows + 1);
-    for (std::size_t row = 0; row < kHoursGridRows; ++row)
-        lines.push_back(grid[0][row] + " " + grid[1][row]);
-    lines.emplace_back(" ");
-    for (std::size_t row = 0; row < kHoursGridRows; ++row)
-        lines.push_back(grid[2][row] + " " + grid[3][row]);
+    lines.reserve(hours.size() + 3);
+    lines.emplace_back("Sunrise ");
+    bool night = false;
+    for (const PlanetaryHour& hour : hours) {
+        if (hour.Night && !night) {
+            night = true;
+            lines.emplace_back(" ");
+            lines.emplace_back("Sunset ");
+        }
+        lines.push_back(FormatDateTime("t", hour.Start, format) + " " + RulerName(hour.Ruler));
+    }
     return lines;
 }
 
@@ -78,22 +86,20 @@ std::string NoEventTime(const FormatSettings& format) {
     return std::string("--") + format.TimeSeparator + "--";
 }
 
-std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const RiseSetGiven& given,
-                                      const FormatSettings& format) {
-    const auto line = [&format](const char* label, DateTime value, bool isGiven) {
-        return std::string(label) +
-               (isGiven ? FormatDateTime("t", value, format) : NoEventTime(format));
+std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const FormatSettings& format) {
+    const auto line = [&format](const char* label, const std::optional<DateTime>& value) {
+        return std::string(label) + (value ? FormatDateTime("t", *value, format) : NoEventTime(format));
     };
     return {
-        line("Sun   Nadir ", times.SunNadir, given.SunNadir),
-        line("Sun    Rise ", times.SunRise, given.SunRise),
-        line("Sun  Zenith ", times.SunZenith, given.SunZenith),
-        line("Sun     Set ", times.SunSet, given.SunSet),
+        line("Sun   Nadir ", times.SunNadir),
+        line("Sun    Rise ", times.SunRise),
+        line("Sun  Zenith ", times.SunZenith),
+        line("Sun     Set ", times.SunSet),
         " ",
-        line("Moon  Nadir ", times.MoonNadir, given.MoonNadir),
-        line("Moon   Rise ", times.MoonRise, given.MoonRise),
-        line("Moon Zenith ", times.MoonZenith, given.MoonZenith),
-        line("Moon    Set ", times.MoonSet, given.MoonSet),
+        line("Moon  Nadir ", times.MoonNadir),
+        line("Moon   Rise ", times.MoonRise),
+        line("Moon Zenith ", times.MoonZenith),
+        line("Moon    Set ", times.MoonSet),
     };
 }
 

@@ -5,7 +5,6 @@
 #include "platform/format_settings.h"
 
 #include <array>
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,26 +29,29 @@ struct HourStartTimes {
 };
 HourStartTimes HourStarts(DateTime sunRise, DateTime sunSet, DateTime nextSunRise);
 
-// The hours table, indexed [column][row]: column 0 the day-hour starts and
-// column 1 their rulers, column 2 the night-hour starts and column 3 their
-// rulers; row 0 holds the headings "Sunrise" and "Sunset" in columns 0 and 2,
-// rows 1 to 12 the hours.
-inline constexpr std::size_t kHoursGridColumns = 4;
-inline constexpr std::size_t kHoursGridRows = 13;
-using HoursGrid = std::array<std::array<std::string, kHoursGridRows>, kHoursGridColumns>;
+// One planetary hour: its start and end (local date-time values, as the
+// zone's clocks show them), its ruler (1 to 7, see RulerName) and whether it
+// is one of the night's hours (sunset to the next sunrise).
+struct PlanetaryHour {
+    DateTime Start = 0;
+    DateTime End = 0; // the next hour's start; the last day hour ends at sunset
+    int Ruler = 0;
+    bool Night = false;
+};
 
-// An empty table with its headings.
-HoursGrid NewHoursGrid();
+// The 24 hours of a day, the 12 day hours first: the starts of `starts`, the
+// ends at the next start, `sunSet` and `nextSunRise`; the first day hour ruled
+// by the weekday's planet (1 = Sunday to 7 = Saturday) and the rest following
+// the Chaldean cycle through all 24 hours.
+std::vector<PlanetaryHour> MakeHours(const HourStartTimes& starts, DateTime sunSet,
+                                     DateTime nextSunRise, int weekday);
 
-// Writes rows 1 to 12: the starts as short times ("t") and the rulers' names,
-// the first day hour ruled by the weekday's planet (1 = Sunday to 7 = Saturday)
-// and the rest following the Chaldean cycle through all 24 hours.
-void FillHoursGrid(HoursGrid& grid, const HourStartTimes& starts, int weekday,
-                   const FormatSettings& format);
-
-// The 27 lines of the hours list: "start ruler" for rows 0 to 12 of columns
-// 0 and 1, a line holding one blank, then rows 0 to 12 of columns 2 and 3.
-std::vector<std::string> HoursListLines(const HoursGrid& grid);
+// The hours list as text, 27 lines: "Sunrise " (with its blank), the 12 day
+// hours as "start ruler" (the start a short time, "t"), a line holding one
+// blank, "Sunset ", then the 12 night hours. This is what copying the whole
+// list gives.
+std::vector<std::string> HoursListLines(const std::vector<PlanetaryHour>& hours,
+                                        const FormatSettings& format);
 
 // Shown instead of a time for an event the current listings did not give:
 // "--:--" with the locale's time separator between the dashes.
@@ -58,8 +60,7 @@ std::string NoEventTime(const FormatSettings& format);
 // The nine lines of the Sun and Moon list: a 12-character label and the
 // event's short time ("t"), the Sun's four events, a line holding one blank,
 // then the Moon's four.
-std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const RiseSetGiven& given,
-                                      const FormatSettings& format);
+std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const FormatSettings& format);
 
 // "Hours of Light H:MM  Hours of Darkness H:MM" from the exact differences
 // SunSet - SunRise and NextSunRise - SunSet (whole days dropped, a negative

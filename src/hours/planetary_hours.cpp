@@ -1,8 +1,11 @@
 #include "hours/planetary_hours.h"
 
 #include "calc/time_zone.h"
+#include "platform/date_format.h"
+#include "platform/text_file.h"
 #include "platform/user_messages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nivor {
@@ -21,17 +24,24 @@ struct ListingZone {
     int nextOffset = 0; // seconds east
 };
 
-std::optional<ListingZone> ListingZoneOf(const PlanetaryHoursInput& input) {
-    const ChartMoment& day = input.state.CurrentMoment;
+// The listings' moments: the day listing's and the next-day listing's.
+struct ListingMoments {
+    ChartMoment day;
+    ChartMoment next;
+    GapRule dayGap = GapRule::Refuse; // the picked moment itself must exist
+};
+
+std::optional<ListingZone> ListingZoneOf(const PlanetaryHoursInput& input,
+                                         const ListingMoments& moments) {
+    const ChartMoment& day = moments.day;
     if (input.zones == nullptr || !IsZoneName(day.Zone)) {
         return std::nullopt;
     }
     const FormatSettings& format = input.locale.format;
     ListingZone zone;
     zone.rules = input.zones;
-    zone.dayOffset = NamedZoneOffset(day, *input.zones, GapRule::Refuse, format);
-    zone.nextOffset =
-        NamedZoneOffset(NextDayMoment(input.state), *input.zones, GapRule::TakeLater, format);
+    zone.dayOffset = NamedZoneOffset(day, *input.zones, moments.dayGap, format);
+    zone.nextOffset = NamedZoneOffset(moments.next, *input.zones, GapRule::TakeLater, format);
     zone.name = input.zones->CanonicalName(day.Zone).value_or(day.Zone);
     return zone;
 }
@@ -44,72 +54,154 @@ DateTime WallClock(DateTime dayListingTime, const ListingZone& zone) {
     return dayListingTime + (offset - zone.dayOffset) / kSecondsPerDay;
 }
 
-} // namespace
+// The picked moment: the picker's date and the moment's time of day.
+DateTime PickedMoment(const PlanetaryHoursInput& input) {
+    const ChartMoment& moment = input.state.CurrentMoment;
+    const int hour = moment.Hour % 12 + (moment.Meridiem == "PM" ? 12 : 0);
+    return std::floor(input.pickedDate) + (hour * 60 + moment.Minute) / 1440.0;
+}
 
-std::optional<PlanetaryHoursTable> PlanetaryHours::Run(const PlanetaryHoursInput& input) {
-    given_ = RiseSetGiven{};
-    RequestRiseSetListings(input.state, input.runJob);
+// `moment` moved to the date `date`, its time of day, zone and place kept.
+ChartMoment MomentOnDate(ChartMoment moment, DateTime date) {
+    const DateParts parts = DecodeDate(date);
+    moment.Year = static_cast<std::uint16_t>(parts.year);
+    moment.Month = static_cast<std::uint16_t>(parts.month);
+    moment.Day = static_cast<std::uint16_t>(parts.day);
+    return moment;
+}
 
-    const auto dayLines = LoadListing(input.folder + "/" + kDayListingName);
-    if (!dayLines) {
+// A listing the engine wrote, or nothing (and the message shown) when it
+// wrote none.
+std::optional<std::vector<std::string>> LoadOrSay(const PlanetaryHoursInput& input,
+                                                  const char* name) {
+    auto lines = LoadListing(input.folder + "/" + name);
+    if (!lines)
         input.messages.ShowMessage(kNoListingMessage);
-        return std::nullopt;
-    }
-    const ReadOutcome dayOutcome =
-        ReadDayListing(*dayLines, input.locale, times_, given_, input.messages);
+    return lines;
+}
+
+// Both listings read, or nothing when the command ended with a message.
+std::optional<RiseSetTimes> ReadListings(const PlanetaryHoursInput& input,
+                                         const std::vector<std::string>& dayLines,
+                                         const std::vector<std::string>& nextDayLines) {
+    RiseSetTimes times;
+    const ReadOutcome dayOutcome = ReadDayListing(dayLines, input.locale, times, input.messages);
     if (dayOutcome == ReadOutcome::Stopped)
         return std::nullopt;
-    if (dayOutcome == ReadOutcome::UnknownLayout) {
+    if (dayOutcome == ReadOutcome::UnknownLayout ||
+        ReadNextDayListing(nextDayLines, input.locale, times) == ReadOutcome::UnknownLayout) {
         input.messages.ShowMessage(kUnknownLayoutMessage);
         return std::nullopt;
     }
-    if (!given_.SunRise || !given_.SunSet) {
+    return times;
+}
+
+} // namespace
+
+std::optional<HoursDay> PlanetaryDayOf(const RiseSetTimes& times, int weekday) {
+    if (!times.SunRise)
+        return std::nullopt;
+    HoursDay day;
+    day.SunRise = *times.SunRise;
+    day.Weekday = weekday;
+
+    std::optional<DateTime> sunSet;
+    const auto takeSunSet = [&](DateTime value) {
+        if (value > day.SunRise && (!sunSet || value < *sunSet))
+            sunSet = value;
+        if (value < day.SunRise && (!day.SunSetBefore || value > *day.SunSetBefore))
+            day.SunSetBefore = value;
+    };
+    std::for_each(times.DaySunSets.begin(), times.DaySunSets.end(), takeSunSet);
+    std::for_each(times.NextSunSets.begin(), times.NextSunSets.end(), takeSunSet);
+    if (!sunSet)
+        return std::nullopt;
+    day.SunSet = *sunSet;
+
+    std::optional<DateTime> nextSunRise;
+    for (const DateTime value : times.NextSunRises) {
+        if (value > day.SunSet && (!nextSunRise || value < *nextSunRise))
+            nextSunRise = value;
+    }
+    if (!nextSunRise)
+        return std::nullopt;
+    day.NextSunRise = *nextSunRise;
+    return day;
+}
+
+std::string HoursDayHeading(DateTime dayDate, const FormatSettings& format) {
+    return "Hours from sunrise on " + FormatDateTime("dddddd", dayDate, format);
+}
+
+std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput& input) {
+    RequestRiseSetListings(input.state, input.runJob);
+    auto dayLines = LoadOrSay(input, kDayListingName);
+    if (!dayLines)
+        return std::nullopt;
+    auto nextDayLines = LoadOrSay(input, kNextDayListingName);
+    if (!nextDayLines)
+        return std::nullopt;
+    std::optional<RiseSetTimes> times = ReadListings(input, *dayLines, *nextDayLines);
+    if (!times)
+        return std::nullopt;
+
+    DateTime dayDate = std::floor(input.pickedDate);
+    ListingMoments moments{input.state.CurrentMoment, NextDayMoment(input.state)};
+    if (times->SunRise && PickedMoment(input) < *times->SunRise) {
+        // Before sunrise the night of the day before is in force: show that
+        // day, with the picked date's listing as its next-day listing.
+        dayDate -= 1;
+        moments = {MomentOnDate(input.state.CurrentMoment, dayDate), input.state.CurrentMoment,
+                   GapRule::TakeLater};
+        const std::string dayPath = input.folder + "/" + kDayListingName;
+        DeleteFileIfExists(dayPath);
+        input.runJob(AstrologJob::RiseSet, moments.day, kDayListingName);
+        nextDayLines = std::move(dayLines);
+        dayLines = LoadOrSay(input, kDayListingName);
+        if (!dayLines)
+            return std::nullopt;
+        times = ReadListings(input, *dayLines, *nextDayLines);
+        if (!times)
+            return std::nullopt;
+    }
+
+    const std::optional<HoursDay> day = PlanetaryDayOf(*times, DayOfWeek(dayDate));
+    if (!day) {
         input.messages.ShowMessage(kNoSunriseMessage);
         return std::nullopt;
     }
 
     PlanetaryHoursTable table;
-    table.SunMoonLines = SunMoonLines(times_, given_, input.locale.format);
+    table.DayDate = dayDate;
+    table.SunMoonLines = SunMoonLines(*times, input.locale.format);
+    table.Day = *day;
 
-    const auto nextDayLines = LoadListing(input.folder + "/" + kNextDayListingName);
-    if (!nextDayLines) {
-        input.messages.ShowMessage(kNoListingMessage);
-        return std::nullopt;
-    }
-    if (ReadNextDayListing(*nextDayLines, input.locale, times_, given_) ==
-        ReadOutcome::UnknownLayout) {
-        input.messages.ShowMessage(kUnknownLayoutMessage);
-        return std::nullopt;
-    }
-    if (!given_.NextSunRise) {
-        input.messages.ShowMessage(kNoSunriseMessage);
-        return std::nullopt;
-    }
-
-    // Lengths are real elapsed time: with a zone name the next sunrise is taken
-    // into the day listing's offset, and each hour start is shown as the
-    // zone's clocks show it (after a change in the night, in the new offset).
-    DateTime nextSunRise = times_.NextSunRise;
-    const std::optional<ListingZone> zone = ListingZoneOf(input);
-    if (zone) {
-        nextSunRise -= (zone->nextOffset - zone->dayOffset) / kSecondsPerDay;
-    }
+    // Lengths are real elapsed time: with a zone name a time of the next-day
+    // listing is taken into the day listing's offset, and each hour start is
+    // shown as the zone's clocks show it (after a change in the night, in the
+    // new offset).
+    const std::optional<ListingZone> zone = ListingZoneOf(input, moments);
+    const auto elapsed = [&zone](DateTime value, bool nextDayListing) {
+        return zone && nextDayListing ? value - (zone->nextOffset - zone->dayOffset) / kSecondsPerDay
+                                      : value;
+    };
+    const bool sunSetInNextDay =
+        std::find(times->NextSunSets.begin(), times->NextSunSets.end(), day->SunSet) !=
+        times->NextSunSets.end();
+    const DateTime sunSet = elapsed(day->SunSet, sunSetInNextDay);
+    const DateTime nextSunRise = elapsed(day->NextSunRise, true);
     table.StatusText =
-        HoursStatusText(times_.SunRise, times_.SunSet, nextSunRise, input.locale.format);
-    HourStartTimes starts = HourStarts(times_.SunRise, times_.SunSet, nextSunRise);
+        HoursStatusText(day->SunRise, sunSet, nextSunRise, input.locale.format);
+    HourStartTimes starts = HourStarts(day->SunRise, sunSet, nextSunRise);
     if (zone) {
-        for (DateTime& start : starts.Day) {
+        for (DateTime& start : starts.Day)
             start = WallClock(start, *zone);
-        }
-        for (DateTime& start : starts.Night) {
+        for (DateTime& start : starts.Night)
             start = WallClock(start, *zone);
-        }
     }
-    table.Grid = NewHoursGrid();
-    FillHoursGrid(table.Grid, starts, DayOfWeek(input.pickedDate), input.locale.format);
-    table.HoursLines = HoursListLines(table.Grid);
-    table.Day =
-        HoursDay{times_.SunRise, times_.SunSet, times_.NextSunRise, DayOfWeek(input.pickedDate)};
+    table.Hours = MakeHours(starts, zone ? WallClock(sunSet, *zone) : sunSet,
+                            zone ? WallClock(nextSunRise, *zone) : nextSunRise, day->Weekday);
+    table.Times = std::move(*times);
     return table;
 }
 

@@ -17,8 +17,9 @@ namespace nivor {
 
 class UserMessages;
 
-// Shown, and the command ended, when the listings hold no sunrise or sunset
-// for the picked date or no sunrise for the next (polar day or night).
+// Shown, and the command ended, when the listings hold no sunrise for the
+// day, no sunset after it or no sunrise after that sunset (polar day or
+// night).
 inline constexpr const char* kNoSunriseMessage =
     "The Sun does not rise and set on this date at this place, so there are no planetary "
     "hours.";
@@ -42,35 +43,38 @@ struct PlanetaryHoursInput {
     const ZoneRules* zones = nullptr;
 };
 
-// What the planetary hours window shows after a completed command.
+// The planetary hours of one planetary day, as the window shows them.
 struct PlanetaryHoursTable {
-    std::vector<std::string> SunMoonLines; // nine lines
-    HoursGrid Grid;                        // headings and the 24 hours
-    std::vector<std::string> HoursLines;   // 27 lines
-    std::string StatusText;
-    HoursDay Day; // the times the hours are made from, for the hour in force
+    DateTime DayDate = 0;                  // the date whose sunrise begins the hours
+    std::vector<std::string> SunMoonLines; // that date's Sun and Moon events, nine lines
+    std::vector<PlanetaryHour> Hours;      // the 24 hours, the day hours first
+    std::string StatusText;                // the lengths of light and darkness
+    HoursDay Day;                          // the times the hours are made from
+    RiseSetTimes Times;                    // what the two listings gave
 };
 
-// The planetary hours command after its calculation: two engine runs, the two
-// listings read into the program's one RiseSetTimes, and the table made from
-// them. One instance lives for the whole run of the program, so RiseSetTimes
-// keeps its values from one command to the next.
-class PlanetaryHours {
-public:
-    // Returns the table to show, or nothing when the command ended with a
-    // message (already shown): a day listing that does not convert, no
-    // listing, a listing in no layout the reader knows, or no sunrise or
-    // sunset. A next-day listing that does not
-    // convert raises Error("'%s' is not a valid date and time"); a listing
-    // that cannot be read raises Error("Cannot open file %s").
-    std::optional<PlanetaryHoursTable> Run(const PlanetaryHoursInput& input);
+// The planetary day of two listings: the day listing's sunrise, the first
+// sunset after it (in either listing; a sunset before the sunrise is the
+// evening before's, kept as SunSetBefore) and the next-day listing's first
+// sunrise after that sunset. Nothing when one of them is missing (polar day
+// or night).
+std::optional<HoursDay> PlanetaryDayOf(const RiseSetTimes& times, int weekday);
 
-    const RiseSetTimes& Times() const { return times_; }
-    const RiseSetGiven& Given() const { return given_; }
+// "Hours from sunrise on Friday, June 21, 2024": which day's sunrise the
+// hours start from, the date in the locale's long date format.
+std::string HoursDayHeading(DateTime dayDate, const FormatSettings& format);
 
-private:
-    RiseSetTimes times_;
-    RiseSetGiven given_;
-};
+// The planetary hours command after its calculation: the rise and set
+// listings of the picked date and the next, read, and the planetary day in
+// force at the picked moment made into its table. Before the picked date's
+// sunrise the day before's planetary day is in force: its listing is asked
+// for as well, and the picked date's listing serves as its next-day listing.
+//
+// Returns nothing when the command ended with a message (already shown): a
+// day listing that does not convert, no listing, a listing in no layout the
+// reader knows, or no sunrise, sunset or next sunrise. A next-day listing
+// that does not convert raises Error("'%s' is not a valid date and time"); a
+// listing that cannot be read raises Error("Cannot open file %s").
+std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput& input);
 
 } // namespace nivor

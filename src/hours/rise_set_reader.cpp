@@ -141,13 +141,11 @@ bool IsSign(std::string_view word) {
 }
 
 // Stores the event's date-time into the field its event word names.
-void StoreEvent(const ListingEvent& event, const ListingLocale& locale,
-                const std::array<DateTime*, 4>& fields, const std::array<bool*, 4>& givenFlags) {
+void StoreEvent(const ListingEvent& event, DateTime value,
+                const std::array<std::optional<DateTime>*, 4>& fields) {
     for (std::size_t i = 0; i < kEventWords.size(); ++i) {
-        if (event.Event == kEventWords[i]) {
-            *fields[i] = ListingDateTime(event, locale);
-            *givenFlags[i] = true;
-        }
+        if (event.Event == kEventWords[i])
+            *fields[i] = value;
     }
 }
 
@@ -168,7 +166,8 @@ std::string LocalizeSeparators(std::string text, const ListingLocale& locale) {
 std::optional<ListingEvent> ReadListingLine(std::string_view line) {
     LineCursor cursor(line);
     cursor.SkipBlanks();
-    if (!cursor.TakeLetters() || !cursor.SkipBlanks())
+    // A weekday word may lead; it is not read.
+    if (cursor.TakeLetters() && !cursor.SkipBlanks())
         return std::nullopt;
 
     ListingEvent event;
@@ -237,42 +236,49 @@ std::optional<std::vector<std::string>> LoadListing(const std::string& path) {
 }
 
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                           RiseSetTimes& times, RiseSetGiven& given, UserMessages& messages) {
+                           RiseSetTimes& times, UserMessages& messages) {
     bool anyEvent = false;
     for (const std::string& line : lines) {
         const std::optional<ListingEvent> event = ReadListingLine(line);
         if (!event)
             continue;
         anyEvent = true;
+        if (event->Body != "Sun" && event->Body != "Moon")
+            continue;
+        DateTime value = 0;
         try {
-            if (event->Body == "Sun")
-                StoreEvent(*event, locale,
-                           {&times.SunNadir, &times.SunRise, &times.SunZenith, &times.SunSet},
-                           {&given.SunNadir, &given.SunRise, &given.SunZenith, &given.SunSet});
-            else if (event->Body == "Moon")
-                StoreEvent(*event, locale,
-                           {&times.MoonNadir, &times.MoonRise, &times.MoonZenith, &times.MoonSet},
-                           {&given.MoonNadir, &given.MoonRise, &given.MoonZenith, &given.MoonSet});
+            value = ListingDateTime(*event, locale);
         } catch (const Error&) {
             messages.ShowMessage(kDateFormatMessage);
             return ReadOutcome::Stopped;
+        }
+        if (event->Body == "Sun") {
+            StoreEvent(*event, value,
+                       {&times.SunNadir, &times.SunRise, &times.SunZenith, &times.SunSet});
+            if (event->Event == "sets")
+                times.DaySunSets.push_back(value);
+        } else {
+            StoreEvent(*event, value,
+                       {&times.MoonNadir, &times.MoonRise, &times.MoonZenith, &times.MoonSet});
         }
     }
     return anyEvent ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
 }
 
 ReadOutcome ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                               RiseSetTimes& times, RiseSetGiven& given) {
+                               RiseSetTimes& times) {
     bool anyEvent = false;
     for (const std::string& line : lines) {
         const std::optional<ListingEvent> event = ReadListingLine(line);
         if (!event)
             continue;
         anyEvent = true;
-        if (event->Body == "Sun" && event->Event == "rises") {
-            times.NextSunRise = ListingDateTime(*event, locale);
-            given.NextSunRise = true;
-        }
+        if (event->Body != "Sun")
+            continue;
+        if (event->Event == "rises")
+            times.NextSunRises.push_back(ListingDateTime(*event, locale));
+        else if (event->Event == "sets")
+            times.NextSunSets.push_back(ListingDateTime(*event, locale));
     }
     return anyEvent ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
 }

@@ -55,8 +55,8 @@ struct ListingEvent {
     std::string Event; // "rises", "zeniths", "sets" or "nadirs"
 };
 
-// Reads a line by its fields rather than by columns, so that both layouts an
-// engine may write are read: a weekday word; the date (three numbers with one
+// Reads a line by its fields rather than by columns, so that any layout an
+// engine may write is read: perhaps a weekday word (not read); the date (three numbers with one
 // separator, each number perhaps padded with blanks); the time (hours ":"
 // minutes, perhaps ":" seconds, perhaps "am" or "pm"); the body's name, which
 // may hold blanks; perhaps the sign in round or square brackets; then the
@@ -85,15 +85,17 @@ std::optional<std::vector<std::string>> LoadListing(const std::string& path);
 enum class ReadOutcome { Completed, Stopped, UnknownLayout };
 
 // Reads the day listing's Sun and Moon events into the eight Sun and Moon
-// fields, the last line that gives a field winning, and marks each field
-// given. On the first line that does not convert it shows kDateFormatMessage
-// and returns Stopped; fields stored from earlier lines stay.
+// fields (the last line that gives a field wins) and every sunset into
+// DaySunSets. On the first Sun or Moon line that does not convert it shows
+// kDateFormatMessage and returns Stopped; fields stored from earlier lines
+// stay.
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                           RiseSetTimes& times, RiseSetGiven& given, UserMessages& messages);
+                           RiseSetTimes& times, UserMessages& messages);
 
-// Reads the next-day listing's sunrise into NextSunRise. A line that does not
-// convert raises the conversion error, which ends the command.
+// Reads the next-day listing's sunrises and sunsets into NextSunRises and
+// NextSunSets. A Sun line that does not convert raises the conversion error,
+// which ends the command.
 ReadOutcome ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                               RiseSetTimes& times, RiseSetGiven& given);
+                               RiseSetTimes& times);
 
 } // namespace nivor

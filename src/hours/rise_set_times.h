@@ -2,37 +2,32 @@
 
 #include "platform/datetime.h"
 
+#include <optional>
+#include <vector>
+
 namespace nivor {
 
-// The Sun and Moon event times of the last planetary hours command, as local
-// date-time values. All start at zero (30 December 1899, 00:00) and a field
-// changes only when a listing line gives it, so a field the current listings
-// leave out keeps an older command's value.
+// What one planetary hours command read from its two rise and set listings,
+// as local date-time values. Made afresh by every command: an event the
+// listings do not give is empty, never a value of an earlier command.
 struct RiseSetTimes {
-    DateTime SunNadir = 0;
-    DateTime SunRise = 0;
-    DateTime SunZenith = 0;
-    DateTime SunSet = 0;
-    DateTime MoonNadir = 0;
-    DateTime MoonRise = 0;
-    DateTime MoonZenith = 0;
-    DateTime MoonSet = 0;
-    DateTime NextSunRise = 0; // sunrise on the following date
-};
-
-// Which fields of RiseSetTimes the current command's listings gave. Cleared
-// at the start of every planetary hours command, so that a value kept from an
-// earlier command is never shown or used as if it were today's.
-struct RiseSetGiven {
-    bool SunNadir = false;
-    bool SunRise = false;
-    bool SunZenith = false;
-    bool SunSet = false;
-    bool MoonNadir = false;
-    bool MoonRise = false;
-    bool MoonZenith = false;
-    bool MoonSet = false;
-    bool NextSunRise = false;
+    // The day listing's Sun and Moon events (the last line that gives an
+    // event wins), as the Sun and Moon list shows them.
+    std::optional<DateTime> SunNadir;
+    std::optional<DateTime> SunRise;
+    std::optional<DateTime> SunZenith;
+    std::optional<DateTime> SunSet;
+    std::optional<DateTime> MoonNadir;
+    std::optional<DateTime> MoonRise;
+    std::optional<DateTime> MoonZenith;
+    std::optional<DateTime> MoonSet;
+    // Every sunset of the day listing, and every sunrise and sunset of the
+    // next-day listing, in listing order. At high latitudes the day listing's
+    // only sunset may be the evening before's (just after midnight), and the
+    // sunset that ends the day's light stands in the next-day listing.
+    std::vector<DateTime> DaySunSets;
+    std::vector<DateTime> NextSunRises;
+    std::vector<DateTime> NextSunSets;
 };
 
 } // namespace nivor

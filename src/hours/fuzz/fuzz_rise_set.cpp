@@ -60,17 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     nivor::RiseSetTimes times;
-    nivor::RiseSetGiven given;
     QuietMessages messages;
-    const nivor::ReadOutcome outcome = nivor::ReadDayListing(lines, locale, times, given, messages);
-    const bool anyGiven = given.SunNadir || given.SunRise || given.SunZenith || given.SunSet ||
-                          given.MoonNadir || given.MoonRise || given.MoonZenith || given.MoonSet;
+    const nivor::ReadOutcome outcome = nivor::ReadDayListing(lines, locale, times, messages);
+    const bool anyGiven = times.SunNadir || times.SunRise || times.SunZenith || times.SunSet ||
+                          times.MoonNadir || times.MoonRise || times.MoonZenith || times.MoonSet;
     Check(sunOrMoon || !anyGiven);
     Check((outcome == nivor::ReadOutcome::Stopped) == (messages.shown == 1));
     Check(messages.shown <= 1);
 
     try {
-        nivor::ReadNextDayListing(lines, locale, times, given);
+        nivor::ReadNextDayListing(lines, locale, times);
     } catch (const nivor::Error&) {
         // a line that does not convert ends the command: allowed
     }

@@ -151,12 +151,24 @@ TEST(HoursListTest, TwentySevenLinesForAFixtureDay) {
     const FormatSettings format;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HoursGrid grid = NewHoursGrid();
-        FillHoursGrid(grid, HourStarts(c.sunRise, c.sunSet, c.nextSunRise), DayOfWeek(c.sunRise),
-                      format);
-        EXPECT_EQ(HoursListLines(grid), c.expected);
-        EXPECT_EQ(grid[1][0], "");
-        EXPECT_EQ(grid[3][0], "");
+        const std::vector<PlanetaryHour> hours =
+            MakeHours(HourStarts(c.sunRise, c.sunSet, c.nextSunRise), c.sunSet, c.nextSunRise,
+                      DayOfWeek(c.sunRise));
+        EXPECT_EQ(HoursListLines(hours, format), c.expected);
+        // Each hour ends where the next starts; the day ends at sunset, the
+        // night at the next sunrise.
+        ASSERT_EQ(hours.size(), 24U);
+        for (std::size_t k = 0; k + 1 < hours.size(); ++k) {
+            if (k != 11) {
+                EXPECT_EQ(hours[k].End, hours[k + 1].Start) << k;
+            }
+            EXPECT_EQ(hours[k].Night, k >= 12) << k;
+        }
+        EXPECT_EQ(hours[0].Start, c.sunRise);
+        EXPECT_EQ(hours[11].End, c.sunSet);
+        EXPECT_EQ(hours[12].Start, c.sunSet);
+        EXPECT_EQ(hours[23].End, c.nextSunRise);
+        EXPECT_TRUE(hours[23].Night);
         EXPECT_EQ(HoursStatusText(c.sunRise, c.sunSet, c.nextSunRise, format), c.status);
     }
 }
@@ -193,12 +205,8 @@ TEST(SunMoonLinesTest, NineLabelledTimes) {
     times.SunZenith = At(2024, 6, 21, 12, 14);
     times.SunSet = At(2024, 6, 21, 20, 3);
     times.MoonNadir = At(2024, 6, 21, 11, 2);
-    times.MoonRise = At(2024, 6, 20, 19, 40); // an earlier command's value
     times.MoonZenith = At(2024, 6, 21, 23, 41);
     times.MoonSet = At(2024, 6, 21, 4, 9);
-    RiseSetGiven given;
-    given.SunNadir = given.SunRise = given.SunZenith = given.SunSet = true;
-    given.MoonNadir = given.MoonZenith = given.MoonSet = true;
 
     const Lines expected = {
         "Sun   Nadir 12:14 AM",
@@ -211,7 +219,7 @@ TEST(SunMoonLinesTest, NineLabelledTimes) {
         "Moon Zenith 11:41 PM",
         "Moon    Set 4:09 AM",
     };
-    EXPECT_EQ(SunMoonLines(times, given, FormatSettings{}), expected);
+    EXPECT_EQ(SunMoonLines(times, FormatSettings{}), expected);
 }
 
 TEST(SunMoonLinesTest, MissingEventUsesTheLocalesTimeSeparator) {
@@ -220,9 +228,7 @@ TEST(SunMoonLinesTest, MissingEventUsesTheLocalesTimeSeparator) {
     format.TimeSeparator = '.';
     RiseSetTimes times;
     times.SunRise = At(2024, 6, 21, 7, 46);
-    RiseSetGiven given;
-    given.SunRise = true;
-    const Lines lines = SunMoonLines(times, given, format);
+    const Lines lines = SunMoonLines(times, format);
     EXPECT_EQ(lines[1], "Sun    Rise 7.46");
     EXPECT_EQ(lines[6], "Moon   Rise --.--");
 }

@@ -1,14 +1,17 @@
 #include "hours/planetary_hours.h"
 
 #include "bridge/astrolog_job.h"
+#include "calc/calculation_context.h"
 #include "testing/recording_messages.h"
 #include "testing/fake_zone_rules.h"
 #include "hours/tests/listing_fixture.h"
+#include "platform/date_format.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,18 +78,21 @@ public:
     }
 };
 
+Lines ListLines(const PlanetaryHoursTable& table) {
+    return HoursListLines(table.Hours, FormatSettings{});
+}
+
 class PlanetaryHoursTest : public InTempFolder {
 protected:
     std::optional<PlanetaryHoursTable> Run(ListingLocale locale = test::UsLocale()) {
         DateTime friday = 0;
         TryEncodeDate(2024, 6, 21, friday);
-        return hours_.Run({state_, locale, friday, engine_.Runner(), messages_});
+        return MakePlanetaryHours({state_, locale, friday, engine_.Runner(), messages_});
     }
 
     CalculationState state_ = FridayState();
     FakeEngine engine_;
     RecordingMessages messages_;
-    PlanetaryHours hours_;
 };
 
 TEST_F(PlanetaryHoursTest, MakesTheTableFromBothListings) {
@@ -97,18 +103,22 @@ TEST_F(PlanetaryHoursTest, MakesTheTableFromBothListings) {
               (Lines{"Sun   Nadir 12:14 AM", "Sun    Rise 4:26 AM", "Sun  Zenith 12:14 PM",
                      "Sun     Set 8:03 PM", " ", "Moon  Nadir 11:02 AM", "Moon   Rise 9:40 PM",
                      "Moon Zenith 11:41 PM", "Moon    Set 4:09 AM"}));
-    ASSERT_EQ(table->HoursLines.size(), 27U);
-    EXPECT_EQ(table->HoursLines[1], "4:26 AM Venus"); // a Friday begins with Venus
-    EXPECT_EQ(table->HoursLines[15], "8:03 PM Mars");
-    EXPECT_EQ(table->Grid[0][0], "Sunrise");
+    const Lines lines = ListLines(*table);
+    ASSERT_EQ(lines.size(), 27U);
+    EXPECT_EQ(lines[0], "Sunrise ");
+    EXPECT_EQ(lines[1], "4:26 AM Venus"); // a Friday begins with Venus
+    EXPECT_EQ(lines[15], "8:03 PM Mars");
     EXPECT_EQ(table->StatusText, "Hours of Light 15:37  Hours of Darkness 8:24");
-    EXPECT_DOUBLE_EQ(hours_.Times().NextSunRise, At(2024, 6, 22, 4, 27));
+    EXPECT_DOUBLE_EQ(table->Day.NextSunRise, At(2024, 6, 22, 4, 27));
+    EXPECT_DOUBLE_EQ(table->DayDate, At(2024, 6, 21, 0, 0));
+    EXPECT_EQ(HoursDayHeading(table->DayDate, FormatSettings{}),
+              "Hours from sunrise on Friday, June 21, 2024");
 
     // The same date again gives the same table.
     const auto again = Run();
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->SunMoonLines, table->SunMoonLines);
-    EXPECT_EQ(again->HoursLines, table->HoursLines);
+    EXPECT_EQ(ListLines(*again), lines);
     EXPECT_EQ(again->StatusText, table->StatusText);
 }
 
@@ -210,18 +220,194 @@ TEST_F(PlanetaryHoursTest, ReadsAstrolog7Listings) {
         const auto table = Run(c.locale);
         ASSERT_TRUE(table.has_value());
         EXPECT_TRUE(messages_.messages.empty());
-        const RiseSetTimes& times = hours_.Times();
-        EXPECT_DOUBLE_EQ(times.SunNadir, At(2024, 6, 21, 0, 14));
-        EXPECT_DOUBLE_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
-        EXPECT_DOUBLE_EQ(times.SunZenith, At(2024, 6, 21, 12, 14));
-        EXPECT_DOUBLE_EQ(times.SunSet, At(2024, 6, 21, 20, 3));
-        EXPECT_DOUBLE_EQ(times.MoonNadir, At(2024, 6, 21, 11, 2));
-        EXPECT_DOUBLE_EQ(times.MoonRise, At(2024, 6, 21, 21, 40));
-        EXPECT_DOUBLE_EQ(times.MoonZenith, At(2024, 6, 21, 23, 41));
-        EXPECT_DOUBLE_EQ(times.MoonSet, At(2024, 6, 21, 4, 9));
-        EXPECT_DOUBLE_EQ(times.NextSunRise, At(2024, 6, 22, 4, 27));
-        EXPECT_EQ(table->HoursLines[1].substr(table->HoursLines[1].size() - 5), "Venus");
+        const RiseSetTimes& times = table->Times;
+        EXPECT_DOUBLE_EQ(*times.SunNadir, At(2024, 6, 21, 0, 14));
+        EXPECT_DOUBLE_EQ(*times.SunRise, At(2024, 6, 21, 4, 26));
+        EXPECT_DOUBLE_EQ(*times.SunZenith, At(2024, 6, 21, 12, 14));
+        EXPECT_DOUBLE_EQ(*times.SunSet, At(2024, 6, 21, 20, 3));
+        EXPECT_DOUBLE_EQ(*times.MoonNadir, At(2024, 6, 21, 11, 2));
+        EXPECT_DOUBLE_EQ(*times.MoonRise, At(2024, 6, 21, 21, 40));
+        EXPECT_DOUBLE_EQ(*times.MoonZenith, At(2024, 6, 21, 23, 41));
+        EXPECT_DOUBLE_EQ(*times.MoonSet, At(2024, 6, 21, 4, 9));
+        EXPECT_DOUBLE_EQ(table->Day.NextSunRise, At(2024, 6, 22, 4, 27));
+        EXPECT_EQ(ListLines(*table)[1], "4:26 AM Venus");
     }
+}
+
+// The hours run forwards, each from the end of the one before, from the
+// day's sunrise to the next sunrise.
+void ExpectForwardHours(const PlanetaryHoursTable& table) {
+    ASSERT_EQ(table.Hours.size(), 24U);
+    EXPECT_DOUBLE_EQ(table.Hours.front().Start, table.Day.SunRise);
+    EXPECT_DOUBLE_EQ(table.Hours.back().End, table.Day.NextSunRise);
+    for (std::size_t k = 0; k < table.Hours.size(); ++k) {
+        EXPECT_LT(table.Hours[k].Start, table.Hours[k].End) << k;
+        if (k + 1 < table.Hours.size()) {
+            EXPECT_DOUBLE_EQ(table.Hours[k].End, table.Hours[k + 1].Start) << k;
+        }
+    }
+}
+
+// In the far north in summer the day listing's sunset is the evening
+// before's, just after midnight, and the day's own sunset stands in the
+// next-day listing: the day runs from this date's sunrise to the first
+// sunset after it, the night on to the next sunrise.
+TEST_F(PlanetaryHoursTest, SunsetAfterMidnight_HoursRunFromSunriseToTheFirstSunsetAfterIt) {
+    struct Case {
+        const char* name;
+        int day;
+        std::string dayListing;
+        std::string nextDayListing;
+        DateTime sunRise, sunSet, nextSunRise;
+        std::optional<DateTime> sunSetBefore;
+        const char* firstHour;
+        const char* firstNightHour;
+        const char* status;
+    };
+    const auto lines = [](const Lines& listing) {
+        std::string text;
+        for (const std::string& line : listing)
+            text += line + "\r\n";
+        return text;
+    };
+    const Case cases[] = {
+        {"bundled engine, Reykjavik", 21,
+         lines({"Nivor engine: rise and set times of 6/21/2024 at 21W56 64N09",
+                ListingLine("6/21/2024", "12:04am", " Sun", "sets"),
+                ListingLine("6/21/2024", "1:29am", " Sun", "nadirs"),
+                ListingLine("6/21/2024", "2:55am", " Sun", "rises"),
+                ListingLine("6/21/2024", "1:29pm", " Sun", "zeniths")}),
+         lines({ListingLine("6/22/2024", "12:04am", " Sun", "sets"),
+                ListingLine("6/22/2024", "1:30am", " Sun", "nadirs"),
+                ListingLine("6/22/2024", "2:56am", " Sun", "rises"),
+                ListingLine("6/22/2024", "1:30pm", " Sun", "zeniths")}),
+         At(2024, 6, 21, 2, 55), At(2024, 6, 22, 0, 4), At(2024, 6, 22, 2, 56),
+         At(2024, 6, 21, 0, 4), "2:55 AM Venus", "12:04 AM Mars",
+         "Hours of Light 21:09  Hours of Darkness 2:52"},
+        {"Astrolog 7, Tromso", 22,
+         "Mon  7/22/2024 12:26am     Sun (Can) sets    at 347:10' (1.00n 0.17w)\n"
+         "Mon  7/22/2024  1:13am     Sun (Can) rises   at  12:31' (1.00n 0.17w)\n"
+         "Mon  7/22/2024 12:47pm     Sun (Leo) zeniths at  33:02' (1.00n 0.17w)\n",
+         "Tue  7/23/2024 12:10am     Sun (Leo) sets    at  99:28' (1.00n 0.17w)\n"
+         "Tue  7/23/2024  1:30am     Sun (Leo) rises   at  13:50' (1.00n 0.17w)\n",
+         At(2024, 7, 22, 1, 13), At(2024, 7, 23, 0, 10), At(2024, 7, 23, 1, 30),
+         At(2024, 7, 22, 0, 26), "1:13 AM Moon", "12:10 AM Venus",
+         "Hours of Light 22:57  Hours of Darkness 1:20"},
+        {"a sunset after midnight and one before the next", 21,
+         lines({ListingLine("6/21/2024", "12:01am", " Sun", "sets"),
+                ListingLine("6/21/2024", "2:50am", " Sun", "rises"),
+                ListingLine("6/21/2024", "11:59pm", " Sun", "sets")}),
+         lines({ListingLine("6/22/2024", "2:52am", " Sun", "rises"),
+                ListingLine("6/22/2024", "11:58pm", " Sun", "sets")}),
+         At(2024, 6, 21, 2, 50), At(2024, 6, 21, 23, 59), At(2024, 6, 22, 2, 52),
+         At(2024, 6, 21, 0, 1), "2:50 AM Venus", "11:59 PM Mars",
+         "Hours of Light 21:09  Hours of Darkness 2:53"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_.listings = {{kDayListingName, std::nullopt}, {kNextDayListingName, std::nullopt}};
+        std::ofstream(kDayListingPath, std::ios::binary) << c.dayListing;
+        std::ofstream(kNextDayListingPath, std::ios::binary) << c.nextDayListing;
+        state_.CurrentMoment.Month = static_cast<std::uint16_t>(c.day == 22 ? 7 : 6);
+        state_.CurrentMoment.Day = static_cast<std::uint16_t>(c.day);
+        DateTime date = std::floor(c.sunRise);
+        const auto table = MakePlanetaryHours(
+            {state_, test::UsLocale(), date, engine_.Runner(), messages_});
+        ASSERT_TRUE(table.has_value());
+        EXPECT_TRUE(messages_.messages.empty());
+        EXPECT_DOUBLE_EQ(table->Day.SunRise, c.sunRise);
+        EXPECT_DOUBLE_EQ(table->Day.SunSet, c.sunSet);
+        EXPECT_DOUBLE_EQ(table->Day.NextSunRise, c.nextSunRise);
+        ASSERT_TRUE(table->Day.SunSetBefore.has_value());
+        EXPECT_DOUBLE_EQ(*table->Day.SunSetBefore, *c.sunSetBefore);
+        ExpectForwardHours(*table);
+        const Lines list = ListLines(*table);
+        EXPECT_EQ(list[1], c.firstHour);
+        EXPECT_EQ(list[15], c.firstNightHour);
+        EXPECT_EQ(table->StatusText, c.status);
+    }
+}
+
+// Where no sunset follows the sunrise within the two listings, or no sunrise
+// follows that sunset, the Sun does not set (or rise) that day.
+TEST_F(PlanetaryHoursTest, NoSunsetAfterTheSunriseIsPolarDay) {
+    const struct {
+        const char* name;
+        Lines day;
+        Lines nextDay;
+    } cases[] = {
+        {"only the evening before's sunset",
+         {ListingLine("6/21/2024", "12:04am", " Sun", "sets"),
+          ListingLine("6/21/2024", "2:55am", " Sun", "rises")},
+         {ListingLine("6/22/2024", "2:40am", " Sun", "rises")}},
+        {"no sunrise after the sunset",
+         {ListingLine("6/21/2024", "2:55am", " Sun", "rises")},
+         {ListingLine("6/22/2024", "1:10am", " Sun", "rises"),
+          ListingLine("6/22/2024", "1:20am", " Sun", "sets")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.messages.clear();
+        engine_.listings = {{kDayListingName, c.day}, {kNextDayListingName, c.nextDay}};
+        EXPECT_FALSE(Run().has_value());
+        EXPECT_EQ(messages_.messages, Lines{kNoSunriseMessage});
+    }
+}
+
+// Picked after midnight and before the date's sunrise, the night hours of
+// the day before are in force: the table is the day before's, from its
+// sunrise, with the picked date's listing as its next-day listing.
+TEST_F(PlanetaryHoursTest, BeforeSunrise_ShowsTheDayBeforesPlanetaryDay) {
+    std::vector<int> runDays;
+    const std::map<int, Lines> byDay = {
+        {20,
+         {ListingLine("6/20/2024", "4:26am", " Sun", "rises"),
+          ListingLine("6/20/2024", "8:02pm", " Sun", "sets"),
+          ListingLine("6/20/2024", "8:50pm", "Moon", "rises")}},
+        {21, kFridayListing},
+        {22, kSaturdayListing},
+    };
+    const JobRunner runJob = [&](AstrologJob, const ChartMoment& moment, const std::string& name) {
+        runDays.push_back(moment.Day);
+        EXPECT_EQ(moment.Hour, 3);
+        EXPECT_EQ(moment.Meridiem, "AM");
+        WriteTextLines(std::string("astrolog/") + name, byDay.at(moment.Day));
+    };
+    state_.CurrentMoment.Hour = 3;
+    state_.CurrentMoment.Meridiem = "AM";
+    DateTime friday = 0;
+    TryEncodeDate(2024, 6, 21, friday);
+    const auto table = MakePlanetaryHours({state_, test::UsLocale(), friday, runJob, messages_});
+    ASSERT_TRUE(table.has_value());
+    EXPECT_TRUE(messages_.messages.empty());
+    EXPECT_EQ(runDays, (std::vector<int>{21, 22, 20}));
+    EXPECT_DOUBLE_EQ(table->DayDate, friday - 1);
+    EXPECT_EQ(HoursDayHeading(table->DayDate, FormatSettings{}),
+              "Hours from sunrise on Thursday, June 20, 2024");
+    const Lines list = ListLines(*table);
+    EXPECT_EQ(list[1], "4:26 AM Jupiter"); // a Thursday begins with Jupiter
+    EXPECT_EQ(list[15], "8:02 PM Moon");
+    EXPECT_EQ(table->SunMoonLines[6], "Moon   Rise 8:50 PM");
+    ExpectForwardHours(*table);
+    EXPECT_DOUBLE_EQ(table->Day.NextSunRise, At(2024, 6, 21, 4, 26));
+    // The picked moment lies in the table's night.
+    const auto hour = FindHourInForce(table->Day, table->Hours, At(2024, 6, 21, 3, 0));
+    ASSERT_TRUE(hour.has_value());
+    EXPECT_EQ(hour->Part, HourInForce::Half::Night);
+
+    // From the sunrise on, the picked date's own hours.
+    runDays.clear();
+    state_.CurrentMoment.Hour = 4;
+    state_.CurrentMoment.Minute = 26;
+    const JobRunner later = [&](AstrologJob, const ChartMoment& moment, const std::string& name) {
+        runDays.push_back(moment.Day);
+        WriteTextLines(std::string("astrolog/") + name, byDay.at(moment.Day));
+    };
+    const auto atSunrise =
+        MakePlanetaryHours({state_, test::UsLocale(), friday, later, messages_});
+    ASSERT_TRUE(atSunrise.has_value());
+    EXPECT_EQ(runDays, (std::vector<int>{21, 22}));
+    EXPECT_DOUBLE_EQ(atSunrise->DayDate, friday);
 }
 
 TEST_F(PlanetaryHoursTest, MoonEventMissingTodayShowsNoTime) {
@@ -234,9 +420,6 @@ TEST_F(PlanetaryHoursTest, MoonEventMissingTodayShowsNoTime) {
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->SunMoonLines[6], "Moon   Rise --:--");
     EXPECT_EQ(table->SunMoonLines[0], "Sun   Nadir --:--");
-    // The record itself keeps the earlier command's value.
-    EXPECT_DOUBLE_EQ(hours_.Times().MoonRise, At(2024, 6, 21, 21, 40));
-    EXPECT_FALSE(hours_.Given().MoonRise);
 }
 
 TEST_F(PlanetaryHoursTest, NextDayListingThatDoesNotConvertRaises) {
@@ -282,13 +465,12 @@ protected:
                                            const std::string& name) {
             bridge.RunAstrologJob(job, moment, name);
         };
-        return hours_.Run({state, test::UsLocale(), date, runJob, messages_});
+        return MakePlanetaryHours({state, test::UsLocale(), date, runJob, messages_});
     }
 
     OptionValues options_; // standard time
     std::string dateOrderSwitch_ = kMonthFirstSwitch;
     RecordingMessages messages_;
-    PlanetaryHours hours_;
 };
 
 // Reference times for the place 93W21 45N05 in Central Standard Time, as the
@@ -316,10 +498,41 @@ TEST_F(WithBundledEngine, MinneapolisSunriseAndSunsetMatchPublishedTimes) {
         const auto table = Run(2024, c.month, 21, "45N05");
         ASSERT_TRUE(table.has_value());
         EXPECT_TRUE(messages_.messages.empty());
-        EXPECT_NEAR(hours_.Times().SunRise, c.sunRise, minute);
-        EXPECT_NEAR(hours_.Times().SunSet, c.sunSet, minute);
-        EXPECT_NEAR(hours_.Times().NextSunRise, c.nextSunRise, minute);
+        EXPECT_NEAR(table->Day.SunRise, c.sunRise, minute);
+        EXPECT_NEAR(table->Day.SunSet, c.sunSet, minute);
+        EXPECT_NEAR(table->Day.NextSunRise, c.nextSunRise, minute);
     }
+}
+
+// Reykjavik on 21 June 2024: the day listing's sunset (just after midnight)
+// is the evening before's; the hours read forward from the day's sunrise and
+// the day's light runs to the sunset just after the next midnight.
+TEST_F(WithBundledEngine, ReykjavikAtTheSolsticeRunsForwardFromSunrise) {
+    testing::FakeZoneRules rules;
+    rules.Add("Atlantic/Reykjavik", 0);
+    CalculationContext context(FormatSettings{}, messages_);
+    context.SetZoneRules(&rules);
+    CalculationState& state = context.State();
+    state.CurrentMoment = {2024, 6, 21, 12, 0, "PM", "Atlantic/Reykjavik", "21W56", "64N09"};
+    state.NextDay = {2024, 6, 22};
+    DateTime friday = 0;
+    TryEncodeDate(2024, 6, 21, friday);
+    const auto table = MakePlanetaryHours(
+        {state, test::UsLocale(), friday, context.Jobs(), messages_, kAstrologFolder, &rules});
+    ASSERT_TRUE(table.has_value());
+    EXPECT_TRUE(messages_.messages.empty());
+    ExpectForwardHours(*table);
+    // Published times (timeanddate.com): sunrise 2:55, sunset 0:03 the next
+    // morning, sunrise 2:56.
+    const double minutes = 3.0 / 1440.0;
+    EXPECT_NEAR(table->Day.SunRise, At(2024, 6, 21, 2, 55), minutes);
+    EXPECT_NEAR(table->Day.SunSet, At(2024, 6, 22, 0, 3), minutes);
+    EXPECT_NEAR(table->Day.NextSunRise, At(2024, 6, 22, 2, 56), minutes);
+    ASSERT_TRUE(table->Day.SunSetBefore.has_value());
+    EXPECT_NEAR(*table->Day.SunSetBefore, At(2024, 6, 21, 0, 3), minutes);
+    const Lines list = ListLines(*table);
+    EXPECT_EQ(list[1], FormatDateTime("t", table->Day.SunRise, FormatSettings{}) + " Venus");
+    EXPECT_EQ(table->StatusText.substr(0, 17), "Hours of Light 21");
 }
 
 TEST_F(WithBundledEngine, MidnightSunAt70NorthGivesTheMessage) {
@@ -384,16 +597,22 @@ TEST_F(InTempFolder, ClockChangeNights_CountRealTime) {
         state.NextDay = {2024, static_cast<std::uint16_t>(c.month),
                          static_cast<std::uint16_t>(c.day + 1)};
         RecordingMessages messages;
-        PlanetaryHours hours;
         DateTime saturday = 0;
         TryEncodeDate(2024, c.month, c.day, saturday);
         const auto table =
-            hours.Run({state, test::UsLocale(), saturday, engine.Runner(), messages,
-                       kAstrologFolder, &rules});
+            MakePlanetaryHours({state, test::UsLocale(), saturday, engine.Runner(), messages,
+                                kAstrologFolder, &rules});
         ASSERT_TRUE(table.has_value()) << c.name;
         EXPECT_EQ(table->StatusText, c.status) << c.name;
-        Lines nightStarts(table->Grid[2].begin() + 1, table->Grid[2].end());
+        const Lines lines = ListLines(*table);
+        Lines nightStarts;
+        for (std::size_t k = 15; k < lines.size(); ++k)
+            nightStarts.push_back(lines[k].substr(0, lines[k].find('M') + 1));
         EXPECT_EQ(nightStarts, c.nightStarts) << c.name;
+        // The last night hour ends at the next sunrise as the clocks show it.
+        std::string nextRise = c.nextRise; // "7:06am"
+        nextRise.replace(nextRise.size() - 2, 2, " AM");
+        EXPECT_EQ(FormatDateTime("t", table->Hours.back().End, FormatSettings{}), nextRise);
     }
 }
 

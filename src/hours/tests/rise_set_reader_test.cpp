@@ -30,10 +30,11 @@ TEST(LocalizeSeparatorsTest, ChangesSeparatorsOnlyForDayFirstDates) {
 }
 
 // The layouts a listing may come in: the bundled engine's (the date ending in
-// column 16, the name in column 32, the sign in square brackets) and Astrolog
+// column 16, the name in column 32, the sign in square brackets), Astrolog
 // 7's (one blank after the weekday, the name ending in column 30, the sign in
-// round or square brackets, day-first numbers padded with blanks).
-TEST(ReadListingLineTest, FindsTheFieldsOfBothLayouts) {
+// round or square brackets, day-first numbers padded with blanks), and any
+// engine's that leaves columns 1 to 6 blank.
+TEST(ReadListingLineTest, FindsTheFieldsOfEveryLayout) {
     struct Case {
         const char* name;
         std::string line;
@@ -67,7 +68,14 @@ TEST(ReadListingLineTest, FindsTheFieldsOfBothLayouts) {
         {"no event word", ListingLine("6/21/2024", "3:00pm", " Sun", "is in Cancer"), std::nullopt},
         {"another word after the sign", "Wed  3/20/2024 12:20am     Sun (Ari) crosses",
          std::nullopt},
-        {"no weekday", "   3/20/2024 12:20am     Sun (Ari) nadirs", std::nullopt},
+        {"no weekday", "       5/21/2024  6:00am     Sun rises",
+         ListingEvent{"5/21/2024", "6:00am", "Sun", "rises"}},
+        {"no weekday, sign and padding", "3/20/2024 12:20am Sun (Ari) nadirs",
+         ListingEvent{"3/20/2024", "12:20am", "Sun", "nadirs"}},
+        {"Astrolog 7, sunset after midnight",
+         "Tue  7/23/2024 12:10am     Sun (Leo) sets    at  99:28' (1.00n 0.17w)",
+         ListingEvent{"7/23/2024", "12:10am", "Sun", "sets"}},
+        {"a word glued to the date", "Tue5/21/2024  6:00am     Sun rises", std::nullopt},
         {"no name", "Wed  3/20/2024 12:20am (Ari) nadirs", std::nullopt},
         {"time before the date", "Wed 12:20am 3/20/2024 Sun (Ari) nadirs", std::nullopt},
         {"two separators", "Wed  3/20-2024 12:20am     Sun (Ari) nadirs", std::nullopt},
@@ -178,23 +186,19 @@ TEST(ReadDayListingTest, TakesEachEventFromTheLastLineThatGivesIt) {
         "short",
     };
     RiseSetTimes times;
-    RiseSetGiven given;
     RecordingMessages messages;
-    ASSERT_EQ(ReadDayListing(lines, test::UsLocale(), times, given, messages),
-              ReadOutcome::Completed);
+    ASSERT_EQ(ReadDayListing(lines, test::UsLocale(), times, messages), ReadOutcome::Completed);
 
-    EXPECT_DOUBLE_EQ(times.SunNadir, At(2024, 6, 21, 0, 13));
-    EXPECT_DOUBLE_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
-    EXPECT_DOUBLE_EQ(times.SunZenith, At(2024, 6, 21, 12, 14));
-    EXPECT_DOUBLE_EQ(times.SunSet, At(2024, 6, 21, 20, 3));
-    EXPECT_DOUBLE_EQ(times.MoonNadir, At(2024, 6, 21, 1, 2));
-    EXPECT_DOUBLE_EQ(times.MoonSet, At(2024, 6, 21, 1, 2));
-    EXPECT_DOUBLE_EQ(times.MoonRise, At(2024, 6, 21, 21, 40));
-    EXPECT_DOUBLE_EQ(times.MoonZenith, At(2024, 6, 21, 21, 41));
-    EXPECT_DOUBLE_EQ(times.NextSunRise, 0);
-    EXPECT_TRUE(given.SunNadir && given.SunRise && given.SunZenith && given.SunSet);
-    EXPECT_TRUE(given.MoonNadir && given.MoonRise && given.MoonZenith && given.MoonSet);
-    EXPECT_FALSE(given.NextSunRise);
+    EXPECT_EQ(times.SunNadir, At(2024, 6, 21, 0, 13));
+    EXPECT_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
+    EXPECT_EQ(times.SunZenith, At(2024, 6, 21, 12, 14));
+    EXPECT_EQ(times.SunSet, At(2024, 6, 21, 20, 3));
+    EXPECT_EQ(times.MoonNadir, At(2024, 6, 21, 1, 2));
+    EXPECT_EQ(times.MoonSet, At(2024, 6, 21, 1, 2));
+    EXPECT_EQ(times.MoonRise, At(2024, 6, 21, 21, 40));
+    EXPECT_EQ(times.MoonZenith, At(2024, 6, 21, 21, 41));
+    EXPECT_EQ(times.DaySunSets, std::vector<DateTime>{At(2024, 6, 21, 20, 3)});
+    EXPECT_TRUE(times.NextSunRises.empty());
     EXPECT_TRUE(messages.messages.empty());
 }
 
@@ -217,26 +221,31 @@ TEST(ReadDayListingTest, AListingWithoutAnEventLineIsInAnUnknownLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RiseSetTimes times;
-        RiseSetGiven given;
         RecordingMessages messages;
-        EXPECT_EQ(ReadDayListing(c.lines, test::UsLocale(), times, given, messages), c.expected);
-        EXPECT_EQ(ReadNextDayListing(c.lines, test::UsLocale(), times, given), c.expected);
+        EXPECT_EQ(ReadDayListing(c.lines, test::UsLocale(), times, messages), c.expected);
+        EXPECT_EQ(ReadNextDayListing(c.lines, test::UsLocale(), times), c.expected);
         EXPECT_TRUE(messages.messages.empty());
-        EXPECT_FALSE(given.SunRise || given.NextSunRise);
+        EXPECT_FALSE(times.SunRise.has_value());
+        EXPECT_TRUE(times.NextSunRises.empty());
     }
 }
 
-TEST(ReadDayListingTest, KeepsFieldsTheListingDoesNotGive) {
+// At high latitudes in summer the day listing holds the evening before's
+// sunset (just after midnight) as well; every sunset is kept.
+TEST(ReadDayListingTest, KeepsEverySunsetAndLeavesUnlistedEventsEmpty) {
     RiseSetTimes times;
-    times.MoonRise = At(2024, 6, 20, 21, 0);
-    RiseSetGiven given;
     RecordingMessages messages;
-    ReadDayListing({ListingLine("6/21/2024", "4:26am", " Sun", "rises")}, test::UsLocale(), times,
-                   given, messages);
+    ReadDayListing({ListingLine("6/21/2024", "12:04am", " Sun", "sets"),
+                    ListingLine("6/21/2024", "2:55am", " Sun", "rises"),
+                    ListingLine("6/21/2024", "11:58pm", " Sun", "sets")},
+                   test::UsLocale(), times, messages);
 
-    EXPECT_DOUBLE_EQ(times.MoonRise, At(2024, 6, 20, 21, 0));
-    EXPECT_FALSE(given.MoonRise);
-    EXPECT_TRUE(given.SunRise);
+    EXPECT_EQ(times.SunRise, At(2024, 6, 21, 2, 55));
+    EXPECT_EQ(times.SunSet, At(2024, 6, 21, 23, 58));
+    EXPECT_EQ(times.DaySunSets,
+              (std::vector<DateTime>{At(2024, 6, 21, 0, 4), At(2024, 6, 21, 23, 58)}));
+    EXPECT_FALSE(times.MoonRise.has_value());
+    EXPECT_FALSE(times.SunNadir.has_value());
 }
 
 TEST(ReadDayListingTest, YearFirstLocaleShowsTheMessageOnceAndStops) {
@@ -246,18 +255,15 @@ TEST(ReadDayListingTest, YearFirstLocaleShowsTheMessageOnceAndStops) {
         ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
     };
     RiseSetTimes times;
-    times.SunSet = At(2024, 6, 20, 20, 2);
-    RiseSetGiven given;
     RecordingMessages messages;
-    EXPECT_EQ(ReadDayListing(lines, test::YearFirstLocale(), times, given, messages),
+    EXPECT_EQ(ReadDayListing(lines, test::YearFirstLocale(), times, messages),
               ReadOutcome::Stopped);
 
     EXPECT_EQ(messages.messages, std::vector<std::string>{kDateFormatMessage});
     EXPECT_EQ(std::string(kDateFormatMessage),
               "Sorry, Nivor is only compatible with date formats of mdy or dmy. You can Use "
               "Control Panel Regional Settings to change to a supported format.");
-    EXPECT_DOUBLE_EQ(times.SunSet, At(2024, 6, 20, 20, 2));
-    EXPECT_FALSE(given.SunRise || given.SunSet || given.MoonRise);
+    EXPECT_FALSE(times.SunRise || times.SunSet || times.MoonRise);
 }
 
 TEST(ReadDayListingTest, StopsAtTheFirstBadLineKeepingEarlierOnes) {
@@ -267,43 +273,38 @@ TEST(ReadDayListingTest, StopsAtTheFirstBadLineKeepingEarlierOnes) {
         ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
     };
     RiseSetTimes times;
-    RiseSetGiven given;
     RecordingMessages messages;
-    EXPECT_EQ(ReadDayListing(lines, test::UsLocale(), times, given, messages),
-              ReadOutcome::Stopped);
+    EXPECT_EQ(ReadDayListing(lines, test::UsLocale(), times, messages), ReadOutcome::Stopped);
     EXPECT_EQ(messages.messages.size(), 1U);
-    EXPECT_DOUBLE_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
-    EXPECT_DOUBLE_EQ(times.MoonRise, 0);
+    EXPECT_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
+    EXPECT_FALSE(times.MoonRise.has_value());
 }
 
-TEST(ReadNextDayListingTest, TakesOnlyTheSunrise) {
+TEST(ReadNextDayListingTest, TakesOnlyTheSunrisesAndSunsets) {
     const std::vector<std::string> lines = {
         ListingLine("22-06-2024", "4:27am", " Sun", "rises"),
         ListingLine("22-06-2024", "8:03pm", " Sun", "sets"),
         ListingLine("22-06-2024", "10:01pm", "Moon", "rises"),
     };
     RiseSetTimes times;
-    RiseSetGiven given;
-    ReadNextDayListing(lines, test::DottedDayFirstLocale(), times, given);
+    ReadNextDayListing(lines, test::DottedDayFirstLocale(), times);
 
-    EXPECT_DOUBLE_EQ(times.NextSunRise, At(2024, 6, 22, 4, 27));
-    EXPECT_TRUE(given.NextSunRise);
-    EXPECT_DOUBLE_EQ(times.SunSet, 0);
-    EXPECT_DOUBLE_EQ(times.MoonRise, 0);
-    EXPECT_FALSE(given.SunSet || given.MoonRise);
+    EXPECT_EQ(times.NextSunRises, std::vector<DateTime>{At(2024, 6, 22, 4, 27)});
+    EXPECT_EQ(times.NextSunSets, std::vector<DateTime>{At(2024, 6, 22, 20, 3)});
+    EXPECT_FALSE(times.SunRise || times.SunSet || times.MoonRise);
+    EXPECT_TRUE(times.DaySunSets.empty());
 }
 
 TEST(ReadNextDayListingTest, RaisesTheConversionError) {
     RiseSetTimes times;
-    RiseSetGiven given;
     try {
         ReadNextDayListing({ListingLine("06/22/2024", "4:27am", " Sun", "rises")},
-                           test::YearFirstLocale(), times, given);
+                           test::YearFirstLocale(), times);
         FAIL() << "no error raised";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "'06/22/2024 4:27am' is not a valid date and time");
     }
-    EXPECT_FALSE(given.NextSunRise);
+    EXPECT_TRUE(times.NextSunRises.empty());
 }
 
 TEST(LoadListingTest, MissingFileGivesNoListing) {
