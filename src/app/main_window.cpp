@@ -79,7 +79,7 @@ std::vector<ScreenArea> AvailableScreenAreas() {
 MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     : QMainWindow(parent), context_(context), hints_(new HintsFilter(this)),
       clock_([] { return QDateTime::currentDateTime(); }) {
-    context_.SetCalculateCommand([this] { Calculate(); });
+    context_.SetCalculateCommand([this] { CalculateCommand(); });
     qApp->installEventFilter(hints_);
     SetShowHintsHandler([filter = hints_](bool show) { filter->SetShowHints(show); });
     hints_->SetShowHints(ShowHints());
@@ -157,7 +157,7 @@ void MainWindow::BuildMenus() {
     planetaryHoursAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     optionsAction_->setShortcuts(StandardKeys(QKeySequence::Preferences, Qt::CTRL | Qt::Key_Comma));
 
-    Bind(calculateAction_, &QAction::triggered, &MainWindow::Calculate);
+    Bind(calculateAction_, &QAction::triggered, &MainWindow::CalculateCommand);
     Bind(calculateNowAction_, &QAction::triggered, &MainWindow::CalculateNow);
     Bind(convertFileAction_, &QAction::triggered, &MainWindow::ConvertFile);
     Bind(quitAction_, &QAction::triggered, &MainWindow::Quit);
@@ -203,7 +203,7 @@ void MainWindow::BuildToolbar() {
     };
     static const ToolbarButtonEntry kButtons[] = {
         {"CalcButton", "calculator", "Calculate using displayed information",
-         &MainWindow::Calculate},
+         &MainWindow::CalculateCommand},
         {"NowButton", "calendar", "Set Date/Time to \"Now\" and Calculate",
          &MainWindow::CalculateNow},
         {"ClipButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult},
@@ -281,7 +281,7 @@ void MainWindow::BindKeys() {
         for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
             auto* shortcut = new QShortcut(QKeySequence(key), picker);
             shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-            Bind(shortcut, &QShortcut::activated, &MainWindow::Calculate);
+            Bind(shortcut, &QShortcut::activated, &MainWindow::CalculateCommand);
         }
     }
 }
@@ -344,7 +344,6 @@ bool MainWindow::RunCommand(const std::function<void()>& command) {
 
 void MainWindow::Calculate() {
     ShowText(QString::fromLatin1(kPleaseWait));
-    HidePlanetaryHours();
     // The engine runs block the event loop: paint the window now, so that the
     // waiting text shows and nothing a closed menu covered stays unpainted.
     repaint();
@@ -396,10 +395,19 @@ void MainWindow::ShowText(const QString& text) {
     resultField_->moveCursor(QTextCursor::Start);
 }
 
-// Every Calculate hides the planetary hours window (made by the hours
-// subsystem); it keeps its contents until the next planetary hours command.
-void MainWindow::HidePlanetaryHours() {
-    planetaryHoursWindow_->hide();
+void MainWindow::CalculateCommand() {
+    Calculate();
+    FollowWithPlanetaryHours();
+}
+
+// An open planetary hours window (made by the hours subsystem) shows the
+// hours of the new day and place; after the working folder's hold of the
+// calculation, since the rise and set runs take it again.
+void MainWindow::FollowWithPlanetaryHours() {
+    if (planetaryHoursWindow_->isVisible()) {
+        RefreshPlanetaryHours(context_, *planetaryHoursWindow_, ToDateTime(datePicker_->date()),
+                              dateCaption_);
+    }
 }
 
 // The engine output window (made by the views subsystem) is refilled after a
@@ -414,7 +422,7 @@ void MainWindow::CalculateNow() {
     const QDateTime now = clock_(); // one reading for both pickers
     datePicker_->setDate(now.date());
     timePicker_->setTime(now.time());
-    Calculate();
+    CalculateCommand();
 }
 
 // The engine output window: filled by the views subsystem.

@@ -58,6 +58,11 @@ public:
     // The whole Calculate command. Raises Error when it fails; the result field
     // then keeps "- Please wait -" and the caption its earlier text.
     void Calculate();
+    // The Calculate command as the user gives it (F5, the Calculate button and
+    // menu item, Return in a picker, Ctrl+T, the Options window's Try): the
+    // calculation, then an open planetary hours window made again for the new
+    // day and place.
+    void CalculateCommand();
 
     // Runs one command and shows any error it raises in the error box. Returns
     // true when the command ended without an error.
@@ -128,7 +133,7 @@ private:
     void ScheduleFormShow();
     void FormShow();
     bool StartupBatch();
-    void HidePlanetaryHours();
+    void FollowWithPlanetaryHours();
     void RefreshOutputWindow();
     void ShowLauncherNote();
     void ShowOptionsWindow();

@@ -8,8 +8,12 @@
 
 namespace nivor {
 
-void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, DateTime pickedDate,
-                       const QString& caption) {
+namespace {
+
+// Runs `fill` on the window with the program's values, holding the working
+// folder for the rise and set runs and their reading as a calculation does.
+void WithHoursInput(ProgramContext& context, DateTime pickedDate,
+                    const std::function<void(const PlanetaryHoursInput&)>& fill) {
     const PlanetaryHoursInput input{
         context.State(),
         ListingLocale{context.Format(), context.DateOrderSwitch(), QDate::currentDate().year()},
@@ -19,12 +23,26 @@ void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, Da
         context.WorkingFolder(),
         context.Zones(),
     };
-    // The rise and set runs and their reading hold the working folder as a
-    // calculation does.
     const FolderLock hold(context.WorkingFolder(), [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    window.ShowPlanetaryHours(input, caption);
+    fill(input);
+}
+
+} // namespace
+
+void RunPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window, DateTime pickedDate,
+                       const QString& caption) {
+    WithHoursInput(context, pickedDate, [&](const PlanetaryHoursInput& input) {
+        window.ShowPlanetaryHours(input, caption);
+    });
+}
+
+void RefreshPlanetaryHours(ProgramContext& context, PlanetaryHoursWindow& window,
+                           DateTime pickedDate, const QString& caption) {
+    WithHoursInput(context, pickedDate, [&](const PlanetaryHoursInput& input) {
+        window.RefreshPlanetaryHours(input, caption);
+    });
 }
 
 } // namespace nivor

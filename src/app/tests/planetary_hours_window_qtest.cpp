@@ -8,12 +8,16 @@
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "qt/qt_datetime.h"
+#include "qt/qt_zone_rules.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QTableWidget>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -54,6 +58,19 @@ const char* const kFridaySunMoonList = "Sun   Nadir 12:14 AM\n"
 
 } // namespace
 
+// The hours list of Friday 21 June 2024 as copying the whole table gives it.
+const char* const kFridayHoursText = "Sunrise \n"
+                                     "4:26 AM Venus\n5:44 AM Mercury\n7:02 AM Moon\n"
+                                     "8:20 AM Saturn\n9:38 AM Jupiter\n10:56 AM Mars\n"
+                                     "12:14 PM Sun\n1:32 PM Venus\n2:50 PM Mercury\n"
+                                     "4:08 PM Moon\n5:26 PM Saturn\n6:44 PM Jupiter\n"
+                                     " \n"
+                                     "Sunset \n"
+                                     "8:03 PM Mars\n8:45 PM Sun\n9:27 PM Venus\n"
+                                     "10:09 PM Mercury\n10:51 PM Moon\n11:33 PM Saturn\n"
+                                     "12:15 AM Jupiter\n12:57 AM Mars\n1:39 AM Sun\n"
+                                     "2:21 AM Venus\n3:03 AM Mercury\n3:45 AM Moon";
+
 class PlanetaryHoursWindowTest : public QObject {
     Q_OBJECT
 
@@ -62,22 +79,29 @@ private slots:
     void cleanup();
     void startsHiddenWithItsControls();
     void showsTheTableAfterTheCommand();
-    void endedCommandLeavesTheWindowHiddenAndUnchanged_data();
-    void endedCommandLeavesTheWindowHiddenAndUnchanged();
+    void selectAllAndCopy_givesTheListAsText();
+    void endedCommandHidesTheWindowAndLeavesItUnchanged_data();
+    void endedCommandHidesTheWindowAndLeavesItUnchanged();
+    void refresh_keepsTheWindowOpenWithTheNewDay();
     void command_showsTheWindowWithTheEngineListings();
     void bundledEngine_polarDayGivesTheMessage();
+    void bundledEngine_reykjavikHoursRunForwardFromSunrise();
     void hourInForce_isMarkedAndNamed_data();
     void hourInForce_isMarkedAndNamed();
     void hourInForce_markMovesWithTheClock();
     void escapeClosesTheWindow();
 
 private:
-    // The marked lines of the hours list: bold and in the highlight colour.
-    static QList<int> MarkedLines(const PlanetaryHoursWindow& window);
+    // The marked rows of the hours table: "now" in the first cell, bold, in
+    // the highlight colour and described as the hour in force; a row marked
+    // only in part counts as -1 - row.
+    static QList<int> MarkedRows(const PlanetaryHoursWindow& window);
+    static QStringList Row(const PlanetaryHoursWindow& window, int row);
 
     // Runs the command for Friday 21 June 2024 with the stand-in engine.
     void Run(PlanetaryHoursWindow& window,
-             const QString& caption = QStringLiteral("6/21/2024 e.v. 12:00 PM"));
+             const QString& caption = QStringLiteral("6/21/2024 e.v. 12:00 PM"),
+             bool refresh = false);
 
     std::optional<QTemporaryDir> folder_;
     QString previous_;
@@ -103,7 +127,8 @@ void PlanetaryHoursWindowTest::cleanup() {
     folder_.reset();
 }
 
-void PlanetaryHoursWindowTest::Run(PlanetaryHoursWindow& window, const QString& caption) {
+void PlanetaryHoursWindowTest::Run(PlanetaryHoursWindow& window, const QString& caption,
+                                   bool refresh) {
     // As a calculation does, start without listings.
     DeleteFileIfExists(kDayListingPath);
     DeleteFileIfExists(kNextDayListingPath);
@@ -113,7 +138,20 @@ void PlanetaryHoursWindowTest::Run(PlanetaryHoursWindow& window, const QString& 
     };
     DateTime friday = 0;
     TryEncodeDate(2024, 6, 21, friday);
-    window.ShowPlanetaryHours({state_, test::UsLocale(), friday, runJob, messages_}, caption);
+    const PlanetaryHoursInput input{state_, test::UsLocale(), friday, runJob, messages_};
+    if (refresh)
+        window.RefreshPlanetaryHours(input, caption);
+    else
+        window.ShowPlanetaryHours(input, caption);
+}
+
+QStringList PlanetaryHoursWindowTest::Row(const PlanetaryHoursWindow& window, int row) {
+    QStringList cells;
+    for (int column = 0; column < window.HoursList()->columnCount(); ++column) {
+        const QTableWidgetItem* item = window.HoursList()->item(row, column);
+        cells << (item ? item->text() : QString());
+    }
+    return cells;
 }
 
 void PlanetaryHoursWindowTest::startsHiddenWithItsControls() {
@@ -124,13 +162,21 @@ void PlanetaryHoursWindowTest::startsHiddenWithItsControls() {
     QVERIFY(window.width() <= window.screen()->availableGeometry().width());
     QVERIFY(window.height() <= window.screen()->availableGeometry().height());
     QCOMPARE(window.SunMoonList()->toPlainText(), QStringLiteral("SunMoonList"));
-    QCOMPARE(window.HoursList()->toPlainText(), QStringLiteral("HoursList"));
     QVERIFY(window.SunMoonList()->isReadOnly());
-    QVERIFY(window.HoursList()->isReadOnly());
+    QCOMPARE(window.HoursList()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(window.Splitter()->handleWidth(), 3);
-    QVERIFY(QFontInfo(window.HoursList()->font()).fixedPitch());
-    QCOMPARE(window.Grid()[0][0], std::string("Sunrise"));
-    QCOMPARE(window.Grid()[2][0], std::string("Sunset"));
+    // The desktop's fixed-pitch font (whether the font machinery calls it
+    // fixed-pitch depends on the fonts installed).
+    QCOMPARE(window.SunMoonList()->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QStringList headings;
+    for (int column = 0; column < window.HoursList()->columnCount(); ++column)
+        headings << window.HoursList()->horizontalHeaderItem(column)->text();
+    QCOMPARE(headings, (QStringList{QString(), QStringLiteral("Start"), QStringLiteral("End"),
+                                    QStringLiteral("Ruler"), QStringLiteral("Day or night")}));
+    // Both lists are named for assistive technology.
+    QCOMPARE(window.SunMoonList()->accessibleName(), QStringLiteral("Sun and Moon events"));
+    QCOMPARE(window.HoursList()->accessibleName(), QStringLiteral("Planetary hours"));
+    QCOMPARE(window.DayHeading(), QString());
 }
 
 void PlanetaryHoursWindowTest::showsTheTableAfterTheCommand() {
@@ -140,20 +186,19 @@ void PlanetaryHoursWindowTest::showsTheTableAfterTheCommand() {
     QVERIFY(window.isVisible());
     QVERIFY(messages_.messages.empty());
     QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours 6/21/2024 e.v. 12:00 PM"));
+    QCOMPARE(window.DayHeading(), QStringLiteral("Hours from sunrise on Friday, June 21, 2024"));
     QCOMPARE(window.SunMoonList()->toPlainText(), QString::fromLatin1(kFridaySunMoonList));
-    const QStringList hours = window.HoursList()->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(hours.size(), 27);
-    QCOMPARE(hours.value(0), QStringLiteral("Sunrise "));
-    QCOMPARE(hours.value(1), QStringLiteral("4:26 AM Venus"));
-    QCOMPARE(hours.value(13), QStringLiteral(" "));
-    QCOMPARE(hours.value(14), QStringLiteral("Sunset "));
-    QCOMPARE(hours.value(26), QStringLiteral("3:45 AM Moon"));
+    QCOMPARE(window.HoursList()->rowCount(), 24);
+    QCOMPARE(Row(window, 0), (QStringList{QString(), "4:26 AM", "5:44 AM", "Venus", "Day"}));
+    QCOMPARE(Row(window, 11), (QStringList{QString(), "6:44 PM", "8:03 PM", "Jupiter", "Day"}));
+    QCOMPARE(Row(window, 12), (QStringList{QString(), "8:03 PM", "8:45 PM", "Mars", "Night"}));
+    QCOMPARE(Row(window, 23), (QStringList{QString(), "3:45 AM", "4:27 AM", "Moon", "Night"}));
+    QCOMPARE(window.HoursListText(), QString::fromLatin1(kFridayHoursText));
     QCOMPARE(window.StatusText(), QStringLiteral("Hours of Light 15:37  Hours of Darkness 8:24"));
-    QCOMPARE(window.Grid()[1][1], std::string("Venus"));
 
     // The widest line of each list fits without scrolling sideways.
-    for (const QPlainTextEdit* list : {window.SunMoonList(), window.HoursList()})
-        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(window.SunMoonList()->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(window.HoursList()->horizontalScrollBar()->maximum(), 0);
 
     // Centred the first time, and never above or left of the screen.
     const QRect screen = window.screen()->geometry();
@@ -170,32 +215,60 @@ void PlanetaryHoursWindowTest::showsTheTableAfterTheCommand() {
     QCOMPARE(window.pos(), moved);
 }
 
-void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged_data() {
+// Select all and copy give the hours as the list always copied: one "start
+// ruler" line each under "Sunrise " and "Sunset ", byte for byte.
+void PlanetaryHoursWindowTest::selectAllAndCopy_givesTheListAsText() {
+    PlanetaryHoursWindow window;
+    Run(window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.HoursList()->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(window.HoursList(), QKeySequence::SelectAll);
+    QTest::keySequence(window.HoursList(), QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(kFridayHoursText));
+
+    // Some rows copy as their own lines.
+    window.HoursList()->clearSelection();
+    window.HoursList()->selectRow(12);
+    window.CopyHours();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("8:03 PM Mars"));
+}
+
+void PlanetaryHoursWindowTest::endedCommandHidesTheWindowAndLeavesItUnchanged_data() {
     QTest::addColumn<bool>("dayListing");
     QTest::addColumn<bool>("badNextDay");
+    QTest::addColumn<bool>("refresh");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("no sunrise or sunset")
-        << false << false << QString::fromLatin1(kNoSunriseMessage) << QString();
+        << false << false << false << QString::fromLatin1(kNoSunriseMessage) << QString();
     QTest::newRow("next day does not convert")
-        << true << true << QString()
+        << true << true << false << QString()
+        << QStringLiteral("'06/32/2024 4:27am' is not a valid date and time");
+    QTest::newRow("refreshed, no sunrise or sunset")
+        << false << false << true << QString::fromLatin1(kNoSunriseMessage) << QString();
+    QTest::newRow("refreshed, next day does not convert")
+        << true << true << true << QString()
         << QStringLiteral("'06/32/2024 4:27am' is not a valid date and time");
 }
 
-void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
+// An open window never goes on showing another day's hours: a command that
+// ends with a message or an error hides it, its contents unchanged.
+void PlanetaryHoursWindowTest::endedCommandHidesTheWindowAndLeavesItUnchanged() {
     QFETCH(bool, dayListing);
     QFETCH(bool, badNextDay);
+    QFETCH(bool, refresh);
     QFETCH(QString, message);
     QFETCH(QString, error);
 
     PlanetaryHoursWindow window;
     Run(window);
+    QVERIFY(window.isVisible());
     const QString sunMoon = window.SunMoonList()->toPlainText();
-    const QString hours = window.HoursList()->toPlainText();
+    const QString hours = window.HoursListText();
     const QString status = window.StatusText();
     const QString title = window.windowTitle();
-    window.hide(); // as the calculation before the command does
 
     if (!dayListing)
         listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
@@ -204,7 +277,7 @@ void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
             Lines{ListingLine("06/32/2024", "4:27am", " Sun", "rises")};
     QString raised;
     try {
-        Run(window, QStringLiteral("another caption"));
+        Run(window, QStringLiteral("another caption"), refresh);
     } catch (const Error& e) {
         raised = QString::fromLatin1(e.what());
     }
@@ -215,9 +288,27 @@ void PlanetaryHoursWindowTest::endedCommandLeavesTheWindowHiddenAndUnchanged() {
              message);
     QVERIFY(window.isHidden());
     QCOMPARE(window.SunMoonList()->toPlainText(), sunMoon);
-    QCOMPARE(window.HoursList()->toPlainText(), hours);
+    QCOMPARE(window.HoursListText(), hours);
     QCOMPARE(window.StatusText(), status);
     QCOMPARE(window.windowTitle(), title);
+}
+
+// A refresh fills the open window with the new day without hiding it.
+void PlanetaryHoursWindowTest::refresh_keepsTheWindowOpenWithTheNewDay() {
+    PlanetaryHoursWindow window;
+    Run(window);
+    QVERIFY(window.isVisible());
+    listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "5:00am", " Sun", "rises"),
+                                       ListingLine("6/21/2024", "7:00pm", " Sun", "sets")};
+    Run(window, QStringLiteral("later"), true);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Planetary Hours later"));
+    QCOMPARE(Row(window, 0), (QStringList{QString(), "5:00 AM", "6:10 AM", "Venus", "Day"}));
+
+    // A hidden window stays hidden on a refresh.
+    window.hide();
+    Run(window, QStringLiteral("hidden"), true);
+    QVERIFY(window.isHidden());
 }
 
 // The planetary hours command for Friday 21 June 2024, 12:00: the
@@ -265,19 +356,75 @@ void PlanetaryHoursWindowTest::bundledEngine_polarDayGivesTheMessage() {
     QVERIFY(window.isHidden());
 }
 
-QList<int> PlanetaryHoursWindowTest::MarkedLines(const PlanetaryHoursWindow& window) {
+// Reykjavik on 21 June 2024 with the bundled engine: the day listing's only
+// sunset is the evening before's, just after midnight. The hours read
+// forward from that day's sunrise, the day hours running to the sunset just
+// after the next midnight.
+void PlanetaryHoursWindowTest::bundledEngine_reykjavikHoursRunForwardFromSunrise() {
+    const QString engine = qEnvironmentVariable("NIVOR_BIN_DIR") + QStringLiteral("/astrolog.exe");
+    if (!QFile::exists(engine))
+        QSKIP("bin/astrolog.exe is not built");
+    testing::WindowFixture fx;
+    std::filesystem::create_symlink(engine.toStdString(), "astrolog.exe.pif");
+
+    ProgramContext& context = fx.NewContext();
+    const QtZoneRules rules;
+    context.SetZoneRules(&rules);
+    context.Options().Zone = "Atlantic/Reykjavik";
+    context.Options().Long = "21W56";
+    context.Options().Lat = "64N09";
+    PlanetaryHoursWindow window;
+    RunForFriday(context, window);
+
+    QVERIFY(fx.messages.errors.empty());
+    QVERIFY(fx.messages.messages.empty());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.DayHeading(), QStringLiteral("Hours from sunrise on Friday, June 21, 2024"));
+    const QStringList sunMoon = window.SunMoonList()->toPlainText().split(QLatin1Char('\n'));
+    const QString sunRise = sunMoon.value(1).mid(12); // "2:55 AM"
+    QVERIFY2(sunRise.startsWith(QStringLiteral("2:5")), qPrintable(sunRise));
+    // The first hour starts at that day's sunrise and is Friday's, Venus.
+    QCOMPARE(Row(window, 0).value(1), sunRise);
+    QCOMPARE(Row(window, 0).value(3), QStringLiteral("Venus"));
+    // Forward: each hour ends where the next starts, every start after the
+    // one before (the night's across midnight aside).
+    const std::vector<PlanetaryHour>& hours = window.Hours();
+    QCOMPARE(hours.size(), std::size_t{24});
+    for (std::size_t k = 0; k < hours.size(); ++k) {
+        QVERIFY2(hours[k].Start < hours[k].End, qPrintable(QString::number(k)));
+        if (k + 1 < hours.size())
+            QCOMPARE(hours[k].End, hours[k + 1].Start);
+    }
+    // About 21 hours of light, 3 of darkness; the night from just after
+    // midnight.
+    QVERIFY2(window.StatusText().startsWith(QStringLiteral("Hours of Light 21:")),
+             qPrintable(window.StatusText()));
+    QVERIFY2(Row(window, 12).value(1).startsWith(QStringLiteral("12:0")),
+             qPrintable(Row(window, 12).value(1)));
+    QCOMPARE(Row(window, 12).value(4), QStringLiteral("Night"));
+}
+
+QList<int> PlanetaryHoursWindowTest::MarkedRows(const PlanetaryHoursWindow& window) {
     QList<int> marked;
     const QColor highlight = window.palette().color(QPalette::Highlight);
-    for (QTextBlock block = window.HoursList()->document()->begin(); block.isValid();
-         block = block.next()) {
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::NextCharacter); // the format of the first character
-        const QTextCharFormat format = cursor.charFormat();
-        const bool bold = format.fontWeight() == QFont::Bold;
-        if (bold && format.foreground().color() == highlight)
-            marked << block.blockNumber();
-        else if (bold || format.foreground().style() != Qt::NoBrush)
-            marked << -1 - block.blockNumber(); // half marked
+    const QTableWidget* table = window.HoursList();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        int signs = 0;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            if (item == nullptr)
+                continue;
+            if (item->font().bold() && item->foreground().color() == highlight &&
+                item->data(Qt::AccessibleDescriptionRole).toString() ==
+                    QStringLiteral("the hour in force"))
+                ++signs;
+        }
+        const bool now = table->item(row, 0) != nullptr &&
+                         table->item(row, 0)->text().contains(QStringLiteral("now"));
+        if (signs == table->columnCount() && now)
+            marked << row;
+        else if (signs > 0 || now)
+            marked << -1 - row;
     }
     return marked;
 }
@@ -290,9 +437,9 @@ void PlanetaryHoursWindowTest::hourInForce_isMarkedAndNamed_data() {
     QTest::newRow("before sunrise")
         << QDateTime(friday, QTime(3, 0)) << QList<int>{}
         << "Now: the night hours of the day before, the hour of Jupiter, until 3:02 AM";
-    QTest::newRow("during the day") << QDateTime(friday, QTime(10, 0)) << QList<int>{5}
+    QTest::newRow("during the day") << QDateTime(friday, QTime(10, 0)) << QList<int>{4}
                                     << "Now: the hour of Jupiter, until 10:56 AM";
-    QTest::newRow("after sunset") << QDateTime(friday, QTime(21, 0)) << QList<int>{16}
+    QTest::newRow("after sunset") << QDateTime(friday, QTime(21, 0)) << QList<int>{13}
                                   << "Now: the hour of Sun, until 9:27 PM";
     QTest::newRow("a week later") << QDateTime(friday.addDays(7), QTime(12, 0)) << QList<int>{}
                                   << QString();
@@ -306,8 +453,11 @@ void PlanetaryHoursWindowTest::hourInForce_isMarkedAndNamed() {
     window.SetClock([now] { return now; });
     Run(window);
     QCOMPARE(window.HourInForceText(), text);
-    QCOMPARE(MarkedLines(window), marked);
+    QCOMPARE(window.HoursList()->accessibleDescription(), text);
+    QCOMPARE(MarkedRows(window), marked);
     QCOMPARE(window.StatusText(), QStringLiteral("Hours of Light 15:37  Hours of Darkness 8:24"));
+    // The mark is not part of the text a copy gives.
+    QCOMPARE(window.HoursListText(), QString::fromLatin1(kFridayHoursText));
 }
 
 // The clock passes the start of the sixth day hour (10:56:25) while the
@@ -317,11 +467,11 @@ void PlanetaryHoursWindowTest::hourInForce_markMovesWithTheClock() {
     PlanetaryHoursWindow window;
     window.SetClock([&now] { return now; });
     Run(window);
-    QCOMPARE(MarkedLines(window), QList<int>{5});
+    QCOMPARE(MarkedRows(window), QList<int>{4});
     now = now.addSecs(60);
-    QTRY_COMPARE_WITH_TIMEOUT(MarkedLines(window), QList<int>{6}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(MarkedRows(window), QList<int>{5}, 3000);
     QCOMPARE(window.HourInForceText(), QStringLiteral("Now: the hour of Mars, until 12:14 PM"));
-    QCOMPARE(window.MarkedLine(), std::optional<int>(6));
+    QCOMPARE(window.MarkedRow(), std::optional<int>(5));
 }
 
 void PlanetaryHoursWindowTest::escapeClosesTheWindow() {
