@@ -5,6 +5,9 @@
 #include "testing/window_fixture.h"
 #include "testing/find_control.h"
 #include "app/planetary_hours_window.h"
+#include "hours/rulers.h"
+#include "hours/tests/listing_fixture.h"
+#include "platform/text_file.h"
 #include "platform/date_format.h"
 #include "options/ini_file.h"
 #include "app/options_window.h"
@@ -477,12 +480,56 @@ private slots:
         about->close();
     }
 
-    // Every calculation hides the planetary hours window.
-    void calculate_hidesThePlanetaryHoursWindow() {
+    // F5 and Ctrl+T keep an open planetary hours window open and make its
+    // hours again for the new day.
+    void calculateAndNow_keepThePlanetaryHoursWindowOpenForTheNewDay() {
+        const std::string listings = fx_->work.File("listings");
+        std::filesystem::create_directory(listings);
+        const ScopedEnv fakeDir("NIVOR_FAKE_DIR", listings);
+        const auto engineGives = [&](int day) { // 21 June 2024 and the day after
+            const std::string date = "6/" + std::to_string(day) + "/2024";
+            const std::string next = "6/" + std::to_string(day + 1) + "/2024";
+            WriteTextLines(listings + "/riseset.txt",
+                           {test::ListingLine(date, "4:26am", " Sun", "rises"),
+                            test::ListingLine(date, "8:03pm", " Sun", "sets")});
+            WriteTextLines(listings + "/risesetn.txt",
+                           {test::ListingLine(next, "4:27am", " Sun", "rises")});
+        };
         MainWindow window(fx_->NewContext());
-        window.PlanetaryHoursView()->show();
-        window.Calculate();
-        QVERIFY(window.PlanetaryHoursView()->isHidden());
+        PlanetaryHoursWindow* hours = window.PlanetaryHoursView();
+        window.DatePicker()->setDate(QDate(2024, 6, 21));
+        window.TimePicker()->setTime(QTime(12, 0));
+        engineGives(21);
+        Action(window, "planetaryHoursAction")->trigger();
+        QVERIFY(hours->isVisible());
+        QCOMPARE(hours->DayHeading(),
+                 QStringLiteral("Hours from sunrise on Friday, June 21, 2024"));
+
+        window.DatePicker()->setDate(QDate(2024, 6, 22));
+        engineGives(22);
+        Action(window, "calculateAction")->trigger(); // F5
+        QVERIFY(hours->isVisible());
+        QCOMPARE(hours->DayHeading(),
+                 QStringLiteral("Hours from sunrise on Saturday, June 22, 2024"));
+        QCOMPARE(RulerName(hours->Hours().front().Ruler), std::string("Saturn"));
+
+        const QDateTime sunday(QDate(2024, 6, 23), QTime(10, 0));
+        window.SetClock([sunday] { return sunday; });
+        engineGives(23);
+        Action(window, "calculateNowAction")->trigger();
+        QVERIFY(hours->isVisible());
+        QCOMPARE(hours->DayHeading(),
+                 QStringLiteral("Hours from sunrise on Sunday, June 23, 2024"));
+        QCOMPARE(hours->HourInForceText(),
+                 QStringLiteral("Now: the hour of Saturn, until 10:56 AM"));
+        QCOMPARE(hours->MarkedRow(), std::optional<int>(4));
+        QVERIFY(fx_->messages.errors.empty());
+        QVERIFY(fx_->messages.messages.empty());
+
+        // A closed window stays closed.
+        hours->close();
+        Action(window, "calculateAction")->trigger();
+        QVERIFY(hours->isHidden());
     }
 
     // The hints switch of the Options window reaches every window's hints.
