@@ -131,6 +131,8 @@ PlanetaryHoursWindow::PlanetaryHoursWindow(QWidget* parent) : QWidget(parent, Qt
     hoursList_->setHorizontalHeaderLabels({QString(), QStringLiteral("Start"),
                                            QStringLiteral("End"), QStringLiteral("Ruler"),
                                            QStringLiteral("Day or night")});
+    hoursList_->horizontalHeaderItem(kNowColumn)
+        ->setData(Qt::AccessibleTextRole, QStringLiteral("Hour in force"));
     hoursList_->verticalHeader()->setVisible(false);
     hoursList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     hoursList_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -301,8 +303,11 @@ void PlanetaryHoursWindow::MarkRow(std::optional<int> row) {
     };
     if (markedRow_)
         format(*markedRow_, false);
-    if (row)
+    if (row) {
         format(*row, true);
+        if (QTableWidgetItem* item = hoursList_->item(*row, kNowColumn))
+            hoursList_->scrollToItem(item);
+    }
     markedRow_ = row;
 }
 

@@ -160,6 +160,8 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
         dayLines = LoadOrSay(input, kDayListingName);
         if (!dayLines)
             return std::nullopt;
+        // The listings in the folder are those of the hours shown.
+        WriteTextLines(input.folder + "/" + kNextDayListingName, *nextDayLines);
         times = ReadListings(input, *dayLines, *nextDayLines);
         if (!times)
             return std::nullopt;

@@ -381,6 +381,10 @@ TEST_F(PlanetaryHoursTest, BeforeSunrise_ShowsTheDayBeforesPlanetaryDay) {
     ASSERT_TRUE(table.has_value());
     EXPECT_TRUE(messages_.messages.empty());
     EXPECT_EQ(runDays, (std::vector<int>{21, 22, 20}));
+    // The folder holds the listings of the hours shown, as the engine output
+    // window shows them.
+    EXPECT_EQ(ReadTextLines(kDayListingPath), byDay.at(20));
+    EXPECT_EQ(ReadTextLines(kNextDayListingPath), kFridayListing);
     EXPECT_DOUBLE_EQ(table->DayDate, friday - 1);
     EXPECT_EQ(HoursDayHeading(table->DayDate, FormatSettings{}),
               "Hours from sunrise on Thursday, June 20, 2024");
