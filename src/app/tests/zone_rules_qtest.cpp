@@ -304,7 +304,7 @@ private slots:
         RunPlanetaryHours(context, window, ToDateTime(date), QStringLiteral("Saturday"));
         QVERIFY(fx_->messages.errors.empty());
         QCOMPARE(window.StatusText(), status);
-        const QStringList hours = window.HoursList()->toPlainText().split(QLatin1Char('\n'));
+        const QStringList hours = window.HoursListText().split(QLatin1Char('\n'));
         QVERIFY2(hours.size() == 27 && hours[14 + 9].startsWith(ninthNightHour),
                  qPrintable(hours.join(QLatin1Char('|'))));
 
