@@ -396,7 +396,12 @@ void MainWindow::ShowText(const QString& text) {
 }
 
 void MainWindow::CalculateCommand() {
-    Calculate();
+    try {
+        Calculate();
+    } catch (...) {
+        planetaryHoursWindow_->hide(); // its hours are not those of the new moment
+        throw;
+    }
     FollowWithPlanetaryHours();
 }
 

@@ -526,8 +526,13 @@ private slots:
         QVERIFY(fx_->messages.errors.empty());
         QVERIFY(fx_->messages.messages.empty());
 
-        // A closed window stays closed.
-        hours->close();
+        // A calculation that fails closes it (its hours are another day's),
+        // and a closed window stays closed.
+        window.DatePicker()->setDate(QDate(1903, 6, 23));
+        Action(window, "calculateAction")->trigger();
+        QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
+        QVERIFY(hours->isHidden());
+        window.DatePicker()->setDate(QDate(2024, 6, 23));
         Action(window, "calculateAction")->trigger();
         QVERIFY(hours->isHidden());
     }
