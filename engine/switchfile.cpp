@@ -186,6 +186,7 @@ private:
             return; // the chart listing: what a file without another listing gets
         if (name == "sz")
             return; // positions as degree, sign and minute: the only form written
+        if (name == "qb")
             parseMoment();
         else if (name == "os")
             request.outputFile = fileName(parameter("file name"), "output file");

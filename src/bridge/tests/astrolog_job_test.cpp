@@ -399,6 +399,7 @@ TEST_F(AstrologRunTest, FakeEngineWritesTheListingsTheSwitchFileNames) {
     InstallFakeEngine();
     ScopedEnv dir("NIVOR_FAKE_DIR", work.File("fixtures"));
     bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "riseset.txt");
+    bridge.RunAstrologJob(AstrologJob::Picture, Afternoon());
     bridge.RunAstrologJob(AstrologJob::Wheel, Afternoon());
     bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "risesetn.txt");
     EXPECT_EQ(ReadBytes("astrolog/riseset.txt"), "riseset.txt");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ using Lines = std::vector<std::string>;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 DateTime Date(int year, int month, int day) {
@@ -355,6 +361,11 @@ TEST_F(CalculationTest, RunsTheJobsTheOptionsAskForAfterDeletingOldListings) {
     Calculate(Date(2024, 5, 21), Time(15, 7), kTaurus);
     EXPECT_EQ(jobs, std::vector<AstrologJob>{AstrologJob::Chart});
     for (const char* name : outputs) {
+        // The chart listing is the one this calculation's run wrote.
+        if (std::string(name) == "chart.txt") {
+            EXPECT_EQ(ReadBytes("astrolog/chart.txt"), kTaurus);
+            continue;
+        }
         EXPECT_FALSE(std::filesystem::exists(std::string("astrolog/") + name)) << name;
     }
     EXPECT_TRUE(std::filesystem::exists("astrolog/keep.txt"));
