@@ -53,17 +53,17 @@ bool isSwitchLead(char c) {
 // (":d 48", "-x 1"), is accepted and has no effect; any other form asks for
 // something this engine does not do and is refused.
 struct PinnedSetting {
-    char lead;            // ':' for a program setting, else any switch lead
+    char lead; // ':' for a program setting, else any switch lead
     const char* name;
-    int parameters;       // 0 for a flag
-    const char* neutral;  // each parameter's neutral value; nullptr: any value
+    int parameters;      // 0 for a flag
+    const char* neutral; // each parameter's neutral value; nullptr: any value
 };
 constexpr PinnedSetting kPinnedSettings[] = {
-    {'-', "k", 0, nullptr},   {'-', "k0", 0, nullptr}, {'-', "h", 0, nullptr},
-    {'-', "sr", 0, nullptr},  {'-', "YV", 0, nullptr}, {'-', "Yr", 0, nullptr},
-    {'-', "Yh", 0, nullptr},  {'-', "YT", 0, nullptr}, {'-', "3", 0, nullptr},
-    {'-', "9", 0, nullptr},   {'-', "f", 0, nullptr},  {'-', "Ys", 1, "0"},
-    {'-', "x", 1, "1"},       {':', "d", 1, nullptr},  {'-', "YRZ", 4, "0"},
+    {'-', "k", 0, nullptr},  {'-', "k0", 0, nullptr}, {'-', "h", 0, nullptr},
+    {'-', "sr", 0, nullptr}, {'-', "YV", 0, nullptr}, {'-', "Yr", 0, nullptr},
+    {'-', "Yh", 0, nullptr}, {'-', "YT", 0, nullptr}, {'-', "3", 0, nullptr},
+    {'-', "9", 0, nullptr},  {'-', "f", 0, nullptr},  {'-', "Ys", 1, "0"},
+    {'-', "x", 1, "1"},      {':', "d", 1, nullptr},  {'-', "YRZ", 4, "0"},
 };
 
 std::string lower(std::string_view text) {

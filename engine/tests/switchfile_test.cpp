@@ -144,9 +144,8 @@ TEST(SwitchFileTest, PinnedSettingsAreAcceptedAndChangeNothing) {
                              "-YRZ 0 0 0 0\r\n_R Sun Moo\r\n";
     const std::string base = kHeader + kMoment + "/os chart.txt\r\n_Yd\r\n";
     const ChartRequest plain = parseSwitchFile(base + "/c 3\r\n", "input.txt");
-    const ChartRequest pinned =
-        parseSwitchFile(base + pins + "=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n_j\r\n/c 3\r\n",
-                        "input.txt");
+    const ChartRequest pinned = parseSwitchFile(
+        base + pins + "=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n_j\r\n/c 3\r\n", "input.txt");
     EXPECT_EQ(pinned.houseSystem, 3);
     EXPECT_EQ(pinned.outputFile, plain.outputFile);
     EXPECT_EQ(pinned.extras, plain.extras);
@@ -158,8 +157,8 @@ TEST(SwitchFileTest, PinnedSettingsAreAcceptedAndChangeNothing) {
 
     // The listing switches in their set and clear forms, and "w" without its
     // row count.
-    auto aspects = parseSwitchFile(base + "_v\r\n_w\r\n_Zd\r\n=a0\r\n=g0\r\n=j0\r\n=Z\r\n",
-                                   "input.txt");
+    auto aspects =
+        parseSwitchFile(base + "_v\r\n_w\r\n_Zd\r\n=a0\r\n=g0\r\n=j0\r\n=Z\r\n", "input.txt");
     EXPECT_EQ(aspects.listings, (std::vector<Listing>{Listing::AspectList, Listing::AspectGrid,
                                                       Listing::Influence, Listing::Horizon}));
     auto wheel = parseSwitchFile(base + "=w\r\n", "input.txt");

@@ -140,10 +140,10 @@ int RunDateCommand(const StartRequest& request) {
         object.insert(QStringLiteral("civil"), Utf8(parts.Civil));
         // A zone in the engine's own form ("CST") has no offset Nivor knows.
         object.insert(QStringLiteral("moment"),
-                      moment.OffsetKnown ? QJsonValue(QDateTime::fromSecsSinceEpoch(
-                                                          moment.UtcSeconds, Qt::UTC)
-                                                          .toString(Qt::ISODate))
-                                         : QJsonValue());
+                      moment.OffsetKnown
+                          ? QJsonValue(QDateTime::fromSecsSinceEpoch(moment.UtcSeconds, Qt::UTC)
+                                           .toString(Qt::ISODate))
+                          : QJsonValue());
         object.insert(QStringLiteral("zone"), Utf8(options.Zone));
         object.insert(QStringLiteral("offsetMinutes"),
                       moment.OffsetKnown ? QJsonValue(moment.SecondsEast / 60) : QJsonValue());

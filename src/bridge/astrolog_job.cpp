@@ -87,22 +87,22 @@ void AddClearedListings(std::vector<std::string>& lines,
 
 std::vector<std::string> PinnedSettingLines() {
     return {
-        "_k",              // no colour: escape codes would stand in the listing
-        "_h",              // the Earth at the centre
-        "_sr",             // zodiac longitudes, not right ascension
-        "=sz",             // positions as degree, sign and minute, not decimal or hours
-        "-Ys 0",           // no zodiac offset
-        "_YV",             // no topocentric Moon and Sun
-        "_Yr",             // minutes as computed, not rounded
-        "_Yh",             // no barycentric positions
-        "_YT",             // apparent positions, not true ones
-        "-x 1",            // no harmonic chart
-        "_3",              // signs, not decans
-        "_9",              // signs, not navamsas
-        "_f",              // houses not flipped into the sign column
-        ":d 48",           // the rise and set search's steps a day
-        "-YRZ 0 0 0 0",    // rises, zeniths, sets and nadirs all listed
-        "_R Sun Moo",      // the Sun and the Moon shown
+        "_k",           // no colour: escape codes would stand in the listing
+        "_h",           // the Earth at the centre
+        "_sr",          // zodiac longitudes, not right ascension
+        "=sz",          // positions as degree, sign and minute, not decimal or hours
+        "-Ys 0",        // no zodiac offset
+        "_YV",          // no topocentric Moon and Sun
+        "_Yr",          // minutes as computed, not rounded
+        "_Yh",          // no barycentric positions
+        "_YT",          // apparent positions, not true ones
+        "-x 1",         // no harmonic chart
+        "_3",           // signs, not decans
+        "_9",           // signs, not navamsas
+        "_f",           // houses not flipped into the sign column
+        ":d 48",        // the rise and set search's steps a day
+        "-YRZ 0 0 0 0", // rises, zeniths, sets and nadirs all listed
+        "_R Sun Moo",   // the Sun and the Moon shown
     };
 }
 

@@ -51,20 +51,21 @@ std::string EngineMissingMessage(const std::string& program);
 // Picture names "wheel.txt" (see AstrologJob).
 std::string JobOutputName(AstrologJob job, const std::string& riseSetName);
 
-// The switch file's lines (without line ends) for one run; `outputName` is
-// the file name of a RiseSet job (the other jobs name their own, as
-// JobOutputName gives). Every file pins the engine settings that change what
-// is read back (see PinnedSettingLines), so a settings file of the engine's
-// own cannot change Sol, Luna or the rise and set times. Blanks and tabs at either end of a place text are
-// dropped first; Raises Error("Invalid time zone: '%s'") (likewise "Invalid
-// longitude: '%s'", "Invalid latitude: '%s'", checked in that order) when a
-// place text is then empty or holds a blank or a control byte (below 32, or
-// 127), since it would shift or add switches.
 // The lines of every switch file that pin the settings an engine settings file
 // ("astrolog.as") could change for the listings Nivor reads, in Astrolog's
 // set ("=X") and clear ("_X") forms or with explicit values; never a toggle.
 std::vector<std::string> PinnedSettingLines();
 
+// The switch file's lines (without line ends) for one run; `outputName` is
+// the file name of a RiseSet job (the other jobs name their own, as
+// JobOutputName gives). Every file pins the engine settings that change what
+// is read back (PinnedSettingLines) and clears the listings its job does not
+// ask for, so a settings file of the engine's own cannot change Sol, Luna or
+// the rise and set times. Blanks and tabs at either end of a place text are
+// dropped first; Raises Error("Invalid time zone: '%s'") (likewise "Invalid
+// longitude: '%s'", "Invalid latitude: '%s'", checked in that order) when a
+// place text is then empty or holds a blank or a control byte (below 32, or
+// 127), since it would shift or add switches.
 std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& moment,
                                          const std::string& outputName, const OptionValues& options,
                                          const std::string& dateOrderSwitch);

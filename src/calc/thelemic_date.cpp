@@ -216,8 +216,8 @@ bool IsSignAbbreviation(const std::string& text) {
 
 // Two digits, or a blank and a digit.
 int TwoDigits(const std::string& text) {
-    if (text.size() != 2 || (text[0] != ' ' && (text[0] < '0' || text[0] > '9')) ||
-        text[1] < '0' || text[1] > '9') {
+    if (text.size() != 2 || (text[0] != ' ' && (text[0] < '0' || text[0] > '9')) || text[1] < '0' ||
+        text[1] > '9') {
         return -1;
     }
     return Number(text);
@@ -241,8 +241,8 @@ ChartListing ReadChartListing(const std::vector<std::string>& lines) {
         (body.Sun ? sun : moon) = true;
         body.Degrees = Columns(line, 7, 2);
         const std::string sign = Columns(line, 9, 3);
-        body.At = SignPosition{SignName(sign), TwoDigits(body.Degrees),
-                               TwoDigits(Columns(line, 12, 2))};
+        body.At =
+            SignPosition{SignName(sign), TwoDigits(body.Degrees), TwoDigits(Columns(line, 12, 2))};
         if (!IsSignAbbreviation(sign) || body.At.Degree < 0 || body.At.Degree > 29 ||
             body.At.Minute < 0 || body.At.Minute > 59) {
             throw Error(std::string("The engine's chart listing has a ") +

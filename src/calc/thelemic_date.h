@@ -78,12 +78,12 @@ void DeleteAstrologOutputs(const std::string& folder = kAstrologFolder);
 // sign's abbreviation in columns 9 to 11 and the minutes in columns 12 and 13.
 struct ChartListing {
     struct Body {
-        bool Sun = false;      // else the Moon
-        std::string Degrees;   // columns 7 and 8 as written (" 6")
+        bool Sun = false;    // else the Moon
+        std::string Degrees; // columns 7 and 8 as written (" 6")
         SignPosition At;
     };
-    std::string Heading;       // the first line
-    std::vector<Body> Bodies;  // each Sun and Moon line, in listing order
+    std::string Heading;      // the first line
+    std::vector<Body> Bodies; // each Sun and Moon line, in listing order
 };
 
 // Reads the listing's lines. Raises Error("The engine wrote no chart listing.")

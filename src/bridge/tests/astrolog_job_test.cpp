@@ -85,13 +85,13 @@ TEST(SwitchFileTest, LinesOfEachJob) {
          "AM",
          head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n=Yd\n" + r + p +
              "_v\n_g\n_a\n_Z\n_Zd\n_j\n/c 0\n_s\n=w 10\n"},
-        {"picture, sidereal: a run of its own, text output to wheel.txt", AstrologJob::Picture,
-         "", 4, 1, 0, "_Yd", 3, 7, "PM",
+        {"picture, sidereal: a run of its own, text output to wheel.txt", AstrologJob::Picture, "",
+         4, 1, 0, "_Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os wheel.txt\n_Yd\n" + r + p +
              chartListing + "=XM0\n/Xo chart.wmf\n/c 4\n=s\n"},
         {"aspects, month first, midnight", AstrologJob::Aspects, "", 2, 0, 0, "_Yd", 12, 0, "AM",
-         head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n_Yd\n/c 2\n_s\n" +
-             p + "_v\n_w\n_Zd\n=a0\n=g0\n=j0\n" + r + "=Z\n"},
+         head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n_Yd\n/c 2\n_s\n" + p +
+             "_v\n_w\n_Zd\n=a0\n=g0\n=j0\n" + r + "=Z\n"},
         {"rise and set, day first, no house or zodiac lines", AstrologJob::RiseSet, "risesetn.txt",
          13, 1, 0, "=Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + p +
@@ -184,13 +184,24 @@ const AstrologJob kAllJobs[] = {AstrologJob::Chart, AstrologJob::Wheel, Astrolog
 // reads its settings file first, so the switch file's line wins.
 TEST(SwitchFileTest, EverySettingThatChangesTheListingsIsPinned) {
     const std::pair<const char*, const char*> cases[] = {
-        {"-sd", "=sz"},         {"-sh", "=sz"},        {"=k", "_k"},
-        {"-h", "_h"},           {"=sr", "_sr"},        {"-Ys 10", "-Ys 0"},
-        {"=YV", "_YV"},         {"=Yr", "_Yr"},        {"=Yh", "_Yh"},
-        {"=YT", "_YT"},         {"=R Sun Moo", "_R Sun Moo"},
-        {"-YRZ 1 1 1 1", "-YRZ 0 0 0 0"},              {":d 4", ":d 48"},
-        {"-x 5", "-x 1"},       {"=3", "_3"},          {"=9", "_9"},
-        {"=f", "_f"},           {"=R Chir", "_R Chir"},
+        {"-sd", "=sz"},
+        {"-sh", "=sz"},
+        {"=k", "_k"},
+        {"-h", "_h"},
+        {"=sr", "_sr"},
+        {"-Ys 10", "-Ys 0"},
+        {"=YV", "_YV"},
+        {"=Yr", "_Yr"},
+        {"=Yh", "_Yh"},
+        {"=YT", "_YT"},
+        {"=R Sun Moo", "_R Sun Moo"},
+        {"-YRZ 1 1 1 1", "-YRZ 0 0 0 0"},
+        {":d 4", ":d 48"},
+        {"-x 5", "-x 1"},
+        {"=3", "_3"},
+        {"=9", "_9"},
+        {"=f", "_f"},
+        {"=R Chir", "_R Chir"},
     };
     for (const AstrologJob job : kAllJobs) {
         const std::vector<std::string> lines =
@@ -214,8 +225,7 @@ TEST(SwitchFileTest, EachJobSetsItsListingAndTogglesNothing) {
         {AstrologJob::Aspects, {"_v", "_w", "=a0", "=g0", "=j0", "=Z"}},
         {AstrologJob::RiseSet, {"_v", "_w", "_a", "=Zd"}},
     };
-    const std::vector<std::string> valueSwitches = {"/qb", "/os", "/c", "/Xo", "-Ys", "-x",
-                                                    "-YRZ"};
+    const std::vector<std::string> valueSwitches = {"/qb", "/os", "/c", "/Xo", "-Ys", "-x", "-YRZ"};
     for (const auto& [job, wanted] : cases) {
         const std::vector<std::string> lines =
             SwitchFileLines(job, Afternoon(), "riseset.txt", OptionValues(), "_Yd");

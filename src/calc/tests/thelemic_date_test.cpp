@@ -57,6 +57,9 @@ const std::string kMoonTau = "Moon: 17Tau22   + 1:02' (c) [ 8th house] [X] +12.5
 const std::string kSunAri = "Sun :  0Ari00   + 0:00' (-) [ 7th house] [X] +0.998\r\n";
 const std::string kMoonPis = "Moon: 29Pis59   - 1:00' (c) [ 6th house] [-] +11.90\r\n";
 const std::string kTaurus = kHeader + kSunTau + kMoonTau;
+const std::string kEscape(1, '\x1B');
+// The start of a program file: binary junk whose zero bytes end the text.
+const std::string kElfHead = std::string(1, '\x7F') + "ELF" + std::string("\x02\x01\x01\0\0", 5);
 
 // Runs the calculation in a scratch folder with a runner that stands in for the
 // engine: it records the jobs and writes `listing` (if any) as chart.txt.
@@ -305,8 +308,7 @@ TEST_F(CalculationTest, CivilTextFollowsTheLocale) {
     EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(15, 7), kTaurus).Civil,
               "Dienstag, 21. Mai 2024 e.v. 15:07");
     options.DateFormat = 0;
-    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(9, 5), kTaurus).Civil,
-              "21.05.2024 e.v. 09:05");
+    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(9, 5), kTaurus).Civil, "21.05.2024 e.v. 09:05");
 }
 
 TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
@@ -425,7 +427,7 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
         {kSunTau + "Moon: 17tau22\r\n", moonBad + "'Moon: 17tau22'"},
         {"Sun\r\nMoon:  1G\r\n", sunBad + "'Sun'"},
         {kSunTau + "Moon:  1Gem1\r\n", moonBad + "'Moon:  1Gem1'"},
-        {kSunTau + "Moon: \x1B" "1Gem12\r\n", moonBad + "'Moon: ?1Gem12'"},
+        {kSunTau + "Moon: " + kEscape + "1Gem12\r\n", moonBad + "'Moon: ?1Gem12'"},
     };
     for (const auto& [listing, message] : cases) {
         state.LastThelemicDate.Sol = "Aries";
@@ -527,8 +529,7 @@ TEST_F(EngineCalculationTest, EngineThatExitsZeroWithoutAListingFails) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "The engine wrote no chart listing."},
         {"hello\r\n", "The engine wrote no chart listing."},
-        {std::string("\x7F" "ELF\x02\x01\x01\0\0Sun :  6Tau03", 22),
-         "The engine wrote no chart listing."},
+        {kElfHead + "Sun :  6Tau03", "The engine wrote no chart listing."},
         {"\x1B[0;32mSun :  6Tau03\x1B[0m\r\nMoon: 17Tau22\r\n",
          "The engine's chart listing has no Sun line."},
         {kHeader + kSunTau, "The engine's chart listing has no Moon line."},

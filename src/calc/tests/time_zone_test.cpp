@@ -65,11 +65,24 @@ TEST(IsZoneNameTest, ASlashOrAZoneFileMakesAName) {
     std::ofstream(folder / "zone.tab", std::ios::binary) << "# not a zone\n";
     std::ofstream(folder / "Fake", std::ios::binary) << "not a zone file";
     const std::pair<const char*, bool> cases[] = {
-        {"America/Chicago", true}, {"Mars/Olympus", true}, {"UTC", true},   {"utc", true},
-        {"EST", true},             {"cst6cdt", true},      {"CST", false},  {"CDT", false},
-        {"UT", false},             {"H6W", false},         {"Fake", false}, {"zone.tab", false},
-        {"America", false},        {"6", false},           {"-5:30", false}, {"+1", false},
-        {".5", false},             {"", false},
+        {"America/Chicago", true},
+        {"Mars/Olympus", true},
+        {"UTC", true},
+        {"utc", true},
+        {"EST", true},
+        {"cst6cdt", true},
+        {"CST", false},
+        {"CDT", false},
+        {"UT", false},
+        {"H6W", false},
+        {"Fake", false},
+        {"zone.tab", false},
+        {"America", false},
+        {"6", false},
+        {"-5:30", false},
+        {"+1", false},
+        {".5", false},
+        {"", false},
     };
     for (const auto& [zone, name] : cases) {
         EXPECT_EQ(IsZoneName(zone, folder.string()), name) << zone;

@@ -310,18 +310,19 @@ TEST(MetafileTest, SymbolFontsFallBackToReadableCharacters) {
 // the two ways a file stores its letters (and 0x82 also as Windows-1252 reads
 // it); a letter not in the table stays itself.
 TEST(MetafileTest, AstroFontGlyphsFollowAstrologsTable) {
+    const std::u16string lilith(1, char16_t{0x82});
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u";", u"\u2641"},                 // Earth
-        {u"Q", u"\u2609"},                 // Sun
-        {u"R", u"\u263D"},                 // Moon
-        {u"STUVWXYZ", u"\u263F\u2640\u2642\u2643\u2644\u2645\u2646\u2647"}, // Mercury to Pluto
-        {u"t", u"\u26B7"},                 // Chiron
-        {u"<", u"\u260A"},                 // North Node
-        {u">", u"\u260B"},                 // South Node
-        {std::u16string(1, char16_t{0x82}), u"\u26B8"}, // Lilith
-        {u"\u201A", u"\u26B8"},            // Lilith, read as Windows-1252
-        {u"\uF082", u"\u26B8"},            // Lilith, symbol character set
-        {u"?", u"\u2297"},                 // Part of Fortune
+        {u";", u"\u2641"}, // Earth
+        {u"Q", u"\u2609"}, // Sun
+        {u"R", u"\u263D"}, // Moon
+        {u"STUVWXYZ", u"\u263F\u2640\u2642\u2643\u2644\u2645\u2646\u2647"},
+        {u"t", u"\u26B7"},      // Chiron
+        {u"<", u"\u260A"},      // North Node
+        {u">", u"\u260B"},      // South Node
+        {lilith, u"\u26B8"},    // Lilith
+        {u"\u201A", u"\u26B8"}, // Lilith, read as Windows-1252
+        {u"\uF082", u"\u26B8"}, // Lilith, symbol character set
+        {u"?", u"\u2297"},      // Part of Fortune
         {u"a", u"Asc"},
         {u"b", u"MC"},
         {u"c", u"IC"},

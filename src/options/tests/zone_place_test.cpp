@@ -77,10 +77,10 @@ TEST(PlaceDefaultsTest, OnlyAStartWithoutAnyFileTakesTheMachinesPlace) {
          "6", "93W21", "45N05"},
         {"an empty file", "", "6", "93W21", "45N05"},
         {"window keys only", "[nivor]\r\nTop=10\r\n", "6", "93W21", "45N05"},
-        {"some place keys", "[nivor]\r\nTime Zone=5\r\nLongitude=87W39\r\n", "5", "87W39",
-         "45N05"},
-        {"all place keys", "[nivor]\r\nTime Zone=America/Chicago\r\nLongitude=87W39\r\n"
-                           "Latitude=41N51\r\n",
+        {"some place keys", "[nivor]\r\nTime Zone=5\r\nLongitude=87W39\r\n", "5", "87W39", "45N05"},
+        {"all place keys",
+         "[nivor]\r\nTime Zone=America/Chicago\r\nLongitude=87W39\r\n"
+         "Latitude=41N51\r\n",
          "America/Chicago", "87W39", "41N51"},
     };
     for (const Case& c : cases) {
