@@ -42,9 +42,29 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// ":" leads Astrolog's program settings (":d"); the others its switches.
 bool isSwitchLead(char c) {
-    return c == '-' || c == '/' || c == '=' || c == '_';
+    return c == '-' || c == '/' || c == '=' || c == '_' || c == ':';
 }
+
+// Settings a front end pins so that Astrolog's own settings file cannot change
+// what it reads back. This engine always computes as the pinned form says: a
+// flag's clear form ("_k"), or a value switch with its neutral values
+// (":d 48", "-x 1"), is accepted and has no effect; any other form asks for
+// something this engine does not do and is refused.
+struct PinnedSetting {
+    char lead; // ':' for a program setting, else any switch lead
+    const char* name;
+    int parameters;      // 0 for a flag
+    const char* neutral; // each parameter's neutral value; nullptr: any value
+};
+constexpr PinnedSetting kPinnedSettings[] = {
+    {'-', "k", 0, nullptr},  {'-', "k0", 0, nullptr}, {'-', "h", 0, nullptr},
+    {'-', "sr", 0, nullptr}, {'-', "YV", 0, nullptr}, {'-', "Yr", 0, nullptr},
+    {'-', "Yh", 0, nullptr}, {'-', "YT", 0, nullptr}, {'-', "3", 0, nullptr},
+    {'-', "9", 0, nullptr},  {'-', "f", 0, nullptr},  {'-', "Ys", 1, "0"},
+    {'-', "x", 1, "1"},      {':', "d", 1, nullptr},  {'-', "YRZ", 4, "0"},
+};
 
 std::string lower(std::string_view text) {
     std::string result(text);
@@ -130,8 +150,42 @@ private:
             list.erase(found);
     }
 
+    // A pinned setting (see kPinnedSettings); false for any other switch.
+    bool parsePinned(char lead, std::string_view name) {
+        for (const PinnedSetting& pinned : kPinnedSettings) {
+            if (name != pinned.name || ((lead == ':') != (pinned.lead == ':')))
+                continue;
+            if (pinned.parameters == 0) {
+                if (lead != '_')
+                    fail("not supported by this engine (only _" + std::string(name) +
+                         " is accepted)");
+                return true;
+            }
+            for (int i = 0; i < pinned.parameters; ++i) {
+                std::string_view text = parameter("value");
+                if (pinned.neutral != nullptr && text != pinned.neutral)
+                    fail("not supported by this engine (only the value " +
+                         std::string(pinned.neutral) + " is accepted)");
+                if (pinned.neutral == nullptr && !parseInteger(text, 1, 10000))
+                    fail("bad value '" + std::string(text) + "' (1 to 10000)");
+            }
+            return true;
+        }
+        return false;
+    }
+
     void parseSwitch(char lead, std::string_view name) {
         switch_ = std::string(name);
+        if (parsePinned(lead, name))
+            return;
+        if (lead == ':') {
+            switch_.clear();
+            fail("unknown switch '" + std::string(1, lead) + std::string(name) + "'");
+        }
+        if (name == "v")
+            return; // the chart listing: what a file without another listing gets
+        if (name == "sz")
+            return; // positions as degree, sign and minute: the only form written
         if (name == "qb")
             parseMoment();
         else if (name == "os")
@@ -150,11 +204,11 @@ private:
             parseExtras(lead);
         else if (name == "Zd")
             setListing(Listing::RiseSet, flagValue(lead));
-        else if (name == "a0")
+        else if (name == "a0" || name == "a")
             setListing(Listing::AspectList, flagValue(lead));
-        else if (name == "g0")
+        else if (name == "g0" || name == "g")
             setListing(Listing::AspectGrid, flagValue(lead));
-        else if (name == "j0")
+        else if (name == "j0" || name == "j")
             setListing(Listing::Influence, flagValue(lead));
         else if (name == "Z")
             setListing(Listing::Horizon, flagValue(lead));
@@ -163,11 +217,14 @@ private:
         else if (name == "Xo")
             request.pictureFile = fileName(parameter("file name"), "picture file");
         else if (name == "w") {
-            auto text = parameter("rows a house");
-            auto value = parseInteger(text, 1, 50);
-            if (!value)
-                fail("bad row count '" + std::string(text) + "' (1 to 50)");
-            request.wheelRows = *value;
+            // The rows a house are optional ("_w" clears the wheel).
+            if (hasMoreObjectNames()) {
+                auto text = parameter("rows a house");
+                auto value = parseInteger(text, 1, 50);
+                if (!value)
+                    fail("bad row count '" + std::string(text) + "' (1 to 50)");
+                request.wheelRows = *value;
+            }
             setListing(Listing::TextWheel, flagValue(lead));
         } else {
             switch_.clear();
@@ -192,13 +249,20 @@ private:
         do {
             std::string_view text = parameter("object");
             std::string key = lower(text);
+            // The Sun and the Moon are always listed: "_R" (show) is all a
+            // switch file may say of them.
+            if (key == "sun" || key == "moo" || key == "moon") {
+                if (lead != '_')
+                    fail("the Sun and the Moon cannot be restricted (only _R shows them)");
+                continue;
+            }
             int found = -1;
             for (int i = 0; i < kExtraCount; ++i)
                 if (key == names[i][0] || key == names[i][1])
                     found = i;
             if (found < 0)
                 fail("unknown object '" + std::string(text) +
-                     "' (Chir, Cere, Pall, Juno, Vest or Lili)");
+                     "' (Sun, Moo, Chir, Cere, Pall, Juno, Vest or Lili)");
             // The switch restricts: "=" always hides the body, "_" always
             // shows it, "-" and "/" toggle it.
             bool& shown = request.extras[static_cast<std::size_t>(found)];

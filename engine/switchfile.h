@@ -12,7 +12,15 @@ namespace nivor::engine {
 
 // The bodies an `R` switch can add to the listings, in listing order. All six
 // start restricted (left out); `R` restricts: `=R Chir` leaves Chiron out,
-// `_R Chir` shows it, `-R Chir` and `/R Chir` toggle it.
+// `_R Chir` shows it, `-R Chir` and `/R Chir` toggle it. The Sun and the Moon
+// (`Sun`, `Moo`) are always shown: `_R Sun Moo` is accepted, restricting them
+// is refused.
+//
+// Settings that a front end pins against Astrolog's own settings file are
+// accepted in the form this engine always computes by and ignored: the clear
+// forms `_k`, `_k0`, `_h`, `_sr`, `_YV`, `_Yr`, `_Yh`, `_YT`, `_3`, `_9`,
+// `_f`; `sz`, `v`; `Ys 0`, `x 1`, `YRZ 0 0 0 0` and `:d N`. Any other form of
+// them is refused as not supported.
 enum class Extra { Chiron, Ceres, Pallas, Juno, Vesta, Lilith };
 constexpr int kExtraCount = 6;
 

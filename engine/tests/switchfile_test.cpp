@@ -135,6 +135,41 @@ TEST(SwitchFileTest, SetFormsGiveTheRequestsOfTheToggles) {
     }
 }
 
+// What a front end writes so that Astrolog's own settings file cannot change
+// the listings it reads: every clear form and neutral value is accepted and
+// changes nothing in the request; the set forms of the listings work.
+TEST(SwitchFileTest, PinnedSettingsAreAcceptedAndChangeNothing) {
+    const std::string pins = "_k\r\n_k0\r\n_h\r\n_sr\r\n=sz\r\n-Ys 0\r\n_YV\r\n_Yr\r\n"
+                             "_Yh\r\n_YT\r\n-x 1\r\n_3\r\n_9\r\n_f\r\n:d 48\r\n"
+                             "-YRZ 0 0 0 0\r\n_R Sun Moo\r\n";
+    const std::string base = kHeader + kMoment + "/os chart.txt\r\n_Yd\r\n";
+    const ChartRequest plain = parseSwitchFile(base + "/c 3\r\n", "input.txt");
+    const ChartRequest pinned = parseSwitchFile(
+        base + pins + "=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n_j\r\n/c 3\r\n", "input.txt");
+    EXPECT_EQ(pinned.houseSystem, 3);
+    EXPECT_EQ(pinned.outputFile, plain.outputFile);
+    EXPECT_EQ(pinned.extras, plain.extras);
+    EXPECT_TRUE(pinned.listings.empty());
+    // "=sz" is a value switch ("s" with the format z), not sidereal.
+    EXPECT_FALSE(pinned.sidereal);
+    // Any search step count is taken (the engine's search needs none).
+    EXPECT_NO_THROW(parseSwitchFile(base + ":d 4\r\n", "input.txt"));
+
+    // The listing switches in their set and clear forms, and "w" without its
+    // row count.
+    auto aspects =
+        parseSwitchFile(base + "_v\r\n_w\r\n_Zd\r\n=a0\r\n=g0\r\n=j0\r\n=Z\r\n", "input.txt");
+    EXPECT_EQ(aspects.listings, (std::vector<Listing>{Listing::AspectList, Listing::AspectGrid,
+                                                      Listing::Influence, Listing::Horizon}));
+    auto wheel = parseSwitchFile(base + "=w\r\n", "input.txt");
+    EXPECT_EQ(wheel.listings, std::vector<Listing>{Listing::TextWheel});
+    EXPECT_EQ(wheel.wheelRows, 10);
+    auto riseSet = parseSwitchFile(base + "=Zd\r\n=Zd\r\n_a\r\n", "input.txt");
+    EXPECT_EQ(riseSet.listings, std::vector<Listing>{Listing::RiseSet});
+    auto cleared = parseSwitchFile(base + "=a\r\n=g\r\n_a\r\n_g\r\n=w 5\r\n_w\r\n", "input.txt");
+    EXPECT_TRUE(cleared.listings.empty());
+}
+
 TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
     const std::pair<std::string, std::string> cases[] = {
         {"/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n", "does not start with '@'"},
@@ -153,7 +188,19 @@ TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
         {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W21 91N00\r\n", "bad latitude '91N00'"},
         {"@\r\n" + kMoment + "/c 14\r\n", "bad house system '14' (0 to 13) in -c"},
         {"@\r\n" + kMoment + "/c\r\n", "missing parameter (house system) in -c"},
-        {"@\r\n" + kMoment + "/R Ceres Moon\r\n", "unknown object 'Moon'"},
+        {"@\r\n" + kMoment + "/R Ceres Mars\r\n", "unknown object 'Mars'"},
+        {"@\r\n" + kMoment + "/R Ceres Moon\r\n", "the Sun and the Moon cannot be restricted"},
+        {"@\r\n" + kMoment + "=R Sun\r\n", "the Sun and the Moon cannot be restricted"},
+        {"@\r\n" + kMoment + "=k\r\n", "not supported by this engine (only _k is accepted) in -k"},
+        {"@\r\n" + kMoment + "-h\r\n", "not supported by this engine"},
+        {"@\r\n" + kMoment + "=sr\r\n", "not supported by this engine"},
+        {"@\r\n" + kMoment + "-Ys 10\r\n", "only the value 0 is accepted"},
+        {"@\r\n" + kMoment + "-x 5\r\n", "only the value 1 is accepted"},
+        {"@\r\n" + kMoment + "-YRZ 0 1 0 0\r\n", "only the value 0 is accepted"},
+        {"@\r\n" + kMoment + "-YRZ 0 0 0\r\n", "missing parameter"},
+        {"@\r\n" + kMoment + ":d\r\n", "missing parameter"},
+        {"@\r\n" + kMoment + ":d x\r\n", "bad value 'x'"},
+        {"@\r\n" + kMoment + ":x 1\r\n", "unknown switch ':x'"},
         {"@\r\n" + kMoment + "/frob\r\n", "unknown switch '/frob'"},
         {"@\r\n" + kMoment + "chart.txt\r\n", "unexpected 'chart.txt'"},
         {"@\r\n" + kMoment + "/w 0\r\n", "bad row count '0'"},

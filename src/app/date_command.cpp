@@ -98,9 +98,18 @@ int RunDateCommand(const StartRequest& request) {
         const ResolvedMoment moment = ResolveWhen(when, options.Zone, options.DaylightTime == 1,
                                                   &zoneRules, QDateTime::currentSecsSinceEpoch());
         CalculationState& state = context.State();
-        const CalculationResult result =
-            CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(),
-                                  context.Jobs(), state, context.WorkingFolder());
+        CalculationResult result;
+        try {
+            result = CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(),
+                                           context.Jobs(), state, context.WorkingFolder());
+        } catch (const Error&) {
+            // What the engine run told (its exit code and reason, or that it
+            // was not found) says more than the missing listing that followed.
+            if (!messages.First().empty()) {
+                throw Error(messages.First());
+            }
+            throw;
+        }
         if (!messages.First().empty()) {
             throw Error(messages.First());
         }
@@ -129,11 +138,15 @@ int RunDateCommand(const StartRequest& request) {
         object.insert(QStringLiteral("luna"), PositionObject(state.LunaAt));
         object.insert(QStringLiteral("dies"), Utf8(parts.Dies));
         object.insert(QStringLiteral("civil"), Utf8(parts.Civil));
-        object.insert(
-            QStringLiteral("moment"),
-            QDateTime::fromSecsSinceEpoch(moment.UtcSeconds, Qt::UTC).toString(Qt::ISODate));
+        // A zone in the engine's own form ("CST") has no offset Nivor knows.
+        object.insert(QStringLiteral("moment"),
+                      moment.OffsetKnown
+                          ? QJsonValue(QDateTime::fromSecsSinceEpoch(moment.UtcSeconds, Qt::UTC)
+                                           .toString(Qt::ISODate))
+                          : QJsonValue());
         object.insert(QStringLiteral("zone"), Utf8(options.Zone));
-        object.insert(QStringLiteral("offsetMinutes"), moment.SecondsEast / 60);
+        object.insert(QStringLiteral("offsetMinutes"),
+                      moment.OffsetKnown ? QJsonValue(moment.SecondsEast / 60) : QJsonValue());
         object.insert(QStringLiteral("longitude"), Utf8(options.Long));
         object.insert(QStringLiteral("latitude"), Utf8(options.Lat));
         object.insert(QStringLiteral("engine"), Utf8(state.EngineHeading));

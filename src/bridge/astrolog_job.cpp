@@ -5,9 +5,12 @@
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -62,7 +65,46 @@ void AddHouseLines(std::vector<std::string>& lines, const OptionValues& options)
     lines.push_back(options.Zodiac == 1 ? "=s" : "_s");
 }
 
+void AddPinnedLines(std::vector<std::string>& lines) {
+    for (std::string& line : PinnedSettingLines()) {
+        lines.push_back(std::move(line));
+    }
+}
+
+// The listings a settings file may switch on ("=w" in astrolog.as puts the
+// text wheel where the chart listing should be): each job clears every one it
+// does not ask for. `own` are the job's own listing switches, left out here.
+void AddClearedListings(std::vector<std::string>& lines,
+                        std::initializer_list<std::string_view> own) {
+    for (const char* listing : {"v", "w", "g", "a", "Z", "Zd", "j"}) {
+        if (std::find(own.begin(), own.end(), listing) == own.end()) {
+            lines.push_back(std::string("_") + listing);
+        }
+    }
+}
+
 } // namespace
+
+std::vector<std::string> PinnedSettingLines() {
+    return {
+        "_k",           // no colour: escape codes would stand in the listing
+        "_h",           // the Earth at the centre
+        "_sr",          // zodiac longitudes, not right ascension
+        "=sz",          // positions as degree, sign and minute, not decimal or hours
+        "-Ys 0",        // no zodiac offset
+        "_YV",          // no topocentric Moon and Sun
+        "_Yr",          // minutes as computed, not rounded
+        "_Yh",          // no barycentric positions
+        "_YT",          // apparent positions, not true ones
+        "-x 1",         // no harmonic chart
+        "_3",           // signs, not decans
+        "_9",           // signs, not navamsas
+        "_f",           // houses not flipped into the sign column
+        ":d 48",        // the rise and set search's steps a day
+        "-YRZ 0 0 0 0", // rises, zeniths, sets and nadirs all listed
+        "_R Sun Moo",   // the Sun and the Moon shown
+    };
+}
 
 std::string JobOutputName(AstrologJob job, const std::string& riseSetName) {
     switch (job) {
@@ -74,6 +116,8 @@ std::string JobOutputName(AstrologJob job, const std::string& riseSetName) {
         return "aspects.txt";
     case AstrologJob::RiseSet:
         break;
+    case AstrologJob::Picture:
+        return "wheel.txt";
     }
     return riseSetName;
 }
@@ -99,28 +143,45 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
     case AstrologJob::Chart:
         lines.push_back(dateOrderSwitch);
         AddObjectLines(lines);
+        AddPinnedLines(lines);
+        lines.push_back("=v");
+        AddClearedListings(lines, {"v"});
+        AddHouseLines(lines, options);
+        break;
+    case AstrologJob::Picture:
+        lines.push_back(dateOrderSwitch);
+        AddObjectLines(lines);
+        AddPinnedLines(lines);
+        lines.push_back("=v");
+        AddClearedListings(lines, {"v"});
+        lines.push_back("=XM0");
+        lines.push_back("/Xo chart.wmf");
         AddHouseLines(lines, options);
         break;
     case AstrologJob::Wheel:
         lines.push_back(dateOrderSwitch);
         AddObjectLines(lines);
-        lines.push_back("=XM0");
-        lines.push_back("/Xo chart.wmf");
+        AddPinnedLines(lines);
+        AddClearedListings(lines, {"w"});
         AddHouseLines(lines, options);
-        lines.push_back("/w 10");
+        lines.push_back("=w 10");
         break;
     case AstrologJob::Aspects:
         lines.push_back(dateOrderSwitch);
         AddHouseLines(lines, options);
-        lines.push_back("/a0");
-        lines.push_back("/g0");
-        lines.push_back("/j0");
+        AddPinnedLines(lines);
+        AddClearedListings(lines, {"a", "g", "j", "Z"});
+        lines.push_back("=a0");
+        lines.push_back("=g0");
+        lines.push_back("=j0");
         AddObjectLines(lines);
-        lines.push_back("/Z");
+        lines.push_back("=Z");
         break;
     case AstrologJob::RiseSet:
         AddObjectLines(lines);
-        lines.push_back("/Zd");
+        AddPinnedLines(lines);
+        AddClearedListings(lines, {"Zd"});
+        lines.push_back("=Zd");
         lines.push_back(dateOrderSwitch);
         break;
     }

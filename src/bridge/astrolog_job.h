@@ -25,7 +25,11 @@ struct ChartMoment {
     std::string Latitude;     // as the option value Lat holds it
 };
 
-enum class AstrologJob { Chart, Wheel, Aspects, RiseSet };
+// Wheel is the text wheel and Picture the wheel drawn as "chart.wmf": a run
+// asked for both draws only the picture with Astrolog 7, so each has a run of
+// its own. Picture runs before Wheel: its text output goes to "wheel.txt",
+// which the Wheel run then replaces.
+enum class AstrologJob { Chart, Wheel, Aspects, RiseSet, Picture };
 
 // The folder the engine works in and the front end reads, relative to the
 // current folder, when no private working folder is used (see WorkFolder).
@@ -44,11 +48,20 @@ struct EnginePlace {
 std::string EngineMissingMessage(const std::string& program);
 
 // The output file name of a job; a RiseSet job takes its caller's name.
+// Picture names "wheel.txt" (see AstrologJob).
 std::string JobOutputName(AstrologJob job, const std::string& riseSetName);
+
+// The lines of every switch file that pin the settings an engine settings file
+// ("astrolog.as") could change for the listings Nivor reads, in Astrolog's
+// set ("=X") and clear ("_X") forms or with explicit values; never a toggle.
+std::vector<std::string> PinnedSettingLines();
 
 // The switch file's lines (without line ends) for one run; `outputName` is
 // the file name of a RiseSet job (the other jobs name their own, as
-// JobOutputName gives). Blanks and tabs at either end of a place text are
+// JobOutputName gives). Every file pins the engine settings that change what
+// is read back (PinnedSettingLines) and clears the listings its job does not
+// ask for, so a settings file of the engine's own cannot change Sol, Luna or
+// the rise and set times. Blanks and tabs at either end of a place text are
 // dropped first; Raises Error("Invalid time zone: '%s'") (likewise "Invalid
 // longitude: '%s'", "Invalid latitude: '%s'", checked in that order) when a
 // place text is then empty or holds a blank or a control byte (below 32, or

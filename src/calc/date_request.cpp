@@ -159,6 +159,11 @@ ResolvedMoment ResolveWhen(const WhenRequest& when, const std::string& zone, boo
             OffsetAtUtc(zone, daylightTime, rules, 0); // an unknown name raises here
             moment.SecondsEast =
                 rules->OffsetAtLocal(*rules->CanonicalName(zone), clock).SecondsEast;
+        } else if (!NumberZoneSecondsEast(zone)) {
+            // A zone in another of the engine's forms: the engine judges it.
+            moment.OffsetKnown = false;
+            moment.UtcSeconds = 0;
+            break;
         } else {
             moment.SecondsEast = OffsetAtUtc(zone, daylightTime, rules, 0);
         }

@@ -194,24 +194,89 @@ void DeleteAstrologOutputs(const std::string& folder) {
     }
 }
 
-void ReadChartSigns(const std::vector<std::string>& lines, int signDegrees, std::string& dateText,
-                    ThelemicDate& parts) {
+namespace {
+
+constexpr const char* kNoListing = "The engine wrote no chart listing.";
+
+// A line as a message may quote it: at most 60 bytes, control bytes as "?".
+std::string Quoted(const std::string& line) {
+    std::string text = line.substr(0, 60);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            c = '?';
+        }
+    }
+    return "'" + text + (line.size() > 60 ? "...'" : "'");
+}
+
+bool IsSignAbbreviation(const std::string& text) {
+    return text.size() == 3 && SignName(text) != text;
+}
+
+// Two digits, or a blank and a digit.
+int TwoDigits(const std::string& text) {
+    if (text.size() != 2 || (text[0] != ' ' && (text[0] < '0' || text[0] > '9')) || text[1] < '0' ||
+        text[1] > '9') {
+        return -1;
+    }
+    return Number(text);
+}
+
+} // namespace
+
+ChartListing ReadChartListing(const std::vector<std::string>& lines) {
+    ChartListing listing;
+    if (!lines.empty()) {
+        listing.Heading = lines.front();
+    }
+    bool sun = false;
+    bool moon = false;
     for (const std::string& line : lines) {
-        const bool sun = BeginsWith(line, "Sun");
-        if (!sun && !BeginsWith(line, "Moon")) {
+        ChartListing::Body body;
+        body.Sun = BeginsWith(line, "Sun");
+        if (!body.Sun && !BeginsWith(line, "Moon")) {
             continue;
         }
+        (body.Sun ? sun : moon) = true;
+        body.Degrees = Columns(line, 7, 2);
+        const std::string sign = Columns(line, 9, 3);
+        body.At =
+            SignPosition{SignName(sign), TwoDigits(body.Degrees), TwoDigits(Columns(line, 12, 2))};
+        if (!IsSignAbbreviation(sign) || body.At.Degree < 0 || body.At.Degree > 29 ||
+            body.At.Minute < 0 || body.At.Minute > 59) {
+            throw Error(std::string("The engine's chart listing has a ") +
+                        (body.Sun ? "Sun" : "Moon") +
+                        " line Nivor cannot read (a sign, degree 0 to 29 and minute 0 to 59 "
+                        "in columns 7 to 13): " +
+                        Quoted(line));
+        }
+        listing.Bodies.push_back(std::move(body));
+    }
+    if (!sun && !moon) {
+        throw Error(kNoListing);
+    }
+    if (!sun || !moon) {
+        throw Error(std::string("The engine's chart listing has no ") + (sun ? "Moon" : "Sun") +
+                    " line.");
+    }
+    return listing;
+}
+
+void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string& dateText,
+                      ThelemicDate& parts) {
+    for (const ChartListing::Body& body : listing.Bodies) {
         std::string sign;
         if (signDegrees == 0) {
-            sign = SignName(Columns(line, 9, 3));
-            dateText += (sun ? " Sol in " : ", Luna in ") + sign;
+            sign = body.At.Sign;
+            dateText += (body.Sun ? " Sol in " : ", Luna in ") + sign;
         } else if (signDegrees == 1) {
-            sign = Columns(line, 7, 2) + "\xB0 " + SignName(Columns(line, 9, 3));
-            dateText += (sun ? " Sol " : ", Luna ") + sign;
+            sign = body.Degrees + "\xB0 " + body.At.Sign;
+            dateText += (body.Sun ? " Sol " : ", Luna ") + sign;
         } else {
             continue;
         }
-        (sun ? parts.Sol : parts.Luna) = sign;
+        (body.Sun ? parts.Sol : parts.Luna) = sign;
     }
 }
 
@@ -251,6 +316,7 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
 
     runJob(AstrologJob::Chart, moment, std::string());
     if (options.WheelChart) {
+        runJob(AstrologJob::Picture, moment, std::string());
         runJob(AstrologJob::Wheel, moment, std::string());
     }
     if (options.AspectCharts) {
@@ -258,21 +324,15 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     }
 
     const std::string chartListing = folder + "/" + kChartListing;
-    if (FileExists(chartListing)) {
-        const std::vector<std::string> listing = ReadTextLines(chartListing);
-        if (!listing.empty()) {
-            state.EngineHeading = listing.front();
-        }
-        for (const std::string& line : listing) {
-            const bool sun = BeginsWith(line, "Sun");
-            if (sun || BeginsWith(line, "Moon")) {
-                (sun ? state.SolAt : state.LunaAt) =
-                    SignPosition{SignName(Columns(line, 9, 3)), Number(Columns(line, 7, 2)),
-                                 Number(Columns(line, 12, 2))};
-            }
-        }
-        ReadChartSigns(listing, options.SignDegrees, dateText, parts);
+    if (!FileExists(chartListing)) {
+        throw Error(kNoListing);
     }
+    const ChartListing listing = ReadChartListing(ReadTextLines(chartListing));
+    state.EngineHeading = listing.Heading;
+    for (const ChartListing::Body& body : listing.Bodies) {
+        (body.Sun ? state.SolAt : state.LunaAt) = body.At;
+    }
+    AppendChartSigns(listing, options.SignDegrees, dateText, parts);
 
     const int weekday = DayOfWeek(date);
     parts.Dies = kDies[static_cast<std::size_t>(weekday - 1)];

@@ -73,20 +73,42 @@ void CheckCalculableDate(int year, int month, int day);
 // risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `folder`.
 void DeleteAstrologOutputs(const std::string& folder = kAstrologFolder);
 
-// The chart listing's Sun and Moon lines (a line beginning "Sun" or "Moon"):
-// each appends its sign to `dateText` and sets parts.Sol or parts.Luna, by
-// SignDegrees (0: " Sol in Taurus", 1: " Sol  6\xB0 Taurus"; other values
-// add nothing); the last such line wins.
-void ReadChartSigns(const std::vector<std::string>& lines, int signDegrees, std::string& dateText,
-                    ThelemicDate& parts);
+// What a calculation reads from the chart listing, read once. A line
+// beginning "Sun" or "Moon" holds the whole degrees in columns 7 and 8, the
+// sign's abbreviation in columns 9 to 11 and the minutes in columns 12 and 13.
+struct ChartListing {
+    struct Body {
+        bool Sun = false;    // else the Moon
+        std::string Degrees; // columns 7 and 8 as written (" 6")
+        SignPosition At;
+    };
+    std::string Heading;      // the first line
+    std::vector<Body> Bodies; // each Sun and Moon line, in listing order
+};
+
+// Reads the listing's lines. Raises Error("The engine wrote no chart listing.")
+// for a listing that is empty or holds neither a Sun nor a Moon line (garbage,
+// binary junk), Error("The engine's chart listing has no Sun line.") (or
+// Moon) when one of them is missing, and Error("The engine's chart listing has
+// a Sun line Nivor cannot read (...): 'LINE'") when a line is not in that form
+// (a sign of the twelve, degree 0 to 29, minute 0 to 59).
+ChartListing ReadChartListing(const std::vector<std::string>& lines);
+
+// Each Sun and Moon line appends its sign to `dateText` and sets parts.Sol or
+// parts.Luna, by SignDegrees (0: " Sol in Taurus", 1: " Sol  6\xB0 Taurus";
+// other values add nothing); the last such line wins.
+void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string& dateText,
+                      ThelemicDate& parts);
 
 // The calculation behind the Calculate command, after the window shows
 // "- Please wait -": deletes the old listings, decodes the picked date and time
 // into state.CurrentMoment and state.NextDay, forms the year (the errors of
 // CheckCalculableDate before any run), runs the Chart job and the Wheel and
-// Aspects jobs the options ask for, reads "chart.txt" in `folder` (the
-// engine's working folder), and composes the text. Sol and Luna are emptied
-// first.
+// Aspects jobs the options ask for (the wheel as a Picture run, then a Wheel
+// run), reads "chart.txt" in `folder` (the engine's working folder) once, and
+// composes the text. Sol and Luna are emptied first. A missing listing raises
+// Error("The engine wrote no chart listing."), and a listing without what
+// the date needs raises ReadChartListing's errors.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,

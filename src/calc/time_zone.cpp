@@ -4,16 +4,75 @@
 #include "platform/datetime.h"
 #include "platform/error.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace nivor {
 
-bool IsZoneName(const std::string& zone) {
-    if (zone.empty()) {
+namespace {
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char LowerLetter(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A compiled zone file: a regular file that begins with "TZif".
+bool IsZoneFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && std::string_view(magic, 4) == "TZif" &&
+           std::filesystem::is_regular_file(path);
+}
+
+// The zone names at the top of `folder` ("UTC", "EST", "CST6CDT"), read once.
+std::vector<std::string> TopLevelZoneNames(const std::string& folder) {
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::string>> known;
+    const std::lock_guard<std::mutex> hold(mutex);
+    const auto found = known.find(folder);
+    if (found != known.end()) {
+        return found->second;
+    }
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && IsLetter(name.front()) && IsZoneFile(it->path().string())) {
+            names.push_back(name);
+        }
+    }
+    known.emplace(folder, names);
+    return names;
+}
+
+} // namespace
+
+bool IsZoneName(const std::string& zone, const std::string& folder) {
+    if (zone.find('/') != std::string::npos) {
+        return true;
+    }
+    if (zone.empty() || !IsLetter(zone.front())) {
         return false;
     }
-    const char first = zone.front();
-    return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    for (const std::string& name : TopLevelZoneNames(folder)) {
+        if (name.size() == zone.size() &&
+            std::equal(name.begin(), name.end(), zone.begin(),
+                       [](char a, char b) { return LowerLetter(a) == LowerLetter(b); })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<int> NumberZoneSecondsEast(const std::string& zone) {

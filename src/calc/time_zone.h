@@ -9,11 +9,16 @@
 
 namespace nivor {
 
+// The folder of the system's tz database.
+inline constexpr const char* kZoneFolder = "/usr/share/zoneinfo";
+
 // A time zone text (the option value Zone, a batch record's fifth field) is
-// either a number of hours west as the engine reads it ("6", "-5:30"), passed
-// on unchanged, or an IANA zone name ("America/Chicago"), resolved for each
-// moment. A text that begins with a letter is a name.
-bool IsZoneName(const std::string& zone);
+// either a zone name of the tz database ("America/Chicago", "UTC"), resolved
+// for each moment, or a text in the engine's own forms ("6", "-5:30", "CST",
+// "H6W"), passed on unchanged for the engine to judge. A text is a name when it
+// holds a "/" or, beginning with a letter, names a zone file at the top of
+// `folder` in any letter case ("utc").
+bool IsZoneName(const std::string& zone, const std::string& folder = kZoneFolder);
 
 // An offset as the switch file states a zone: hours west, with ":MM" when
 // there are minutes ("5", "-1", "-5:30", "-10:30", "0"). Seconds round to the

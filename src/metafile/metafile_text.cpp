@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace nivor {
 
@@ -85,12 +86,15 @@ char16_t FromWingdings(unsigned char byte) {
     }
 }
 
-// Astrolog's "Astro" font. Its planet and sign letters are those its metafiles
-// are seen to use (Q the Sun, R the Moon) continued in the layout common to
-// astrology fonts: Q to Z the Sun, Moon, Mercury to Pluto; a to l the signs
-// Aries to Pisces. Other letters keep their Latin meaning.
-char16_t FromAstro(unsigned char byte) {
-    static constexpr std::array<char16_t, 10> kBodies = {
+// Astrolog's "Astro" font, by Astrolog's own table of its glyphs: the bodies
+// Earth ";", Sun "Q", Moon "R", Mercury to Pluto "S" to "Z", Chiron "t", the
+// North and South Node "<" and ">", Lilith 0x82 and the Part of Fortune "?";
+// the Ascendant "a", Midheaven "b" and IC "c", which have no Unicode symbol
+// and are drawn as their short names; the signs Aries to Pisces "A" to "L".
+// Empty for any other byte, which then shows as its own letter (Ceres,
+// Pallas, Juno and Vesta have no glyph: Astrolog draws them with lines).
+std::u16string_view FromAstro(unsigned char byte) {
+    static constexpr std::array<char16_t, 10> kPlanets = {
         0x2609, // Sun
         0x263D, // Moon (first quarter, the usual astrological glyph)
         0x263F, // Mercury
@@ -102,11 +106,46 @@ char16_t FromAstro(unsigned char byte) {
         0x2646, // Neptune
         0x2647, // Pluto
     };
+    static constexpr std::array<char16_t, 12> kSigns = {0x2648, 0x2649, 0x264A, 0x264B,
+                                                        0x264C, 0x264D, 0x264E, 0x264F,
+                                                        0x2650, 0x2651, 0x2652, 0x2653};
     if (byte >= 'Q' && byte <= 'Z') {
-        return kBodies[byte - 'Q'];
+        return {&kPlanets[byte - 'Q'], 1};
     }
-    if (byte >= 'a' && byte <= 'l') {
-        return static_cast<char16_t>(0x2648 + (byte - 'a')); // Aries to Pisces
+    if (byte >= 'A' && byte <= 'L') {
+        return {&kSigns[byte - 'A'], 1};
+    }
+    switch (byte) {
+    case ';':
+        return u"\u2641"; // Earth
+    case 't':
+        return u"\u26B7"; // Chiron
+    case '<':
+        return u"\u260A"; // North Node
+    case '>':
+        return u"\u260B"; // South Node
+    case 0x82:
+        return u"\u26B8"; // Lilith (Black Moon)
+    case '?':
+        return u"\u2297"; // Part of Fortune
+    case 'a':
+        return u"Asc";
+    case 'b':
+        return u"MC";
+    case 'c':
+        return u"IC";
+    default:
+        return {};
+    }
+}
+
+// The byte a symbol font's character came from when a reader took it as
+// Windows-1252 (0x82 read as U+201A); 0 when it is no such character.
+unsigned char Win1252Byte(char16_t c) {
+    for (std::size_t i = 0; i < kWin1252High.size(); ++i) {
+        if (kWin1252High[i] == c) {
+            return static_cast<unsigned char>(0x80 + i);
+        }
     }
     return 0;
 }
@@ -152,18 +191,26 @@ std::u16string SymbolFallbackText(std::u16string_view face, std::u16string_view 
         if (c >= 0xF020 && c <= 0xF0FF) {
             c = static_cast<char16_t>(c - 0xF000);
         }
+        if (c > 0xFF && (symbol || wingdings || astro) && Win1252Byte(c) != 0) {
+            c = Win1252Byte(c);
+        }
         if (c > 0xFF) {
             result.push_back(c);
             continue;
         }
         const auto byte = static_cast<unsigned char>(c);
+        if (astro) {
+            const std::u16string_view glyph = FromAstro(byte);
+            if (!glyph.empty()) {
+                result += glyph;
+                continue;
+            }
+        }
         char16_t mapped = 0;
         if (symbol && byte >= 0x20 && byte < 0x20 + kSymbol.size()) {
             mapped = kSymbol[byte - 0x20];
         } else if (wingdings) {
             mapped = FromWingdings(byte);
-        } else if (astro) {
-            mapped = FromAstro(byte);
         }
         result.push_back(mapped != 0 ? mapped : FromWin1252(byte));
     }

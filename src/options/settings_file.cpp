@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -80,13 +81,39 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     values.Hints = ini_.ReadBool(kSection, "Hints", fresh.Hints);
     ApplyShowHints(values.Hints);
 
-    values.Long = ini_.ReadString(kSection, "Longitude", placeDefaults_.Long);
-    values.Lat = ini_.ReadString(kSection, "Latitude", placeDefaults_.Lat);
-    values.Zone = ini_.ReadString(kSection, "Time Zone", placeDefaults_.Zone);
+    // The machine's zone and place serve only a start without any settings
+    // file; an older file without place keys keeps the defaults it had.
+    struct stat st {};
+    const bool noFile = ::lstat(Path().c_str(), &st) != 0 && errno == ENOENT;
+    const PlaceDefaults fixed;
+    const PlaceDefaults& defaults = noFile ? placeDefaults_ : fixed;
+    freshPlace_ = noFile && (placeDefaults_.Zone != fixed.Zone ||
+                             placeDefaults_.Long != fixed.Long || placeDefaults_.Lat != fixed.Lat);
+    values.Long = ini_.ReadString(kSection, "Longitude", defaults.Long);
+    values.Lat = ini_.ReadString(kSection, "Latitude", defaults.Lat);
+    values.Zone = ini_.ReadString(kSection, "Time Zone", defaults.Zone);
+}
+
+IniValues SettingsFile::WithFreshPlace(IniValues values) const {
+    if (!freshPlace_) {
+        return values;
+    }
+    // A control byte cannot be stored, so it marks a key the file lacks.
+    const std::string missing = "\x01";
+    const std::pair<const char*, const std::string*> place[] = {
+        {"Longitude", &placeDefaults_.Long},
+        {"Latitude", &placeDefaults_.Lat},
+        {"Time Zone", &placeDefaults_.Zone}};
+    for (const auto& [key, value] : place) {
+        if (ini_.ReadString(kSection, key, missing) == missing) {
+            values.push_back({key, *value});
+        }
+    }
+    return values;
 }
 
 void SettingsFile::SaveOptionValues(const OptionValues& values) const {
-    ini_.WriteValues(kSection, {
+    ini_.WriteValues(kSection, WithFreshPlace({
                                    {"DateFormat", Number(values.DateFormat)},
                                    {"TimeFormat", Number(values.TimeFormat)},
                                    {"Lines", Number(values.Lines)},
@@ -100,7 +127,7 @@ void SettingsFile::SaveOptionValues(const OptionValues& values) const {
                                    {"Wheel Chart", Flag(values.WheelChart)},
                                    {"Aspect Charts", Flag(values.AspectCharts)},
                                    {"Hints", Flag(values.Hints)},
-                               });
+                               }));
 }
 
 void SettingsFile::SavePlace(const OptionValues& values) const {
@@ -124,14 +151,14 @@ MainWindowSettings SettingsFile::LoadMainWindowSettings() const {
 }
 
 void SettingsFile::SaveMainWindowSettings(const MainWindowSettings& settings) const {
-    ini_.WriteValues(kSection, {
+    ini_.WriteValues(kSection, WithFreshPlace({
                                    {"Tool Bar", Flag(settings.ShowToolBar)},
                                    {"Status Bar", Flag(settings.ShowStatusBar)},
                                    {"ClientHeight", Number(settings.ClientHeight)},
                                    {"ClientWidth", Number(settings.ClientWidth)},
                                    {"Top", Number(settings.Top)},
                                    {"Left", Number(settings.Left)},
-                               });
+                               }));
 }
 
 namespace {

@@ -57,13 +57,23 @@ public:
 
     const std::string& Path() const { return ini_.Path(); }
 
-    // What LoadOptionValues takes for a place or zone key the file does not
-    // hold (a fresh start: the machine's zone and its principal place).
+    // What LoadOptionValues takes for the place and zone when there is no
+    // settings file at all (a fresh start: the machine's zone and its
+    // principal place). A file that exists but lacks a place key (the place
+    // is saved only by "Save lat/long") keeps the fixed defaults, zone 6 at
+    // 93W21 45N05, as it always had. After a fresh start with other defaults,
+    // the first save of any group writes them as the place too, so that the
+    // next start, which finds the file, keeps showing the same place.
     void SetPlaceDefaults(PlaceDefaults defaults) { placeDefaults_ = std::move(defaults); }
 
 private:
+    // The values of a save, with the fresh start's place added when it was
+    // not the fixed one and the file holds no place keys yet.
+    IniValues WithFreshPlace(IniValues values) const;
+
     IniFile ini_;
     PlaceDefaults placeDefaults_;
+    mutable bool freshPlace_ = false; // loaded the machine's place, no file stood there
 };
 
 } // namespace nivor

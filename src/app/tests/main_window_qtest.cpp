@@ -333,19 +333,23 @@ private slots:
         QVERIFY(std::filesystem::is_empty(runtime));
     }
 
-    void engineExitCode_isToldAndTheDateHasNoSigns() {
+    // The exit code is told, and without a listing the calculation fails:
+    // no date is shown without Sol and Luna.
+    void engineExitCode_isToldAndTheCalculationFailsWithoutAListing() {
         fx_->chart.emplace("NIVOR_FAKE_CHART", std::nullopt);
         fx_->exitCode.emplace("NIVOR_FAKE_EXIT", "3");
         MainWindow window(fx_->NewContext());
         window.DatePicker()->setDate(QDate(2024, 3, 20));
-        QVERIFY(window.RunCommand([&] { window.Calculate(); }));
+        QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.messages, std::vector<std::string>{"Astrolog return code 3"});
+        QCOMPARE(fx_->messages.errors,
+                 std::vector<std::string>{"The engine wrote no chart listing."});
         // The engine's own reason follows the code.
         testing::ScopedEnv reason("NIVOR_FAKE_STDERR", "bad longitude '93X16'");
-        QVERIFY(window.RunCommand([&] { window.Calculate(); }));
+        QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.messages.back(),
                  std::string("Astrolog return code 3: bad longitude '93X16'"));
-        QCOMPARE(Lines(window).at(0), QStringLiteral("An v10 Dies Mercurii"));
+        QCOMPARE(window.ResultField()->toPlainText(), QStringLiteral("- Please wait -"));
     }
 
     // A launcher others may write is ignored; the status bar says why.

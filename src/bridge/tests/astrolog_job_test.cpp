@@ -3,13 +3,16 @@
 #include "testing/fake_engine.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
+#include "platform/text_file.h"
 #include "testing/recording_messages.h"
 
 #include "bridge/tests/afternoon.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,6 +52,9 @@ std::vector<std::string> Split(const std::string& text) {
 
 // The options in the engine's set forms ("=" on, "_" off), never toggles.
 const char* const kObjects = "_R Chir\n_R Cere\n_R Pall\n_R Juno\n_R Vest\n_R Lili\n";
+// The settings every file pins against the engine's own settings file.
+const char* const kPins = "_k\n_h\n_sr\n=sz\n-Ys 0\n_YV\n_Yr\n_Yh\n_YT\n-x 1\n_3\n_9\n_f\n"
+                          ":d 48\n-YRZ 0 0 0 0\n_R Sun Moo\n";
 
 TEST(SwitchFileTest, LinesOfEachJob) {
     struct Case {
@@ -65,30 +71,39 @@ TEST(SwitchFileTest, LinesOfEachJob) {
     };
     const std::string head = "@0102  ; Astrolog chart info.\n";
     const std::string r = kObjects;
+    const std::string p = kPins;
+    const std::string chartListing = "=v\n_w\n_g\n_a\n_Z\n_Zd\n_j\n";
     const Case cases[] = {
         {"chart, month first, tropical", AstrologJob::Chart, "", 0, 0, 0, "_Yd", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + "/c 0\n_s\n"},
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + p +
+             chartListing + "/c 0\n_s\n"},
         {"chart, day first, house 13, sidereal, daylight", AstrologJob::Chart, "", 13, 1, 1, "=Yd",
          3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n=Yd\n" + r + "/c 13\n=s\n"},
-        {"wheel, day first, minute padded", AstrologJob::Wheel, "", 0, 0, 0, "=Yd", 10, 5, "AM",
-         head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n=Yd\n" + r +
-             "=XM0\n/Xo chart.wmf\n/c 0\n_s\n/w 10\n"},
-        {"wheel, sidereal", AstrologJob::Wheel, "", 4, 1, 0, "_Yd", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os wheel.txt\n_Yd\n" + r +
-             "=XM0\n/Xo chart.wmf\n/c 4\n=s\n/w 10\n"},
+         head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n=Yd\n" + r + p +
+             chartListing + "/c 13\n=s\n"},
+        {"text wheel, day first, minute padded", AstrologJob::Wheel, "", 0, 0, 0, "=Yd", 10, 5,
+         "AM",
+         head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n=Yd\n" + r + p +
+             "_v\n_g\n_a\n_Z\n_Zd\n_j\n/c 0\n_s\n=w 10\n"},
+        {"picture, sidereal: a run of its own, text output to wheel.txt", AstrologJob::Picture, "",
+         4, 1, 0, "_Yd", 3, 7, "PM",
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os wheel.txt\n_Yd\n" + r + p +
+             chartListing + "=XM0\n/Xo chart.wmf\n/c 4\n=s\n"},
         {"aspects, month first, midnight", AstrologJob::Aspects, "", 2, 0, 0, "_Yd", 12, 0, "AM",
-         head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n_Yd\n/c 2\n_s\n" +
-             "/a0\n/g0\n/j0\n" + r + "/Z\n"},
+         head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n_Yd\n/c 2\n_s\n" + p +
+             "_v\n_w\n_Zd\n=a0\n=g0\n=j0\n" + r + "=Z\n"},
         {"rise and set, day first, no house or zodiac lines", AstrologJob::RiseSet, "risesetn.txt",
          13, 1, 0, "=Yd", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + "/Zd\n=Yd\n"},
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + p +
+             "_v\n_w\n_g\n_a\n_Z\n_j\n=Zd\n=Yd\n"},
         {"rise and set, month first", AstrologJob::RiseSet, "riseset.txt", 0, 0, 0, "_Yd", 3, 7,
          "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + "/Zd\n_Yd\n"},
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + p +
+             "_v\n_w\n_g\n_a\n_Z\n_j\n=Zd\n_Yd\n"},
         {"no house system chosen, unknown indexes", AstrologJob::Chart, "", -1, -1, -1, "_Yd", 3, 7,
          "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + "/c -1\n_s\n"},
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + p +
+             chartListing + "/c -1\n_s\n"},
     };
     for (const Case& c : cases) {
         OptionValues options;
@@ -158,6 +173,99 @@ TEST(SwitchFileTest, OutputNames) {
     EXPECT_EQ(JobOutputName(AstrologJob::Wheel, "x"), "wheel.txt");
     EXPECT_EQ(JobOutputName(AstrologJob::Aspects, "x"), "aspects.txt");
     EXPECT_EQ(JobOutputName(AstrologJob::RiseSet, "riseset.txt"), "riseset.txt");
+    EXPECT_EQ(JobOutputName(AstrologJob::Picture, "x"), "wheel.txt");
+}
+
+const AstrologJob kAllJobs[] = {AstrologJob::Chart, AstrologJob::Wheel, AstrologJob::Aspects,
+                                AstrologJob::RiseSet, AstrologJob::Picture};
+
+// A line of the engine's settings file (astrolog.as) that would change what is
+// read back, and the line of every switch file that undoes it. The engine
+// reads its settings file first, so the switch file's line wins.
+TEST(SwitchFileTest, EverySettingThatChangesTheListingsIsPinned) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-sd", "=sz"},
+        {"-sh", "=sz"},
+        {"=k", "_k"},
+        {"-h", "_h"},
+        {"=sr", "_sr"},
+        {"-Ys 10", "-Ys 0"},
+        {"=YV", "_YV"},
+        {"=Yr", "_Yr"},
+        {"=Yh", "_Yh"},
+        {"=YT", "_YT"},
+        {"=R Sun Moo", "_R Sun Moo"},
+        {"-YRZ 1 1 1 1", "-YRZ 0 0 0 0"},
+        {":d 4", ":d 48"},
+        {"-x 5", "-x 1"},
+        {"=3", "_3"},
+        {"=9", "_9"},
+        {"=f", "_f"},
+        {"=R Chir", "_R Chir"},
+    };
+    for (const AstrologJob job : kAllJobs) {
+        const std::vector<std::string> lines =
+            SwitchFileLines(job, Afternoon(), "riseset.txt", OptionValues(), "_Yd");
+        for (const auto& [setting, pin] : cases) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), pin), lines.end())
+                << static_cast<int>(job) << ": " << setting << " needs " << pin;
+        }
+    }
+}
+
+// "=w" or "=a" in the settings file would put another listing where the job's
+// own should be, and "=Zd" would make a toggling "/Zd" turn the rise and set
+// search off: each job sets its own listing and clears the others, and no
+// flag is ever toggled (only switches that take values lead with "-" or "/").
+TEST(SwitchFileTest, EachJobSetsItsListingAndTogglesNothing) {
+    const std::pair<AstrologJob, std::vector<std::string>> cases[] = {
+        {AstrologJob::Chart, {"=v", "_w", "_a", "_Zd"}},
+        {AstrologJob::Picture, {"=v", "_w", "=XM0"}},
+        {AstrologJob::Wheel, {"_v", "=w 10", "_a"}},
+        {AstrologJob::Aspects, {"_v", "_w", "=a0", "=g0", "=j0", "=Z"}},
+        {AstrologJob::RiseSet, {"_v", "_w", "_a", "=Zd"}},
+    };
+    const std::vector<std::string> valueSwitches = {"/qb", "/os", "/c", "/Xo", "-Ys", "-x", "-YRZ"};
+    for (const auto& [job, wanted] : cases) {
+        const std::vector<std::string> lines =
+            SwitchFileLines(job, Afternoon(), "riseset.txt", OptionValues(), "_Yd");
+        for (const std::string& line : wanted) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+                << static_cast<int>(job) << ": " << line;
+        }
+        for (const std::string& line : lines) {
+            if (!line.empty() && (line[0] == '-' || line[0] == '/')) {
+                const std::string name = line.substr(0, line.find(' '));
+                EXPECT_NE(std::find(valueSwitches.begin(), valueSwitches.end(), name),
+                          valueSwitches.end())
+                    << static_cast<int>(job) << ": toggle " << line;
+            }
+        }
+    }
+}
+
+// The bundled engine takes every file the bridge writes.
+TEST(SwitchFileTest, BundledEngineAcceptsEveryJobsFile) {
+    const char* bin = std::getenv("NIVOR_BIN_DIR");
+    const std::string engine = std::string(bin != nullptr ? bin : "") + "/astrolog.exe";
+    if (::access(engine.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "no bundled engine at " << engine;
+    }
+    ScopedWorkFolder work;
+    for (const AstrologJob job : kAllJobs) {
+        for (const char* dateOrder : {"_Yd", "=Yd"}) {
+            OptionValues options;
+            options.Zodiac = 1;
+            WriteTextLines("astrolog/input.txt",
+                           SwitchFileLines(job, Afternoon(), "riseset.txt", options, dateOrder));
+            const std::string command =
+                "cd astrolog && '" + engine + "' -i input.txt >/dev/null 2>engine.err";
+            EXPECT_EQ(std::system(command.c_str()), 0)
+                << static_cast<int>(job) << ": " << ReadBytes("astrolog/engine.err");
+        }
+    }
+    EXPECT_NE(ReadBytes("astrolog/wheel.txt").find("Sun"), std::string::npos);
+    EXPECT_FALSE(ReadBytes("astrolog/chart.wmf").empty());
 }
 
 class AstrologRunTest : public ::testing::Test {
@@ -174,14 +282,17 @@ TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
     EXPECT_EQ(ReadBytes("astrolog/input.txt"),
               "@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n"
               "/os chart.txt\r\n_Yd\r\n_R Chir\r\n_R Cere\r\n_R Pall\r\n_R Juno\r\n"
-              "_R Vest\r\n_R Lili\r\n/c 0\r\n_s\r\n");
+              "_R Vest\r\n_R Lili\r\n_k\r\n_h\r\n_sr\r\n=sz\r\n-Ys 0\r\n_YV\r\n"
+              "_Yr\r\n_Yh\r\n_YT\r\n-x 1\r\n_3\r\n_9\r\n_f\r\n:d 48\r\n"
+              "-YRZ 0 0 0 0\r\n_R Sun Moo\r\n=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n"
+              "_j\r\n/c 0\r\n_s\r\n");
 
     options.Zodiac = 1;
     dateOrder = "=Yd";
     bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "riseset.txt");
     const std::string written = ReadBytes("astrolog/input.txt");
     EXPECT_NE(written.find("/os riseset.txt\r\n"), std::string::npos);
-    EXPECT_EQ(written.substr(written.size() - 10), "/Zd\r\n=Yd\r\n");
+    EXPECT_EQ(written.substr(written.size() - 10), "=Zd\r\n=Yd\r\n");
     EXPECT_TRUE(messages.messages.empty()) << "no engine: nothing shown";
 }
 
@@ -298,6 +409,7 @@ TEST_F(AstrologRunTest, FakeEngineWritesTheListingsTheSwitchFileNames) {
     InstallFakeEngine();
     ScopedEnv dir("NIVOR_FAKE_DIR", work.File("fixtures"));
     bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "riseset.txt");
+    bridge.RunAstrologJob(AstrologJob::Picture, Afternoon());
     bridge.RunAstrologJob(AstrologJob::Wheel, Afternoon());
     bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "risesetn.txt");
     EXPECT_EQ(ReadBytes("astrolog/riseset.txt"), "riseset.txt");

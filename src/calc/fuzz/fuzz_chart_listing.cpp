@@ -1,10 +1,11 @@
 // libFuzzer target for the chart listing reader (the Sun and Moon lines of
-// chart.txt). For any listing, in both sign forms, it checks that
-//  - Sol and Luna are set only when a line beginning "Sun" or "Moon" is there
-//    and a sign form is chosen, and always so in the degrees form (a line too
-//    short for the sign gives an empty sign in the plain form);
-//  - the text added to the date line holds each sign read.
+// chart.txt). For any listing it checks that
+//  - the reader either raises Error or returns a Sun and a Moon line, each
+//    with a sign of the twelve, degree 0 to 29 and minute 0 to 59;
+//  - in both sign forms Sol and Luna are then set, and the text added to the
+//    date line holds each sign read.
 #include "calc/thelemic_date.h"
+#include "platform/error.h"
 #include "platform/text_file.h"
 
 #include <cstddef>
@@ -27,23 +28,28 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = nivor::SplitLines(input);
+    nivor::ChartListing listing;
+    try {
+        listing = nivor::ReadChartListing(lines);
+    } catch (const nivor::Error&) {
+        return 0;
+    }
     bool sun = false;
     bool moon = false;
-    for (const std::string& line : lines) {
-        sun = sun || line.rfind("Sun", 0) == 0;
-        moon = moon || line.rfind("Moon", 0) == 0;
+    for (const nivor::ChartListing::Body& body : listing.Bodies) {
+        (body.Sun ? sun : moon) = true;
+        Check(body.At.Degree >= 0 && body.At.Degree <= 29);
+        Check(body.At.Minute >= 0 && body.At.Minute <= 59);
+        Check(nivor::SignName(body.At.Sign.substr(0, 3)) == body.At.Sign);
     }
+    Check(sun && moon);
     for (int signDegrees = -1; signDegrees <= 2; ++signDegrees) {
         std::string dateText = "An iv5";
         nivor::ThelemicDate parts;
-        nivor::ReadChartSigns(lines, signDegrees, dateText, parts);
+        nivor::AppendChartSigns(listing, signDegrees, dateText, parts);
         const bool shown = signDegrees == 0 || signDegrees == 1;
-        Check(parts.Sol.empty() || (sun && shown));
-        Check(parts.Luna.empty() || (moon && shown));
-        if (signDegrees == 1) {
-            Check(!parts.Sol.empty() == sun);
-            Check(!parts.Luna.empty() == moon);
-        }
+        Check(parts.Sol.empty() != shown);
+        Check(parts.Luna.empty() != shown);
         Check(dateText.rfind("An iv5", 0) == 0);
         Check(dateText.find(parts.Sol) != std::string::npos);
         Check(dateText.find(parts.Luna) != std::string::npos);

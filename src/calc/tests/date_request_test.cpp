@@ -192,5 +192,24 @@ TEST(ResolveWhen, PlacesEachKindOnTheZonesClock) {
     EXPECT_THROW(ResolveWhen(ParseWhen(""), "6 hours", false, &rules, now), Error);
 }
 
+// A zone in the engine's own forms keeps a local request's wall clock for the
+// engine to place; its offset is unknown, so an instant or now, which need
+// it, are refused.
+TEST(ResolveWhen, EngineZoneFormsKeepTheWallClock) {
+    const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
+    const long long now = WallClockSeconds({2024, 7, 1, 12, 0});
+    for (const char* zone : {"CST", "H6W", "UT"}) {
+        const ResolvedMoment moment =
+            ResolveWhen(ParseWhen("2024-03-20T22:06"), zone, false, &rules, now);
+        EXPECT_FALSE(moment.OffsetKnown) << zone;
+        EXPECT_EQ(moment.Date, At(2024, 3, 20)) << zone;
+        EXPECT_EQ(static_cast<int>(moment.Time * 1440 + 0.5), 22 * 60 + 6) << zone;
+        EXPECT_THROW(ResolveWhen(ParseWhen(""), zone, false, &rules, now), Error) << zone;
+        EXPECT_THROW(ResolveWhen(ParseWhen("2024-03-21T04:06Z"), zone, false, &rules, now), Error)
+            << zone;
+    }
+    EXPECT_TRUE(ResolveWhen(ParseWhen("2024-03-20T22:06"), "6", false, &rules, now).OffsetKnown);
+}
+
 } // namespace
 } // namespace nivor

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ using Lines = std::vector<std::string>;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 DateTime Date(int year, int month, int day) {
@@ -49,6 +55,11 @@ const std::string kMoonSag = "Moon: 14Sag41   - 4:12' (c) [ 3rd house] [-] +13.1
 const std::string kSunTau = "Sun :  6Tau03   + 0:00' (-) [ 8th house] [X] +0.966\r\n";
 const std::string kMoonTau = "Moon: 17Tau22   + 1:02' (c) [ 8th house] [X] +12.51\r\n";
 const std::string kSunAri = "Sun :  0Ari00   + 0:00' (-) [ 7th house] [X] +0.998\r\n";
+const std::string kMoonPis = "Moon: 29Pis59   - 1:00' (c) [ 6th house] [-] +11.90\r\n";
+const std::string kTaurus = kHeader + kSunTau + kMoonTau;
+const std::string kEscape(1, '\x1B');
+// The start of a program file: binary junk whose zero bytes end the text.
+const std::string kElfHead = std::string(1, '\x7F') + "ELF" + std::string("\x02\x01\x01\0\0", 5);
 
 // Runs the calculation in a scratch folder with a runner that stands in for the
 // engine: it records the jobs and writes `listing` (if any) as chart.txt.
@@ -210,44 +221,16 @@ TEST_F(CalculationTest, ComposesTheDateText) {
              o.Lines = 2;
              o.DateFormat = 0;
          },
-         kSunAri,
-         {"Anno Sol in Aries", "Dies Solis", "3/20/1904 e.v. 12:00 AM"},
-         {"", "Aries", "", "Solis", "3/20/1904 e.v. 12:00 AM"}},
-        {"no listing: no Sol and no Luna",
-         tuesday,
-         afternoon,
-         simple,
-         std::nullopt,
-         {"Anno Vx Dies Martis", civil},
-         {"Vx", "", "", "Martis", civil}},
-        {"listing without the Sun",
-         tuesday,
-         afternoon,
-         simple,
-         kHeader + kMoonTau,
-         {"Anno Vx, Luna in Taurus Dies Martis", civil},
-         {"Vx", "", "Taurus", "Martis", civil}},
+         kSunAri + kMoonPis,
+         {"Anno Sol in Aries, Luna in Pisces", "Dies Solis", "3/20/1904 e.v. 12:00 AM"},
+         {"", "Aries", "Pisces", "Solis", "3/20/1904 e.v. 12:00 AM"}},
         {"several Sun lines: a part each, the last one kept",
          tuesday,
          afternoon,
          simple,
-         kSunTau + kSunGem,
-         {"Anno Vx Sol in Taurus Sol in Gemini Dies Martis", civil},
-         {"Vx", "Gemini", "", "Martis", civil}},
-        {"lines that only resemble the Sun's",
-         tuesday,
-         afternoon,
-         simple,
-         " Sun :  1Gem12\r\nsun :  1Gem12\r\nMoo   1Gem\r\n",
-         {"Anno Vx Dies Martis", civil},
-         {"Vx", "", "", "Martis", civil}},
-        {"short lines read no further than they reach",
-         tuesday,
-         afternoon,
-         fullExample,
-         "Sun\r\nMoon:  1G\r\n",
-         {"Anno Vx Sol \xB0 , Luna 1\xB0 G Dies Martis", civil},
-         {"Vx", "\xB0 ", " 1\xB0 G", "Martis", civil}},
+         kSunTau + kSunGem + kMoonTau,
+         {"Anno Vx Sol in Taurus Sol in Gemini, Luna in Taurus Dies Martis", civil},
+         {"Vx", "Gemini", "Taurus", "Martis", civil}},
         {"unknown aspect format takes nothing from the listing",
          tuesday,
          afternoon,
@@ -263,9 +246,9 @@ TEST_F(CalculationTest, ComposesTheDateText) {
              o.TimeFormat = 2;
              o.YearWord = 2;
          },
-         std::nullopt,
-         {"v10 Dies Martis", "5/21/2024 e.v. "},
-         {"v10", "", "", "Martis", "5/21/2024 e.v. "}},
+         kTaurus,
+         {"v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus Dies Martis", "5/21/2024 e.v. "},
+         {"v10", " 6\xB0 Taurus", "17\xB0 Taurus", "Martis", "5/21/2024 e.v. "}},
         {"date and time None: civil text is one blank",
          Date(2024, 5, 20),
          afternoon,
@@ -274,9 +257,9 @@ TEST_F(CalculationTest, ComposesTheDateText) {
              o.TimeFormat = 2;
              o.Lines = 2;
          },
-         std::nullopt,
-         {"An v10", "Dies Lun\xE6", " "},
-         {"v10", "", "", "Lun\xE6", " "}},
+         kTaurus,
+         {"An v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus", "Dies Lun\xE6", " "},
+         {"v10", " 6\xB0 Taurus", "17\xB0 Taurus", "Lun\xE6", " "}},
         {"date None, one line: two blanks before the time",
          tuesday,
          afternoon,
@@ -285,16 +268,16 @@ TEST_F(CalculationTest, ComposesTheDateText) {
              o.TimeFormat = 1;
              o.Lines = 0;
          },
-         std::nullopt,
-         {"An v10 Dies Martis  3:07:42 PM"},
-         {"v10", "", "", "Martis", " 3:07:42 PM"}},
+         kTaurus,
+         {"An v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus Dies Martis  3:07:42 PM"},
+         {"v10", " 6\xB0 Taurus", "17\xB0 Taurus", "Martis", " 3:07:42 PM"}},
         {"unknown line count: no lines",
          tuesday,
          afternoon,
          [](OptionValues& o) { o.Lines = -1; },
-         std::nullopt,
+         kTaurus,
          {},
-         {"v10", "", "", "Martis", civil}},
+         {"v10", " 6\xB0 Taurus", "17\xB0 Taurus", "Martis", civil}},
     };
     for (const Case& c : cases) {
         options = OptionValues();
@@ -322,11 +305,10 @@ TEST_F(CalculationTest, CivilTextFollowsTheLocale) {
     format.LongDayNames[2] = "Dienstag";
     format.LongMonthNames[4] = "Mai";
     options.TimeFormat = 0;
-    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt).Civil,
+    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(15, 7), kTaurus).Civil,
               "Dienstag, 21. Mai 2024 e.v. 15:07");
     options.DateFormat = 0;
-    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(9, 5), std::nullopt).Civil,
-              "21.05.2024 e.v. 09:05");
+    EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(9, 5), kTaurus).Civil, "21.05.2024 e.v. 09:05");
 }
 
 TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
@@ -341,7 +323,7 @@ TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
     options.Long = "0E10";
     options.Lat = "51N30";
     for (const Case& c : cases) {
-        Calculate(Date(2024, 5, 21), Time(c.hour, c.minute, 59), std::nullopt);
+        Calculate(Date(2024, 5, 21), Time(c.hour, c.minute, 59), kTaurus);
         const ChartMoment& moment = state.CurrentMoment;
         EXPECT_EQ(moment.Hour, c.twelve) << c.hour;
         EXPECT_EQ(moment.Meridiem, c.meridiem) << c.hour;
@@ -364,7 +346,7 @@ TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
                           {2024, 4, 30, 2024, 5, 1},
                           {2999, 12, 31, 3000, 1, 1}};
     for (const Next& n : nexts) {
-        Calculate(Date(n.year, n.month, n.day), Time(12, 0), std::nullopt);
+        Calculate(Date(n.year, n.month, n.day), Time(12, 0), kTaurus);
         EXPECT_EQ(state.NextDay.Year, n.nextYear) << n.year << "-" << n.month << "-" << n.day;
         EXPECT_EQ(state.NextDay.Month, n.nextMonth) << n.year << "-" << n.month << "-" << n.day;
         EXPECT_EQ(state.NextDay.Day, n.nextDay) << n.year << "-" << n.month << "-" << n.day;
@@ -378,9 +360,14 @@ TEST_F(CalculationTest, RunsTheJobsTheOptionsAskForAfterDeletingOldListings) {
         WriteBytes(std::string("astrolog/") + name, "old");
     }
     WriteBytes("astrolog/keep.txt", "mine");
-    Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt);
+    Calculate(Date(2024, 5, 21), Time(15, 7), kTaurus);
     EXPECT_EQ(jobs, std::vector<AstrologJob>{AstrologJob::Chart});
     for (const char* name : outputs) {
+        // The chart listing is the one this calculation's run wrote.
+        if (std::string(name) == "chart.txt") {
+            EXPECT_EQ(ReadBytes("astrolog/chart.txt"), kTaurus);
+            continue;
+        }
         EXPECT_FALSE(std::filesystem::exists(std::string("astrolog/") + name)) << name;
     }
     EXPECT_TRUE(std::filesystem::exists("astrolog/keep.txt"));
@@ -388,9 +375,9 @@ TEST_F(CalculationTest, RunsTheJobsTheOptionsAskForAfterDeletingOldListings) {
     jobs.clear();
     options.WheelChart = true;
     options.AspectCharts = true;
-    Calculate(Date(2024, 5, 21), Time(15, 7), std::nullopt);
-    EXPECT_EQ(jobs, (std::vector<AstrologJob>{AstrologJob::Chart, AstrologJob::Wheel,
-                                              AstrologJob::Aspects}));
+    Calculate(Date(2024, 5, 21), Time(15, 7), kTaurus);
+    EXPECT_EQ(jobs, (std::vector<AstrologJob>{AstrologJob::Chart, AstrologJob::Picture,
+                                              AstrologJob::Wheel, AstrologJob::Aspects}));
 }
 
 // The places as numbers and the listing's heading, whatever the Aspect option.
@@ -402,7 +389,7 @@ TEST_F(CalculationTest, KeepsThePlacesAndTheListingsHeading) {
     EXPECT_EQ(state.SolAt.Minute, 3);
     EXPECT_EQ(state.LunaAt.Degree, 17);
     EXPECT_EQ(state.EngineHeading + "\r\n", kHeader.substr(0, kHeader.find('\n') + 1));
-    Calculate(Date(2024, 5, 21), Time(15, 7), kHeader);
+    EXPECT_THROW(Calculate(Date(2024, 5, 21), Time(15, 7), kHeader), Error);
     EXPECT_EQ(state.SolAt.Degree, -1);
     EXPECT_EQ(state.SolAt.Sign, "");
 }
@@ -411,9 +398,51 @@ TEST_F(CalculationTest, SignsOfAnEarlierCalculationAreNotKept) {
     options.SignDegrees = 0;
     Calculate(Date(2024, 5, 21), Time(15, 7), kSunTau + kMoonTau);
     EXPECT_EQ(state.LastThelemicDate.Sol, "Taurus");
-    Calculate(Date(2024, 5, 21), Time(15, 7), kHeader);
+    EXPECT_THROW(Calculate(Date(2024, 5, 21), Time(15, 7), kHeader + kMoonTau), Error);
     EXPECT_EQ(state.LastThelemicDate.Sol, "");
     EXPECT_EQ(state.LastThelemicDate.Luna, "");
+}
+
+// Sol and Luna come from the listing or the calculation fails with one line
+// that names what was missing; no date is shown without them.
+TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
+    const std::string sunBad = "The engine's chart listing has a Sun line Nivor cannot read (a "
+                               "sign, degree 0 to 29 and minute 0 to 59 in columns 7 to 13): ";
+    const std::string moonBad = "The engine's chart listing has a Moon line Nivor cannot read (a "
+                                "sign, degree 0 to 29 and minute 0 to 59 in columns 7 to 13): ";
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "The engine wrote no chart listing."},
+        {"", "The engine wrote no chart listing."},
+        {kHeader, "The engine wrote no chart listing."},
+        {" Sun :  1Gem12\r\nsun :  1Gem12\r\nMoo   1Gem\r\n", "The engine wrote no chart listing."},
+        {kHeader + kMoonTau, "The engine's chart listing has no Sun line."},
+        {kHeader + kSunTau, "The engine's chart listing has no Moon line."},
+        // Decimal degrees (-sd), hours (-sh), a degree of 30, a minute of 60,
+        // a sign that is none of the twelve, a line too short.
+        {"Sun : 35.148 +0:00\r\n" + kMoonTau, sunBad + "'Sun : 35.148 +0:00'"},
+        {"Sun :  2h20m36s\r\n" + kMoonTau, sunBad + "'Sun :  2h20m36s'"},
+        {"Sun : 30Tau03\r\n" + kMoonTau, sunBad + "'Sun : 30Tau03'"},
+        {kSunTau + "Moon: 17Tau60\r\n", moonBad + "'Moon: 17Tau60'"},
+        {kSunTau + "Moon: 17Oph22\r\n", moonBad + "'Moon: 17Oph22'"},
+        {kSunTau + "Moon: 17tau22\r\n", moonBad + "'Moon: 17tau22'"},
+        {"Sun\r\nMoon:  1G\r\n", sunBad + "'Sun'"},
+        {kSunTau + "Moon:  1Gem1\r\n", moonBad + "'Moon:  1Gem1'"},
+        {kSunTau + "Moon: " + kEscape + "1Gem12\r\n", moonBad + "'Moon: ?1Gem12'"},
+    };
+    for (const auto& [listing, message] : cases) {
+        state.LastThelemicDate.Sol = "Aries";
+        std::filesystem::remove("astrolog/chart.txt");
+        try {
+            Calculate(Date(2024, 5, 21), Time(15, 7), listing);
+            ADD_FAILURE() << "no error for " << listing.value_or("(none)");
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), message) << listing.value_or("(none)");
+        }
+        EXPECT_EQ(state.LastThelemicDate.Sol, "");
+    }
+    // The degrees may stand with a leading blank or a zero.
+    EXPECT_NO_THROW(Calculate(Date(2024, 5, 21), Time(15, 7), "Sun : 06Tau03\r\n" + kMoonTau));
+    EXPECT_EQ(state.SolAt.Degree, 6);
 }
 
 TEST_F(CalculationTest, DatesBeforeTheEraEndTheCalculationBeforeTheEngineRuns) {
@@ -444,7 +473,7 @@ TEST_F(CalculationTest, DatesAfterTheEnginesYearsEndTheCalculationBeforeTheEngin
     }
     EXPECT_TRUE(jobs.empty());
 
-    Calculate(Date(2999, 12, 31), Time(23, 59), kSunTau);
+    Calculate(Date(2999, 12, 31), Time(23, 59), kTaurus);
     EXPECT_EQ(jobs.size(), 1U);
 }
 
@@ -479,13 +508,44 @@ TEST_F(EngineCalculationTest, ExitCodeIsShownAndTheListingStillRead) {
     EXPECT_EQ(state.LastThelemicDate.Luna, "14\xB0 Sagittarius");
 }
 
-TEST_F(EngineCalculationTest, NoEngineGivesNoMessageAndNoSigns) {
+// Without an engine no listing is written: the calculation fails rather than
+// give a date without Sol and Luna.
+TEST_F(EngineCalculationTest, NoEngineFailsWithoutSigns) {
     state.LastThelemicDate.Sol = "Aries";
-    CalculationResult result = Calculate();
+    try {
+        Calculate();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "The engine wrote no chart listing.");
+    }
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(result.Lines.at(0), "An v10 Dies Martis");
     EXPECT_EQ(state.LastThelemicDate.Sol, "");
     EXPECT_EQ(state.LastThelemicDate.Luna, "");
+}
+
+// An engine that ends with success but writes nothing, garbage or binary junk
+// has failed; so has one whose listing lacks a line the date needs.
+TEST_F(EngineCalculationTest, EngineThatExitsZeroWithoutAListingFails) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "The engine wrote no chart listing."},
+        {"hello\r\n", "The engine wrote no chart listing."},
+        {kElfHead + "Sun :  6Tau03", "The engine wrote no chart listing."},
+        {"\x1B[0;32mSun :  6Tau03\x1B[0m\r\nMoon: 17Tau22\r\n",
+         "The engine's chart listing has no Sun line."},
+        {kHeader + kSunTau, "The engine's chart listing has no Moon line."},
+    };
+    InstallFakeEngine();
+    for (const auto& [listing, message] : cases) {
+        WriteBytes("fixture.txt", listing);
+        ScopedEnv chart("NIVOR_FAKE_CHART", work.File("fixture.txt"));
+        try {
+            Calculate();
+            ADD_FAILURE() << "no error for " << listing;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), message) << listing;
+        }
+    }
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(EngineCalculationTest, FileAndPlaceErrorsEndTheCalculation) {

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
 namespace nivor {
 namespace {
 
@@ -46,11 +52,57 @@ TEST(OffsetSwitchTextTest, HoursWestWithMinutesWhereNeeded) {
     }
 }
 
-TEST(IsZoneNameTest, ALeadingLetterMakesAName) {
-    EXPECT_TRUE(IsZoneName("America/Chicago"));
-    EXPECT_TRUE(IsZoneName("utc"));
-    for (const char* number : {"6", "-5:30", "+1", ".5", ""}) {
-        EXPECT_FALSE(IsZoneName(number)) << number;
+// A name holds a "/" or names a zone file of the tz database (in any letter
+// case); any other text is in the engine's own forms ("CST", "H6W") and goes
+// to the engine as it stands.
+TEST(IsZoneNameTest, ASlashOrAZoneFileMakesAName) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("nivor-zones-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "America");
+    for (const char* zone : {"UTC", "EST", "CST6CDT", "America/Chicago"}) {
+        std::ofstream(folder / zone, std::ios::binary) << "TZif2 and the rest";
+    }
+    std::ofstream(folder / "zone.tab", std::ios::binary) << "# not a zone\n";
+    std::ofstream(folder / "Fake", std::ios::binary) << "not a zone file";
+    const std::pair<const char*, bool> cases[] = {
+        {"America/Chicago", true},
+        {"Mars/Olympus", true},
+        {"UTC", true},
+        {"utc", true},
+        {"EST", true},
+        {"cst6cdt", true},
+        {"CST", false},
+        {"CDT", false},
+        {"UT", false},
+        {"H6W", false},
+        {"Fake", false},
+        {"zone.tab", false},
+        {"America", false},
+        {"6", false},
+        {"-5:30", false},
+        {"+1", false},
+        {".5", false},
+        {"", false},
+    };
+    for (const auto& [zone, name] : cases) {
+        EXPECT_EQ(IsZoneName(zone, folder.string()), name) << zone;
+    }
+    std::filesystem::remove_all(folder);
+    // The system's own database knows no zone of these names.
+    for (const char* zone : {"CST", "CDT", "UT", "H6W"}) {
+        EXPECT_FALSE(IsZoneName(zone)) << zone;
+    }
+}
+
+// A text in the engine's own forms reaches the engine unchanged, with the
+// Daylight Time option in force, even when rules are at hand.
+TEST(ResolveZoneTest, EngineFormsPassUnchanged) {
+    const FakeZoneRules rules = FakeZoneRules::Chicago2024AndKolkata();
+    for (const char* zone : {"CST", "CDT", "UT", "H6W"}) {
+        const EngineMoment engine =
+            ResolveZone(Moment(2024, 7, 4, 12, 0, zone), &rules, GapRule::Refuse, FormatSettings{});
+        EXPECT_EQ(engine.Moment.Zone, zone);
+        EXPECT_FALSE(engine.StandardTimeOnly) << zone;
     }
 }
 

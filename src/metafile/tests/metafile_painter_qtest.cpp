@@ -425,7 +425,7 @@ private slots:
         moment.Latitude = "45N05";
         const OptionValues options;
         WriteTextLines(dir.filePath("astrolog/input.txt").toStdString(),
-                       SwitchFileLines(AstrologJob::Wheel, moment, "", options, ""));
+                       SwitchFileLines(AstrologJob::Picture, moment, "", options, ""));
         QProcess run;
         run.setWorkingDirectory(dir.path());
         run.start(engine, {"-i", "input.txt"});

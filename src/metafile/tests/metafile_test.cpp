@@ -306,16 +306,38 @@ TEST(MetafileTest, SymbolFontsFallBackToReadableCharacters) {
     EXPECT_EQ(Win1252ToUtf16("\x80\xB0\xE6"), u"\u20AC\u00B0\u00E6");
 }
 
-// Astrolog's "Astro" font: Q to Z the Sun to Pluto, a to l the signs, in
-// either of the two ways a file stores its letters; other letters stay.
-TEST(MetafileTest, AstroFontLettersBecomePlanetsAndSigns) {
-    const std::u16string planets = u"\u2609\u263D\u263F\u2640\u2642\u2643\u2644\u2645\u2646\u2647";
-    const std::u16string signs =
-        u"\u2648\u2649\u264A\u264B\u264C\u264D\u264E\u264F\u2650\u2651\u2652\u2653";
-    EXPECT_EQ(SymbolFallbackText(u"Astro", u"QRSTUVWXYZ"), planets);
-    EXPECT_EQ(SymbolFallbackText(u"ASTRO", u"\uF051\uF052"), planets.substr(0, 2));
-    EXPECT_EQ(SymbolFallbackText(u"Astro", u"abcdefghijkl"), signs);
-    EXPECT_EQ(SymbolFallbackText(u"Astro", u"AmP 3\u00B0"), u"AmP 3\u00B0");
+// Astrolog's "Astro" font by Astrolog's own table of its glyphs, in either of
+// the two ways a file stores its letters (and 0x82 also as Windows-1252 reads
+// it); a letter not in the table stays itself.
+TEST(MetafileTest, AstroFontGlyphsFollowAstrologsTable) {
+    const std::u16string lilith(1, char16_t{0x82});
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u";", u"\u2641"}, // Earth
+        {u"Q", u"\u2609"}, // Sun
+        {u"R", u"\u263D"}, // Moon
+        {u"STUVWXYZ", u"\u263F\u2640\u2642\u2643\u2644\u2645\u2646\u2647"},
+        {u"t", u"\u26B7"},      // Chiron
+        {u"<", u"\u260A"},      // North Node
+        {u">", u"\u260B"},      // South Node
+        {lilith, u"\u26B8"},    // Lilith
+        {u"\u201A", u"\u26B8"}, // Lilith, read as Windows-1252
+        {u"\uF082", u"\u26B8"}, // Lilith, symbol character set
+        {u"?", u"\u2297"},      // Part of Fortune
+        {u"a", u"Asc"},
+        {u"b", u"MC"},
+        {u"c", u"IC"},
+        {u"ABCDEFGHIJKL",
+         u"\u2648\u2649\u264A\u264B\u264C\u264D\u264E\u264F\u2650\u2651\u2652\u2653"},
+        {u"\uF051\uF041\uF061", u"\u2609\u2648Asc"},
+        // Not in the table: the letter itself, never another body's symbol.
+        {u"dlmMP 3\u00B0", u"dlmMP 3\u00B0"},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(SymbolFallbackText(u"Astro", text), shown);
+        EXPECT_EQ(SymbolFallbackText(u"ASTRO", text), shown);
+    }
+    // Wingdings keeps its signs at ^ to i.
+    EXPECT_EQ(SymbolFallbackText(u"Wingdings", u"^_`a"), u"\u2648\u2649\u264A\u264B");
     for (std::u16string_view face : {u"Astro", u"astro", u"Symbol", u"WINGDINGS"}) {
         EXPECT_TRUE(IsSymbolFace(face));
     }

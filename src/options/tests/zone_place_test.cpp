@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace nivor {
 namespace {
 
+using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -52,22 +56,80 @@ TEST(PrincipalPlaceOfZoneTest, PrefersZone1970AndFallsBackToZoneTab) {
     EXPECT_EQ(unlisted.Lat, "45N05");
 }
 
-// The defaults fill only the keys the file does not hold.
-TEST(PlaceDefaultsTest, StoredValuesWin) {
+// The machine's zone and place serve only a start without any settings file.
+// A file that exists but lacks place keys (they are written only by "Save
+// lat/long") keeps the defaults it always had, so an existing installation
+// computes as before.
+TEST(PlaceDefaultsTest, OnlyAStartWithoutAnyFileTakesTheMachinesPlace) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        const char* zone;
+        const char* longitude;
+        const char* latitude;
+    };
+    const Case cases[] = {
+        {"no settings file", std::nullopt, "Europe/Berlin", "13E22", "52N30"},
+        {"the 13 option keys only",
+         "[nivor]\r\nDateFormat=1\r\nTimeFormat=0\r\nLines=1\r\nFormat=1\r\nTime=0\r\n"
+         "Aspect=1\r\nZodiac=0\r\nHouse System=0\r\nBasic=0\r\nClear=1\r\n"
+         "Wheel Chart=0\r\nAspect Charts=0\r\nHints=1\r\n",
+         "6", "93W21", "45N05"},
+        {"an empty file", "", "6", "93W21", "45N05"},
+        {"window keys only", "[nivor]\r\nTop=10\r\n", "6", "93W21", "45N05"},
+        {"some place keys", "[nivor]\r\nTime Zone=5\r\nLongitude=87W39\r\n", "5", "87W39", "45N05"},
+        {"all place keys",
+         "[nivor]\r\nTime Zone=America/Chicago\r\nLongitude=87W39\r\n"
+         "Latitude=41N51\r\n",
+         "America/Chicago", "87W39", "41N51"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        if (c.file) {
+            WriteBytes(folder.File("Nivor.ini"), *c.file);
+        }
+        SettingsFile settings(folder.File("Nivor.ini"));
+        settings.SetPlaceDefaults({"Europe/Berlin", "13E22", "52N30"});
+        OptionValues values;
+        settings.LoadOptionValues(values);
+        EXPECT_EQ(values.Zone, c.zone) << c.name;
+        EXPECT_EQ(values.Long, c.longitude) << c.name;
+        EXPECT_EQ(values.Lat, c.latitude) << c.name;
+    }
+}
+
+// After a start without a file, the first save writes the machine's place
+// with its own keys, so the next start (which finds a file) shows the same
+// place; a place typed but not saved is not written.
+TEST(PlaceDefaultsTest, FirstSaveAfterAFreshStartKeepsTheMachinesPlace) {
+    for (const bool windowFirst : {false, true}) {
+        TempFolder folder;
+        SettingsFile settings(folder.File("Nivor.ini"));
+        settings.SetPlaceDefaults({"Europe/Berlin", "13E22", "52N30"});
+        OptionValues values;
+        settings.LoadOptionValues(values);
+        values.Long = "0E10";
+        if (windowFirst) {
+            settings.SaveMainWindowSettings(MainWindowSettings());
+        } else {
+            settings.SaveOptionValues(values);
+        }
+        SettingsFile next(folder.File("Nivor.ini"));
+        next.SetPlaceDefaults({"Asia/Kolkata", "88E22", "22N32"});
+        OptionValues again;
+        next.LoadOptionValues(again);
+        EXPECT_EQ(again.Zone, "Europe/Berlin") << windowFirst;
+        EXPECT_EQ(again.Long, "13E22") << windowFirst;
+        EXPECT_EQ(again.Lat, "52N30") << windowFirst;
+    }
+    // With the fixed defaults nothing beyond the saved group is written.
     TempFolder folder;
     SettingsFile settings(folder.File("Nivor.ini"));
-    settings.SetPlaceDefaults({"Europe/Berlin", "13E22", "52N30"});
     OptionValues values;
     settings.LoadOptionValues(values);
-    EXPECT_EQ(values.Zone, "Europe/Berlin");
-    EXPECT_EQ(values.Long, "13E22");
-    EXPECT_EQ(values.Lat, "52N30");
-
-    WriteBytes(folder.File("Nivor.ini"), "[nivor]\r\nTime Zone=6\r\nLongitude=93W21\r\n");
-    settings.LoadOptionValues(values);
-    EXPECT_EQ(values.Zone, "6");
-    EXPECT_EQ(values.Long, "93W21");
-    EXPECT_EQ(values.Lat, "52N30");
+    settings.SaveOptionValues(values);
+    EXPECT_EQ(IniTextValue(ReadBytes(folder.File("Nivor.ini")), "nivor", "Longitude", "none"),
+              "none");
 }
 
 } // namespace
