@@ -5,9 +5,9 @@
 #include "app/locale_adapter.h"
 #include "app/message_boxes.h"
 #include "app/toolbar_icons.h"
-#include "app/window_batch_target.h"
+#include "app/window_batch.h"
 #include "app/batch_dialogs.h"
-#include "app/headless_batch_start.h"
+#include "batch/calculation_batch_target.h"
 #include "bridge/astrolog_job.h"
 #include "app/planetary_hours_window.h"
 #include "platform/date_format.h"
@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -468,6 +469,25 @@ void MainWindow::RunBatch(const std::string& inputPath, const std::string& outpu
     RunBatchOnWindow(*this, inputPath, outputPath);
 }
 
+void MainWindow::ShowBatchEnd(const CalculationBatchTarget& target) {
+    const QSignalBlocker silentDate(datePicker_);
+    const QSignalBlocker silentTime(timePicker_);
+    if (target.LastDate()) {
+        datePicker_->setDate(ToQDate(*target.LastDate()));
+    }
+    if (target.LastTime()) {
+        timePicker_->setTime(ToQTime(*target.LastTime()));
+    }
+    if (target.SetAfterLastResult()) {
+        PickedMomentChanged();
+    } else if (target.LastResult()) {
+        HidePlanetaryHours();
+        ShowResult(*target.LastResult());
+        RefreshOutputWindow();
+    }
+    ShowLauncherNote();
+}
+
 void MainWindow::Quit() {
     close();
 }
@@ -523,16 +543,6 @@ void MainWindow::SelectAll() {
     resultField_->selectAll();
 }
 
-// A batch start without a display runs on Qt's offscreen platform, where no
-// window can be seen. Shown there, the window would still be laid out at every
-// change, and each batch record changes the result field twice: that was the
-// largest single cost of the front end per record. So there the window stays
-// hidden and only its show step runs; its values (pickers, result field,
-// caption, saved settings) are the same as when shown.
-void MainWindow::StartHidden() {
-    ScheduleFormShow();
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     ScheduleFormShow();
@@ -547,39 +557,9 @@ void MainWindow::ScheduleFormShow() {
     }
 }
 
-// The show step, once: the command-line batch when there are exactly two
-// arguments, then in every case one Calculate.
+// The show step, once: one Calculate.
 void MainWindow::FormShow() {
-    if (!StartupBatch()) {
-        return;
-    }
     RunCommand([this] { Calculate(); });
-}
-
-void MainWindow::SetCommandLine(std::vector<std::string> arguments, bool utf8Output) {
-    arguments_ = std::move(arguments);
-    utf8Output_ = utf8Output;
-}
-
-// Returns false when the start-up Calculate is to be skipped: the batch failed,
-// or the window could not be closed after it.
-bool MainWindow::StartupBatch() {
-    if (arguments_.size() != 2) {
-        return true;
-    }
-    const std::string& input = arguments_.at(0);
-    const std::string& output = arguments_.at(1);
-    BatchSummary summary;
-    const BatchEncoding encoding = utf8Output_ ? BatchEncoding::Utf8 : BatchEncoding::Win1252;
-    if (!RunCommand([&] { summary = RunBatchOnWindow(*this, input, output, encoding); }) ||
-        !close()) {
-        HeadlessBatchStart::BatchFailed();
-        return false;
-    }
-    if (summary.failed > 0) {
-        HeadlessBatchStart::RecordsFailed();
-    }
-    return true;
 }
 
 // A save that fails shows its error and the program still ends: a settings

@@ -1,8 +1,7 @@
 // The batch through the main window: its pickers, place values and Calculate,
-// the File > Batch dialogs, and the command-line start with a display.
+// the File > Batch dialogs and progress.
 #include "app/main_window.h"
 #include "app/batch_dialogs.h"
-#include "app/headless_batch_start.h"
 #include "testing/window_fixture.h"
 #include "platform/error.h"
 #include "qt/win1252.h"
@@ -273,67 +272,6 @@ private slots:
         window.ConvertFile();
         QVERIFY(readings > before);
         QCOMPARE(fx_->messages.messages.size(), std::size_t{1});
-    }
-
-    // With a display a failed command-line batch shows its error and leaves
-    // the program open, with no close and no start-up calculation.
-    void commandLine_failedBatch_staysOpen() {
-        MainWindow window(fx_->NewContext());
-        QSignalSpy closed(&window, &MainWindow::Closed);
-        window.SetCommandLine({"missing.csv", "out.csv"});
-        window.show();
-        QTRY_COMPARE(fx_->messages.errors.size(), std::size_t{1});
-        QCOMPARE(fx_->messages.errors[0],
-                 std::string("Cannot open file missing.csv: No such file or directory"));
-        QTest::qWait(50);
-        QVERIFY(window.isVisible());
-        QCOMPARE(closed.count(), 0);
-        QVERIFY(window.ResultField()->toPlainText().isEmpty());
-        QVERIFY(!std::filesystem::exists(fx_->settingsPath));
-        QVERIFY(!std::filesystem::exists("astrolog/input.txt"));
-    }
-
-    // A good command-line batch closes the window (its settings saved), then
-    // still calculates once for the last record's moment at the restored place.
-    void commandLine_goodBatch_closesThenCalculates() {
-        MainWindow window(fx_->NewContext());
-        SetUp(window);
-        WriteFileBytes("in.csv", kTwoRecords);
-        QSignalSpy closed(&window, &MainWindow::Closed);
-        window.SetCommandLine({"in.csv", "out.csv"});
-        window.show();
-        QTRY_COMPARE(closed.count(), 1);
-        QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
-        QVERIFY(std::filesystem::exists(fx_->settingsPath));
-        QVERIFY(
-            ReadFileBytes("astrolog/input.txt").find("/qb 5 21 2024 12:30AM ST 1 1W00 1N00\r\n") !=
-            std::string::npos);
-        QVERIFY(fx_->messages.errors.empty());
-    }
-
-    void headlessStart_data() {
-        QTest::addColumn<int>("arguments");
-        QTest::addColumn<QByteArray>("display");
-        QTest::addColumn<QByteArray>("wayland");
-        QTest::addColumn<bool>("applies");
-        const QByteArray unset;
-        QTest::newRow("two, no display") << 2 << unset << unset << true;
-        QTest::newRow("two, empty variables") << 2 << QByteArray("") << QByteArray("") << true;
-        QTest::newRow("two, X display") << 2 << QByteArray(":0") << unset << false;
-        QTest::newRow("two, Wayland display") << 2 << unset << QByteArray("wayland-0") << false;
-        QTest::newRow("none") << 0 << unset << unset << false;
-        QTest::newRow("one") << 1 << unset << unset << false;
-        QTest::newRow("three") << 3 << unset << unset << false;
-    }
-    void headlessStart() {
-        QFETCH(int, arguments);
-        QFETCH(QByteArray, display);
-        QFETCH(QByteArray, wayland);
-        QFETCH(bool, applies);
-        QCOMPARE(HeadlessBatchStart::Applies(arguments,
-                                             display.isNull() ? nullptr : display.constData(),
-                                             wayland.isNull() ? nullptr : wayland.constData()),
-                 applies);
     }
 
 private:
