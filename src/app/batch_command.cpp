@@ -46,12 +46,9 @@ std::string PlacedOnLine(const std::string& text, const std::string& file, std::
 
 BatchSummary RunBatchOnTarget(CalculationBatchTarget& target, const FormatSettings& format,
                               const std::string& inputPath, const std::string& outputPath,
-                              const CalculationBatchTarget::Placing& placing,
                               const BatchProgress& progress, BatchEncoding encoding) {
     try {
         return RunBatch(inputPath, outputPath, target, format, CurrentYear(), progress, encoding);
-    } catch (const BatchRecordError& error) {
-        throw Error(placing(error.Text(), error.File(), error.Line()));
     } catch (const Error& error) {
         std::string message = error.what();
         RenameInMessage(message, inputPath);
@@ -76,7 +73,7 @@ int RunBatchCommand(const std::string& inputPath, const std::string& outputPath,
 
         CalculationBatchTarget target(context, PlacedOnLine);
         const BatchSummary summary =
-            RunBatchOnTarget(target, context.Format(), inputPath, outputPath, PlacedOnLine, {},
+            RunBatchOnTarget(target, context.Format(), inputPath, outputPath, {},
                              utf8Output ? BatchEncoding::Utf8 : BatchEncoding::Win1252);
         return summary.failed > 0 ? 1 : 0;
     } catch (const std::exception& error) {

@@ -14,12 +14,10 @@ std::string PlacedOnLine(const std::string& text, const std::string& file, std::
 
 // RunBatch over `target` with the locale's formats of `format` and the
 // current year. `inputPath` and `outputPath` are file-system names (the bytes
-// of the command line, or QFile::encodeName of a chosen name); an error names
-// the files as the user typed them: a record's error by `placing`, a file
-// error with each name in its Windows-1252 text.
+// of the command line, or QFile::encodeName of a chosen name); an error that
+// stops the run names the files as the user typed them, in Windows-1252.
 BatchSummary RunBatchOnTarget(CalculationBatchTarget& target, const FormatSettings& format,
                               const std::string& inputPath, const std::string& outputPath,
-                              const CalculationBatchTarget::Placing& placing,
                               const BatchProgress& progress = {},
                               BatchEncoding encoding = BatchEncoding::Win1252);
 

@@ -36,7 +36,7 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
     };
     try {
         const BatchSummary summary = RunBatchOnTarget(target, window.Format(), inputPath,
-                                                      outputPath, PlacedInBox, progress, encoding);
+                                                      outputPath, progress, encoding);
         showEnd();
         return summary;
     } catch (...) {

@@ -121,6 +121,29 @@ void CalculationBatchTarget::Calculate() {
                                     context_.WorkingFolder());
     setAfterResult_ = false;
     engineFailed_ = placed.Told();
+    // An engine that ends well but lists no Sun or Moon fails the record too;
+    // it is named like any other failure.
+    const ThelemicDate& parts = context_.State().LastThelemicDate;
+    if (!engineFailed_ && (parts.Sol.empty() || parts.Luna.empty())) {
+        placed.ShowMessage(parts.Sol.empty() ? "The engine's chart listing has no Sun line."
+                                             : "The engine's chart listing has no Moon line.");
+        engineFailed_ = true;
+    }
+}
+
+std::string CalculationBatchTarget::Placed(const std::string& text, const std::string& file,
+                                           std::size_t line) const {
+    return placing_ ? placing_(text, file, line) : PlacedText(text, file, line);
+}
+
+void CalculationBatchTarget::RecordFailed(const std::string& file, std::size_t line,
+                                          const std::string& text) {
+    context_.Messages().ShowError(Placed(text, file, line));
+}
+
+void CalculationBatchTarget::Note(const std::string& file, std::size_t line,
+                                  const std::string& text) {
+    context_.Messages().ShowMessage(Placed(text, file, line));
 }
 
 const ThelemicDate& CalculationBatchTarget::LastThelemicDate() const {

@@ -21,7 +21,10 @@ namespace nivor {
 //
 // What the engine runs tell during one record's calculation goes to the
 // context's messages with the record's place (by `placing`, "FILE:LINE: TEXT"
-// unless given), and a plain message then marks the record as failed. Each
+// unless given), and a plain message then marks the record as failed; a
+// calculation that leaves Sol or Luna empty without a message tells which
+// line the chart listing lacked. A failed record is told as an error, a note
+// as a message, both with their place. Each
 // calculation holds the working folder's lock; `whileWaiting` is called while
 // another process holds it.
 class CalculationBatchTarget : public BatchTarget {
@@ -42,6 +45,8 @@ public:
     std::string Zone() const override;
     void BeginRecord(const std::string& file, std::size_t line) override;
     void Calculate() override;
+    void RecordFailed(const std::string& file, std::size_t line, const std::string& text) override;
+    void Note(const std::string& file, std::size_t line, const std::string& text) override;
     const ThelemicDate& LastThelemicDate() const override;
     bool LastCalculationFailed() const override;
 
@@ -58,6 +63,8 @@ public:
                                   std::size_t line);
 
 private:
+    std::string Placed(const std::string& text, const std::string& file, std::size_t line) const;
+
     CalculationContext& context_;
     Placing placing_;
     std::function<void()> whileWaiting_;

@@ -107,30 +107,30 @@ private slots:
         QVERIFY(fx_->messages.errors.empty());
     }
 
-    // A failed record stops the batch: no output, and the controls keep what
-    // the failing record set.
-    void runBatch_failureLeavesTheFailingRecordsValues() {
+    // A failed record fails its row alone: it is told in a box with its line,
+    // written with empty parts, and the batch goes on; the place comes back.
+    // The date picker changed after the last calculation, so the result field
+    // asks for one.
+    void runBatch_failedRecordIsToldAndTheBatchGoesOn() {
         MainWindow window(fx_->NewContext());
         SetUp(window);
         WriteFileBytes("in.csv", "a,b,5/20/2024,3:07PM,5,0W10,51N30\r\n"
                                  "c,d,5/21/2024,25:00,-1,2E21,48N52\r\n");
         WriteFileBytes("out.csv", "old\r\n");
 
-        try {
-            window.RunBatch("in.csv", "out.csv");
-            QFAIL("no error for a bad time");
-        } catch (const Error& e) {
-            // In a box the place comes after the text.
-            QCOMPARE(std::string(e.what()), std::string("'25:00' is not a valid time (line 2 of "
-                                                        "in.csv)"));
-        }
-        QCOMPARE(ReadFileBytes("out.csv"), std::string("old\r\n"));
+        window.RunBatch("in.csv", "out.csv");
+
+        QCOMPARE(fx_->messages.errors,
+                 std::vector<std::string>{"'25:00' is not a valid time (line 2 of in.csv)"});
+        QCOMPARE(ReadFileBytes("out.csv"),
+                 std::string("a,b,5/20/2024,3:07PM,5,0W10,51N30,Vx, 6\xB0 Taurus,17\xB0 "
+                             "Taurus,Lun\xE6,\r\n"
+                             "c,d,5/21/2024,25:00,-1,2E21,48N52,,,,,\r\n"));
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
         QCOMPARE(window.TimePicker()->time(), QTime(15, 7));
-        QCOMPARE(window.Options().Zone, std::string("5"));
-        QCOMPARE(window.Options().Long, std::string("0W10"));
-        QCOMPARE(window.Options().Lat, std::string("51N30"));
-        // The date picker changed after the last calculation.
+        QCOMPARE(window.Options().Zone, std::string("1"));
+        QCOMPARE(window.Options().Long, std::string("1W00"));
+        QCOMPARE(window.Options().Lat, std::string("1N00"));
         QCOMPARE(window.ResultField()->toPlainText(),
                  QStringLiteral("- Click Calculate Button to Compute -"));
     }

@@ -381,17 +381,86 @@ TEST_F(CommandLineTest, MissingInput_FailsWithStatusOne) {
     EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no start-up calculation";
 }
 
-TEST_F(CommandLineTest, BadRecord_FailsWithStatusOneAndWritesNothing) {
-    UseFakeEngine(kTaurusChart);
-    WriteBytes(File("in.csv"),
-               "a,b,5/20/2024,12:00,6,93W21,45N05\r\nc,d,2/30/2024,12:00,6,93W21,45N05\r\n");
+// One record, one failure: each faulty record is told at FILE:LINE on
+// standard error and written with its fields echoed, the good ones around it
+// are converted, and the status is 1.
+TEST_F(CommandLineTest, RecordFailures_FailTheirRowsAndTheBatchGoesOn) {
+    if (!fs::exists(File("bin/astrolog.exe"))) {
+        GTEST_SKIP() << "the bundled engine is not built";
+    }
+    struct Row {
+        const char* name;
+        std::string record;
+        std::string message; // a prefix of the line on standard error
+    };
+    const std::vector<Row> rows = {
+        {"unknown zone name", "z,1,5/20/2024,12:00,Mars/Olympus,93W21,45N05",
+         "nivor: in.csv:2: "},
+        {"before the era", "z,2,3/19/1904,12:00,6,93W21,45N05",
+         "nivor: in.csv:4: Dates before 20 March 1904 have no Thelemic year."},
+        {"after 2999", "z,3,1/1/3000,12:00,6,93W21,45N05",
+         "nivor: in.csv:6: Dates after 2999 are beyond what the engine can compute."},
+        {"engine refusal", "z,4,5/20/2024,12:00,6,93X16,45N05",
+         "nivor: in.csv:8: Astrolog return code "},
+        {"no such day", "z,5,2/30/2024,12:00,6,93W21,45N05",
+         "nivor: in.csv:10: '2/30/2024' is not a valid date."},
+        {"too few fields", "z,6,5/20/2024", "nivor: in.csv:12: The line has fewer than seven"},
+        // The marker becomes the zone, the zone the longitude and so on.
+        {"unquoted 4:27 PM", "z,7,5/20/2024,4:27 PM,6,93W21,45N05", "nivor: in.csv:14: "},
+    };
+    const std::string good = "g,0,5/20/2024,12:00,6,93W21,45N05";
+    std::string input = good + "\r\n";
+    for (const Row& row : rows) {
+        input += row.record + "\r\n" + good + "\r\n";
+    }
+    WriteBytes(File("in.csv"), input);
     WriteBytes(File("out.csv"), "old\r\n");
-    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+    const Outcome outcome = Run({"in.csv", "out.csv"});
 
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.errors, "nivor: in.csv:2: '2/30/2024' is not a valid date.\n");
-    EXPECT_EQ(ReadBytes(File("out.csv")), "old\r\n");
+    const std::vector<std::string> told = SplitLines(outcome.errors);
+    ASSERT_EQ(told.size(), rows.size()) << outcome.errors;
+    const std::vector<std::string> written = SplitLines(ReadBytes(File("out.csv")));
+    ASSERT_EQ(written.size(), 2 * rows.size() + 1);
+    const std::string goodRow = written[0];
+    EXPECT_EQ(goodRow.rfind(good + ",v10, ", 0), 0u) << goodRow;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(told[i].rfind(rows[i].message, 0), 0u) << told[i];
+        EXPECT_EQ(written[2 * i + 2], goodRow);
+        const std::vector<std::string> fields = SplitCommaText(written[2 * i + 1]);
+        const std::vector<std::string> given = SplitCommaText(rows[i].record);
+        for (std::size_t f = 0; f < 7; ++f) {
+            EXPECT_EQ(fields.at(f), f < given.size() ? given[f] : "") << written[2 * i + 1];
+        }
+        // Nothing computed stands in a failed row but what the engine's run left.
+        EXPECT_TRUE(fields.size() <= 7 || fields[8].empty()) << written[2 * i + 1];
+    }
+}
+
+// NUL bytes padding the file after its last line end: the rows before them
+// are converted and the end of the text is told once; the status is 0.
+TEST_F(CommandLineTest, NulPaddingAfterTheLastLine_ConvertsTheRowsBefore) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n" + std::string(4096, '\0'));
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "nivor: in.csv:2: the text ends here; only NUL bytes follow\n");
+    EXPECT_EQ(ReadBytes(File("out.csv")),
+              "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n");
+}
+
+// An engine that ends well but lists no Sun fails the record, named at its line.
+TEST_F(CommandLineTest, ListingWithoutTheSun_FailsTheRecordWithItsPlace) {
+    UseFakeEngine("Moon: 17Tau22   + 1:02' (c) [ 8th house] [X] +12.51\r\n");
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors.rfind("nivor: in.csv:1: ", 0), 0u) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("Sun"), std::string::npos) << outcome.errors;
 }
 
 // The command line is read before any window: help and version go to
@@ -470,8 +539,8 @@ TEST_F(CommandLineTest, NoArgumentsWithADisplay_StartsTheDesktopProgram) {
 TEST_F(CommandLineTest, AnyDisplay_ConvertsWithoutTouchingTheSettingsOrLoadingAPlatform) {
     UseFakeEngine(kTaurusChart);
     WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
-    const std::string settings = "[Main Window]\r\nClientWidth=900\r\nClientHeight=500\r\n"
-                                 "Top=120\r\nLeft=300\r\n[Options]\r\nYear Format=1\r\n";
+    const std::string settings = "[nivor]\r\nClientWidth=900\r\nClientHeight=500\r\n"
+                                 "Top=120\r\nLeft=300\r\nFormat=1\r\n";
     WriteBytes(File("bin/Nivor.ini"), settings);
     const std::string row =
         "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n";
