@@ -1,5 +1,6 @@
 #include "calc/thelemic_date.h"
 
+#include "calc/date_request.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
@@ -215,6 +216,14 @@ void ReadChartSigns(const std::vector<std::string>& lines, int signDegrees, std:
     }
 }
 
+std::string CivilText(const OptionValues& options, DateTime date, DateTime time,
+                      const FormatSettings& format) {
+    std::string civil =
+        DatePart(options.DateFormat, date, format) + TimePart(options.TimeFormat, time, format);
+    CollapseBlanks(civil);
+    return civil;
+}
+
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
@@ -278,11 +287,9 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     parts.Dies = kDies[static_cast<std::size_t>(weekday - 1)];
     std::string weekdayText = "Dies " + parts.Dies;
 
-    std::string civil = DatePart(options.DateFormat, date, format) +
-                        TimePart(options.TimeFormat, pickedTime, format);
+    const std::string civil = CivilText(options, date, pickedTime, format);
     CollapseBlanks(dateText);
     CollapseBlanks(weekdayText);
-    CollapseBlanks(civil);
     parts.Civil = civil;
 
     CalculationResult result;
