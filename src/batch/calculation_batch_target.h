@@ -29,8 +29,8 @@ namespace nivor {
 // another process holds it.
 class CalculationBatchTarget : public BatchTarget {
 public:
-    using Placing =
-        std::function<std::string(const std::string& text, const std::string& file, std::size_t line)>;
+    using Placing = std::function<std::string(const std::string& text, const std::string& file,
+                                              std::size_t line)>;
 
     explicit CalculationBatchTarget(CalculationContext& context, Placing placing = {},
                                     std::function<void()> whileWaiting = {});
