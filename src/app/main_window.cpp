@@ -203,14 +203,15 @@ void MainWindow::BuildToolbar() {
         void (MainWindow::*handler)();
     };
     static const ToolbarButtonEntry kButtons[] = {
-        {"CalcButton", "calculator", "Calculate using displayed information",
+        {"calculateButton", "calculator", "Calculate using displayed information",
          &MainWindow::Calculate},
-        {"NowButton", "calendar", "Set Date/Time to \"Now\" and Calculate",
+        {"calculateNowButton", "calendar", "Set Date/Time to \"Now\" and Calculate",
          &MainWindow::CalculateNow},
-        {"ClipButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult},
-        {"AstroButton", "planet", "View Astrolog program output", &MainWindow::ShowEngineOutput},
-        {"HoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours},
-        {"OptionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions},
+        {"copyResultButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult},
+        {"engineOutputButton", "planet", "View Astrolog program output",
+         &MainWindow::ShowEngineOutput},
+        {"planetaryHoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours},
+        {"optionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions},
     };
     for (const ToolbarButtonEntry& entry : kButtons) {
         auto* button = new QToolButton(toolbar_);
