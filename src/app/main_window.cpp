@@ -10,7 +10,7 @@
 #include "batch/calculation_batch_target.h"
 #include "bridge/astrolog_job.h"
 #include "app/planetary_hours_window.h"
-#include "platform/date_format.h"
+#include "platform/date_text.h"
 #include "platform/error.h"
 #include "platform/folder_lock.h"
 #include "app/options_window.h"
@@ -533,7 +533,7 @@ void MainWindow::UpdateClock() {
     const DateTime value =
         ToDateTime(now.date()) + ToDateTime(QTime(time.hour(), time.minute(), time.second()));
     statusText_->setText(QStringLiteral("Current Date/Time ") +
-                         FromWin1252(FormatDateTime("c", value, Format())));
+                         FromWin1252(DateTimeText(value, Format())));
 }
 
 void MainWindow::CopySelection() {

@@ -1,7 +1,7 @@
 #include "calc/thelemic_date.h"
 
 #include "calc/date_request.h"
-#include "platform/date_format.h"
+#include "platform/date_text.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 
@@ -87,9 +87,9 @@ CivilDay DayAfter(const DateParts& date) {
 std::string DatePart(int dateFormat, DateTime date, const FormatSettings& format) {
     switch (dateFormat) {
     case 0:
-        return FormatDateTime("ddddd", date, format) + " e.v. ";
+        return ShortDateText(date, format) + " e.v. ";
     case 1:
-        return FormatDateTime("dddddd", date, format) + " e.v. ";
+        return LongDateText(date, format) + " e.v. ";
     default:
         return " ";
     }
@@ -98,9 +98,9 @@ std::string DatePart(int dateFormat, DateTime date, const FormatSettings& format
 std::string TimePart(int timeFormat, DateTime time, const FormatSettings& format) {
     switch (timeFormat) {
     case 0:
-        return FormatDateTime("t", time, format);
+        return ShortTimeText(time, format);
     case 1:
-        return FormatDateTime("tt", time, format);
+        return LongTimeText(time, format);
     default:
         return " ";
     }
