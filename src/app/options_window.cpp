@@ -2,6 +2,7 @@
 
 #include "app/program_context.h"
 #include "calc/time_zone.h"
+#include "options/option_table.h"
 #include "platform/error.h"
 #include "qt/radio_group.h"
 #include "qt/win1252.h"
@@ -90,6 +91,10 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
 RadioGroup* OptionsWindow::AddRadioGroup(const char* name, const QString& caption,
                                          const QStringList& items, const QString& hint,
                                          int OptionValues::*field, int columns) {
+    // The group shows one of the settings file's choices, item for item.
+    const ChoiceOption* option = ChoiceOptionFor(field);
+    Q_ASSERT(option != nullptr && option->items == items.size());
+    static_cast<void>(option);
     auto* group = new RadioGroup(caption, items, columns);
     group->setObjectName(QString::fromLatin1(name));
     group->setToolTip(hint);
