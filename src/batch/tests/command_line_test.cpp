@@ -575,8 +575,11 @@ TEST_F(CommandLineTest, AnyDisplay_ConvertsWithoutTouchingTheSettingsOrLoadingAP
             }
         }
         EXPECT_NE(loaded.find("libQt6Core"), std::string::npos) << c.name << ": no loader log";
+        // Qt's platform plugins (libqxcb.so, libqoffscreen.so, ...) live in
+        // its plugins' platforms/ folder.
         EXPECT_EQ(loaded.find("/platforms/"), std::string::npos) << c.name;
-        EXPECT_EQ(loaded.find("libxcb"), std::string::npos) << c.name;
+        EXPECT_EQ(loaded.find("libqoffscreen"), std::string::npos) << c.name;
+        EXPECT_EQ(loaded.find("libqxcb"), std::string::npos) << c.name;
     }
 }
 
