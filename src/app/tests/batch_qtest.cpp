@@ -230,17 +230,13 @@ private slots:
         std::vector<QString> folders;
         window.SetBatchFileChooser(
             std::make_unique<StubChooser>(here + "/in.csv", here + "/out.csv", &folders));
-        int calculations = 0;
-        QObject::connect(window.ResultField(), &QTextEdit::textChanged, [&] {
-            if (window.ResultField()->toPlainText().startsWith(QStringLiteral("- Please wait")))
-                ++calculations;
-        });
-
         CancelAt cancel(QStringLiteral("Record 2 of 2"));
         window.ConvertFile();
 
         QCOMPARE(cancel.labels, QStringList{QStringLiteral("Record 2 of 2")});
-        QCOMPARE(calculations, 1);
+        // Only the first record was calculated; the window shows it.
+        QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 20));
+        QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Lun")));
         QCOMPARE(ReadFileBytes("out.csv"), old);
         QVERIFY(fx_->messages.messages.empty());
         QVERIFY(fx_->messages.errors.empty());

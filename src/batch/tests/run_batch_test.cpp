@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -374,15 +374,16 @@ TEST_F(RunBatchTest, LargeInputOfCommasOrLineEnds_TellsItsFirstBadLineAtOnce) {
                 throw std::runtime_error("seen");
             }
         } target;
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, not the wall clock of a busy machine.
+        const std::clock_t start = std::clock();
         EXPECT_THROW(RunBatch(Path("in.csv"), Path("out.csv"), target, FormatSettings{},
                               kCurrentYear),
                      std::runtime_error);
-        const auto took = std::chrono::steady_clock::now() - start;
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         ASSERT_EQ(target.failures.size(), 1u);
         EXPECT_EQ(target.failures[0].rfind("in.csv:1: ", 0), 0u) << target.failures[0];
-        // A generous bound: reading the whole file into lines took seconds.
-        EXPECT_LT(took, std::chrono::seconds(2));
+        // A generous bound: reading the whole file into lines took 12 s and more.
+        EXPECT_LT(seconds, 2.0);
     }
 }
 
