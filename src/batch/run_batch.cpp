@@ -342,11 +342,6 @@ std::string Utf8OutputLine(std::vector<std::string> fields, ThelemicDate parts, 
 
 } // namespace
 
-BatchRecordError::BatchRecordError(const std::string& file, std::size_t line,
-                                   const std::string& text)
-    : Error(file + ":" + std::to_string(line) + ": " + text), file_(file), line_(line),
-      text_(text) {}
-
 std::string BatchOutputLine(const std::vector<std::string>& fields, const ThelemicDate& parts) {
     std::string line;
     for (std::size_t i = 0; i < kInputFields; ++i) {

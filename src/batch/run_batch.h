@@ -11,21 +11,6 @@
 
 namespace nivor {
 
-// An error that stopped a batch at one record: what() is "FILE:LINE: TEXT",
-// TEXT being the message of the error as the record raised it.
-class BatchRecordError : public Error {
-public:
-    BatchRecordError(const std::string& file, std::size_t line, const std::string& text);
-    const std::string& File() const { return file_; }
-    std::size_t Line() const { return line_; }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string file_;
-    std::size_t line_;
-    std::string text_;
-};
-
 // How a batch ended: the rows written, and the records among them that
 // failed (BatchTarget::RecordFailed, or an engine run that failed by
 // BatchTarget::LastCalculationFailed; the row is written all the same).
