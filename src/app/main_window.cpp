@@ -94,7 +94,7 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     BuildToolbar();
     BuildClientArea();
     BindKeys();
-    FormCreate();
+    ApplyStoredSettings();
     CreateSecondaryWindows();
 }
 
@@ -290,7 +290,7 @@ void MainWindow::BindKeys() {
 
 // The creation step: bars, size and position from the settings file, the
 // pickers on the current date and time, DateOrderSwitch from the locale.
-void MainWindow::FormCreate() {
+void MainWindow::ApplyStoredSettings() {
     const MainWindowSettings stored =
         FitToScreens(Settings().LoadMainWindowSettings(), AvailableScreenAreas(), MenuBarHeight());
     toolbarAction_->setChecked(stored.ShowToolBar);
@@ -546,20 +546,20 @@ void MainWindow::SelectAll() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    ScheduleFormShow();
+    ScheduleFirstCalculation();
 }
 
 // The show step runs once, from the event loop: after the window is on the
 // screen, so that "- Please wait -" shows.
-void MainWindow::ScheduleFormShow() {
+void MainWindow::ScheduleFirstCalculation() {
     if (!shownBefore_) {
         shownBefore_ = true;
-        QTimer::singleShot(0, this, &MainWindow::FormShow);
+        QTimer::singleShot(0, this, &MainWindow::CalculateOnFirstShow);
     }
 }
 
 // The show step, once: one Calculate.
-void MainWindow::FormShow() {
+void MainWindow::CalculateOnFirstShow() {
     RunCommand([this] { Calculate(); });
 }
 

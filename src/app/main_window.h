@@ -121,10 +121,10 @@ private:
     void BuildToolbar();
     void BuildClientArea();
     void BindKeys();
-    void FormCreate();
+    void ApplyStoredSettings();
     void CreateSecondaryWindows();
-    void ScheduleFormShow();
-    void FormShow();
+    void ScheduleFirstCalculation();
+    void CalculateOnFirstShow();
     void HidePlanetaryHours();
     void RefreshOutputWindow();
     void ShowLauncherNote();

@@ -85,7 +85,7 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
 
     SetUpZoneField();
     resize(std::max(476, sizeHint().width()), std::max(270, sizeHint().height()));
-    FormCreate();
+    LoadStoredValues();
 }
 
 RadioGroup* OptionsWindow::AddRadioGroup(const char* name, const QString& caption,
@@ -250,7 +250,7 @@ QWidget* OptionsWindow::BuildAdditionalPage() {
 
 // The creation step: the stored option values and place into the one
 // OptionValues (which applies the hints switch), then into the controls.
-void OptionsWindow::FormCreate() {
+void OptionsWindow::LoadStoredValues() {
     context_.Settings().LoadOptionValues(values_);
     ShowValues();
     ApplyShowHints(values_.Hints);
