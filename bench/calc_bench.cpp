@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
         nivor::MainWindow window(context);
         window.show();
         QApplication::processEvents();
-        auto* calculate = window.findChild<QToolButton*>(QStringLiteral("CalcButton"));
+        auto* calculate = window.findChild<QToolButton*>(QStringLiteral("calculateButton"));
 
         std::vector<double> click;
         for (int i = 0; i < runs; ++i) {

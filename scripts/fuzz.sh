@@ -5,21 +5,17 @@
 # build-fuzz/artifacts/TARGET/.
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #   scripts/fuzz.sh --list
-# Any target that the build defines under -DNIVOR_BUILD_FUZZ=ON can be named;
-# the list below is what the project has. Seed inputs are taken from every
-# folder src/*/fuzz/corpus/TARGET/ and engine/fuzz/corpus/TARGET/; new inputs
-# collect in build-fuzz/corpus/TARGET/.
+# The targets are those of scripts/fuzz_targets.txt (the one list). Seed
+# inputs are taken from every folder src/*/fuzz/corpus/TARGET/ and
+# engine/fuzz/corpus/TARGET/; new inputs collect in build-fuzz/corpus/TARGET/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-targets=(
-  fuzz_comma_date # src/platform: comma-text splitting, date and time conversions, formatter
-  fuzz_metafile   # src/metafile: the metafile reader (placeable WMF and EMF)
-  fuzz_switchfile # engine: the switch-file parser, the chart moment's checks and computation
-  fuzz_settings_file # src/options: the settings file's reader and writer (read, write, read again)
-  fuzz_chart_listing # src/calc: the chart listing reader (Sun and Moon signs)
-  fuzz_rise_set      # src/hours: the rise and set listing reader
-)
+targets=()
+while read -r name _; do
+  case "$name" in '' | '#'*) continue ;; esac
+  targets+=("$name")
+done < "$root/scripts/fuzz_targets.txt"
 
 usage() {
   echo "usage: $0 TARGET SECONDS [libFuzzer options...]   (or: $0 --list)" >&2

@@ -24,11 +24,9 @@ cmake --build build-asan -j"$jobs"
   ctest --output-on-failure -j"$jobs")
 
 echo "== each fuzz target for ${NIVOR_FUZZ_SECONDS:-20} seconds"
-# Every target fuzz.sh lists, and the engine's switch-file target when the
-# build defines it; a name the build does not define is skipped.
-fuzz_targets=$(scripts/fuzz.sh --list)
-fuzz_targets="$fuzz_targets fuzz_switchfile"
-for target in $(printf '%s\n' $fuzz_targets | awk '!seen[$0]++'); do
+# Every target of the one list (scripts/fuzz_targets.txt, through fuzz.sh); a
+# name the build does not define is skipped.
+for target in $(scripts/fuzz.sh --list); do
   if ! grep -rqs --include=CMakeLists.txt "nivor_fuzz($target\b\|add_executable($target\b" src engine; then
     echo "fuzz: $target is not defined here, skipped"
     continue

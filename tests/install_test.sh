@@ -60,7 +60,8 @@ check_run() {
     fail "$label: not every moment converted"
   LC_ALL=C grep -q '^"Spring, evening",Minneapolis,3/20/2024,10:06PM,6,93W16,44N59,v10, 1.* Aries,' \
     "$out/moments.csv" || fail "$label: the first moment is not the vernal equinox"
-  [ -f "$config/nivor/Nivor.ini" ] || fail "$label: no settings under XDG_CONFIG_HOME"
+  # The batch reads the settings and never writes them.
+  [ -e "$config/nivor/Nivor.ini" ] && fail "$label: the batch wrote a settings file"
   [ -z "$(ls -A "$cwd")" ] || fail "$label: written to the current folder: $(ls -A "$cwd")"
   [ -z "$(ls -A "$run")" ] || fail "$label: private folder left: $(ls -A "$run")"
   [ -z "$(ls -A "$home")" ] || fail "$label: written to HOME: $(ls -A "$home")"
@@ -93,7 +94,7 @@ chmod 555 "$tmp/prefix/bin"
 [ "$("$tmp/prefix/bin/nivor" --version)" = "nivor $version" ] || fail "--version"
 check_run prefix "$tmp/prefix/bin/nivor" "$tmp/prefix/share"
 
-echo "== a settings file that cannot be written: the batch still succeeds"
+echo "== a settings file that cannot be written: the batch succeeds and leaves it alone"
 config=$tmp/locked-config
 user_folder "$config"
 user_folder "$tmp/locked-run"
@@ -107,8 +108,8 @@ status=0
   "$tmp/prefix/share/doc/nivor/examples/moments.csv" "$tmp/locked-run/out.csv") \
   2>"$tmp/locked.stderr" || status=$?
 [ "$status" -eq 0 ] || fail "unwritable settings: status $status"
-grep -q "^nivor: Unable to write to $config/nivor/Nivor.ini" "$tmp/locked.stderr" ||
-  fail "unwritable settings: no error told: $(cat "$tmp/locked.stderr")"
+[ -s "$tmp/locked.stderr" ] && fail "unwritable settings: told: $(cat "$tmp/locked.stderr")"
+[ -s "$config/nivor/Nivor.ini" ] && fail "unwritable settings: the batch wrote into them"
 chmod 755 "$config/nivor"
 
 if [ -z "$skip_package" ]; then

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -70,6 +71,25 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The result lines with the civil text (in them in Windows-1252, converted)
+// replaced by its UTF-8 form; the civil text stands last in its line.
+std::vector<std::string> WithCivilText(std::vector<std::string> lines,
+                                       const std::string& win1252Civil,
+                                       const std::string& utf8Civil) {
+    const std::string converted = Win1252ToUtf8(win1252Civil);
+    if (converted.empty() || converted == utf8Civil) {
+        return lines;
+    }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const auto at = line->rfind(converted);
+        if (at != std::string::npos) {
+            line->replace(at, converted.size(), utf8Civil);
+            break;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 int RunDateCommand(const StartRequest& request) {
@@ -114,8 +134,13 @@ int RunDateCommand(const StartRequest& request) {
             throw Error(messages.First());
         }
 
-        const std::vector<std::string> lines =
-            Utf8ResultLines(result, state, options, request.symbols);
+        // The civil text from the locale's own names in UTF-8, not squeezed
+        // through Windows-1252 as the calculation's text is.
+        const std::string civil =
+            CivilText(options, std::trunc(moment.Date), moment.Time,
+                      FormatSettingsFromLocale(QLocale::system(), LocaleText::Utf8));
+        const std::vector<std::string> lines = WithCivilText(
+            Utf8ResultLines(result, state, options, request.symbols), result.Civil, civil);
         if (!request.json) {
             std::string text;
             for (const std::string& line : lines) {
@@ -137,7 +162,7 @@ int RunDateCommand(const StartRequest& request) {
         object.insert(QStringLiteral("sol"), PositionObject(state.SolAt));
         object.insert(QStringLiteral("luna"), PositionObject(state.LunaAt));
         object.insert(QStringLiteral("dies"), Utf8(parts.Dies));
-        object.insert(QStringLiteral("civil"), Utf8(parts.Civil));
+        object.insert(QStringLiteral("civil"), QString::fromStdString(civil));
         // A zone in the engine's own form ("CST") has no offset Nivor knows.
         object.insert(QStringLiteral("moment"),
                       moment.OffsetKnown

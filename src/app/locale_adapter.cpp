@@ -73,10 +73,15 @@ char SeparatorOf(const QString& format, char fallback) {
     return fallback;
 }
 
+// A locale's name in the bytes `text` asks for.
+std::string Named(LocaleText text, const QString& name) {
+    return text == LocaleText::Utf8 ? name.toStdString() : ToWin1252(name);
+}
+
 class FormatWriter {
 public:
-    FormatWriter(char dateSeparator, char timeSeparator)
-        : dateSeparator_(dateSeparator), timeSeparator_(timeSeparator) {}
+    FormatWriter(char dateSeparator, char timeSeparator, LocaleText text)
+        : dateSeparator_(dateSeparator), timeSeparator_(timeSeparator), text_(text) {}
 
     void Token(const char* token) {
         FlushLiteral();
@@ -85,6 +90,11 @@ public:
 
     void Literal(QChar c) {
         const QString blankOrSelf = c.isSpace() ? QStringLiteral(" ") : QString(c);
+        if (text_ == LocaleText::Utf8 && c.unicode() >= 0x80) {
+            // A character beyond ASCII is always quoted text, whole.
+            quoted_ += blankOrSelf.toStdString();
+            return;
+        }
         const std::string bytes = ToWin1252(blankOrSelf);
         const char b = bytes.empty() ? '?' : bytes[0];
         if (b == dateSeparator_ && b != ' ') {
@@ -134,6 +144,7 @@ private:
 
     char dateSeparator_;
     char timeSeparator_;
+    LocaleText text_;
     std::string out_;
     std::string quoted_;
 };
@@ -141,9 +152,9 @@ private:
 } // namespace
 
 std::string TranslateQtFormat(const QString& qtFormat, char dateSeparator, char timeSeparator,
-                              bool widenYear) {
+                              bool widenYear, LocaleText text) {
     const QString format = CleanQtFormat(qtFormat, widenYear);
-    FormatWriter writer(dateSeparator, timeSeparator);
+    FormatWriter writer(dateSeparator, timeSeparator, text);
     qsizetype i = 0;
     while (i < format.size()) {
         const QChar c = format.at(i);
@@ -244,7 +255,7 @@ QString PickerTimeFormat(const QLocale& locale) {
     return CleanQtFormat(locale.timeFormat(QLocale::LongFormat), false);
 }
 
-FormatSettings FormatSettingsFromLocale(const QLocale& locale) {
+FormatSettings FormatSettingsFromLocale(const QLocale& locale, LocaleText text) {
     FormatSettings settings;
     if (IsCLocale(locale)) {
         return settings;
@@ -255,25 +266,25 @@ FormatSettings FormatSettingsFromLocale(const QLocale& locale) {
     settings.TimeSeparator = SeparatorOf(shortTime, ':');
     const char ds = settings.DateSeparator;
     const char ts = settings.TimeSeparator;
-    settings.ShortDateFormat = TranslateQtFormat(shortDate, ds, ts, true);
+    settings.ShortDateFormat = TranslateQtFormat(shortDate, ds, ts, true, text);
     settings.LongDateFormat =
-        TranslateQtFormat(locale.dateFormat(QLocale::LongFormat), ds, ts, false);
-    settings.ShortTimeFormat = TranslateQtFormat(shortTime, ds, ts, false);
+        TranslateQtFormat(locale.dateFormat(QLocale::LongFormat), ds, ts, false, text);
+    settings.ShortTimeFormat = TranslateQtFormat(shortTime, ds, ts, false, text);
     settings.LongTimeFormat =
-        TranslateQtFormat(locale.timeFormat(QLocale::LongFormat), ds, ts, false);
-    settings.TimeAMString = ToWin1252(PlainBlanks(locale.amText()));
-    settings.TimePMString = ToWin1252(PlainBlanks(locale.pmText()));
+        TranslateQtFormat(locale.timeFormat(QLocale::LongFormat), ds, ts, false, text);
+    settings.TimeAMString = Named(text, PlainBlanks(locale.amText()));
+    settings.TimePMString = Named(text, PlainBlanks(locale.pmText()));
     for (int month = 1; month <= 12; ++month) {
         const auto i = static_cast<std::size_t>(month - 1);
-        settings.ShortMonthNames[i] = ToWin1252(locale.monthName(month, QLocale::ShortFormat));
-        settings.LongMonthNames[i] = ToWin1252(locale.monthName(month, QLocale::LongFormat));
+        settings.ShortMonthNames[i] = Named(text, locale.monthName(month, QLocale::ShortFormat));
+        settings.LongMonthNames[i] = Named(text, locale.monthName(month, QLocale::LongFormat));
     }
     for (int day = 0; day < 7; ++day) {
         // Qt counts Monday as 1 and Sunday as 7; the settings start with Sunday.
         const int qtDay = day == 0 ? 7 : day;
         const auto i = static_cast<std::size_t>(day);
-        settings.ShortDayNames[i] = ToWin1252(locale.dayName(qtDay, QLocale::ShortFormat));
-        settings.LongDayNames[i] = ToWin1252(locale.dayName(qtDay, QLocale::LongFormat));
+        settings.ShortDayNames[i] = Named(text, locale.dayName(qtDay, QLocale::ShortFormat));
+        settings.LongDayNames[i] = Named(text, locale.dayName(qtDay, QLocale::LongFormat));
     }
     return settings;
 }

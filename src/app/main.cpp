@@ -3,7 +3,7 @@
 #include "app/locale_adapter.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "app/headless_batch_start.h"
+#include "app/batch_command.h"
 #include "bridge/work_folder.h"
 #include "app/program_context.h"
 #include "options/settings_file.h"
@@ -88,12 +88,13 @@ int main(int argc, char* argv[]) {
         break;
     case Kind::Date:
         return nivor::RunDateCommand(start);
-    case Kind::Batch:
-        break;
+    case Kind::Batch: {
+        // A converter with or without a display: no window, no GUI start-up.
+        const std::vector<std::string> names = BatchFileNames(argc, argv, start);
+        return nivor::RunBatchCommand(names.at(0), names.at(1), start.utf8);
+    }
     }
 
-    // A batch start without a display runs offscreen and reports on standard error.
-    nivor::HeadlessBatchStart headless(start.kind == Kind::Batch);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nivor"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
@@ -106,10 +107,8 @@ int main(int argc, char* argv[]) {
     nivor::WorkFolder workFolder = nivor::WorkFolder::Choose();
 
     nivor::MessageBoxes boxes;
-    nivor::UserMessages* messages = headless.Messages();
     nivor::ProgramContext context(nivor::SettingsFilePath(),
-                                  nivor::FormatSettingsFromLocale(QLocale::system()),
-                                  messages != nullptr ? *messages : boxes);
+                                  nivor::FormatSettingsFromLocale(QLocale::system()), boxes);
     context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
     // Zone names resolve through the system's tz database; a start without a
     // stored zone or place takes the machine's zone and its principal place.
@@ -118,14 +117,7 @@ int main(int argc, char* argv[]) {
     context.SetPlaceDefaults(nivor::SystemPlaceDefaults(zoneRules));
     nivor::MainWindow window(context);
     boxes.SetParent(&window);
-    if (start.kind == Kind::Batch) {
-        window.SetCommandLine(BatchFileNames(argc, argv, start), start.utf8);
-    }
     QObject::connect(&window, &nivor::MainWindow::Closed, &app, [] { QApplication::exit(0); });
-    if (nivor::HeadlessBatchStart::WindowsUnseen()) {
-        window.StartHidden();
-    } else {
-        window.show();
-    }
-    return headless.ExitStatus(QApplication::exec());
+    window.show();
+    return QApplication::exec();
 }

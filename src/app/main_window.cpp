@@ -5,12 +5,12 @@
 #include "app/locale_adapter.h"
 #include "app/message_boxes.h"
 #include "app/toolbar_icons.h"
-#include "app/window_batch_target.h"
+#include "app/window_batch.h"
 #include "app/batch_dialogs.h"
-#include "app/headless_batch_start.h"
+#include "batch/calculation_batch_target.h"
 #include "bridge/astrolog_job.h"
 #include "app/planetary_hours_window.h"
-#include "platform/date_format.h"
+#include "platform/date_text.h"
 #include "platform/error.h"
 #include "platform/folder_lock.h"
 #include "app/options_window.h"
@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -93,7 +94,7 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     BuildToolbar();
     BuildClientArea();
     BindKeys();
-    FormCreate();
+    ApplyStoredSettings();
     CreateSecondaryWindows();
 }
 
@@ -202,14 +203,15 @@ void MainWindow::BuildToolbar() {
         void (MainWindow::*handler)();
     };
     static const ToolbarButtonEntry kButtons[] = {
-        {"CalcButton", "calculator", "Calculate using displayed information",
+        {"calculateButton", "calculator", "Calculate using displayed information",
          &MainWindow::CalculateCommand},
-        {"NowButton", "calendar", "Set Date/Time to \"Now\" and Calculate",
+        {"calculateNowButton", "calendar", "Set Date/Time to \"Now\" and Calculate",
          &MainWindow::CalculateNow},
-        {"ClipButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult},
-        {"AstroButton", "planet", "View Astrolog program output", &MainWindow::ShowEngineOutput},
-        {"HoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours},
-        {"OptionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions},
+        {"copyResultButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult},
+        {"engineOutputButton", "planet", "View Astrolog program output",
+         &MainWindow::ShowEngineOutput},
+        {"planetaryHoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours},
+        {"optionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions},
     };
     for (const ToolbarButtonEntry& entry : kButtons) {
         auto* button = new QToolButton(toolbar_);
@@ -288,7 +290,7 @@ void MainWindow::BindKeys() {
 
 // The creation step: bars, size and position from the settings file, the
 // pickers on the current date and time, DateOrderSwitch from the locale.
-void MainWindow::FormCreate() {
+void MainWindow::ApplyStoredSettings() {
     const MainWindowSettings stored =
         FitToScreens(Settings().LoadMainWindowSettings(), AvailableScreenAreas(), MenuBarHeight());
     toolbarAction_->setChecked(stored.ShowToolBar);
@@ -481,6 +483,25 @@ void MainWindow::RunBatch(const std::string& inputPath, const std::string& outpu
     RunBatchOnWindow(*this, inputPath, outputPath);
 }
 
+void MainWindow::ShowBatchEnd(const CalculationBatchTarget& target) {
+    const QSignalBlocker silentDate(datePicker_);
+    const QSignalBlocker silentTime(timePicker_);
+    if (target.LastDate()) {
+        datePicker_->setDate(ToQDate(*target.LastDate()));
+    }
+    if (target.LastTime()) {
+        timePicker_->setTime(ToQTime(*target.LastTime()));
+    }
+    if (target.SetAfterLastResult()) {
+        PickedMomentChanged();
+    } else if (target.LastResult()) {
+        HidePlanetaryHours();
+        ShowResult(*target.LastResult());
+        RefreshOutputWindow();
+    }
+    ShowLauncherNote();
+}
+
 void MainWindow::Quit() {
     close();
 }
@@ -525,7 +546,7 @@ void MainWindow::UpdateClock() {
     const DateTime value =
         ToDateTime(now.date()) + ToDateTime(QTime(time.hour(), time.minute(), time.second()));
     statusText_->setText(QStringLiteral("Current Date/Time ") +
-                         FromWin1252(FormatDateTime("c", value, Format())));
+                         FromWin1252(DateTimeText(value, Format())));
 }
 
 void MainWindow::CopySelection() {
@@ -536,63 +557,23 @@ void MainWindow::SelectAll() {
     resultField_->selectAll();
 }
 
-// A batch start without a display runs on Qt's offscreen platform, where no
-// window can be seen. Shown there, the window would still be laid out at every
-// change, and each batch record changes the result field twice: that was the
-// largest single cost of the front end per record. So there the window stays
-// hidden and only its show step runs; its values (pickers, result field,
-// caption, saved settings) are the same as when shown.
-void MainWindow::StartHidden() {
-    ScheduleFormShow();
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    ScheduleFormShow();
+    ScheduleFirstCalculation();
 }
 
 // The show step runs once, from the event loop: after the window is on the
 // screen, so that "- Please wait -" shows.
-void MainWindow::ScheduleFormShow() {
+void MainWindow::ScheduleFirstCalculation() {
     if (!shownBefore_) {
         shownBefore_ = true;
-        QTimer::singleShot(0, this, &MainWindow::FormShow);
+        QTimer::singleShot(0, this, &MainWindow::CalculateOnFirstShow);
     }
 }
 
-// The show step, once: the command-line batch when there are exactly two
-// arguments, then in every case one Calculate.
-void MainWindow::FormShow() {
-    if (!StartupBatch()) {
-        return;
-    }
+// The show step, once: one Calculate.
+void MainWindow::CalculateOnFirstShow() {
     RunCommand([this] { Calculate(); });
-}
-
-void MainWindow::SetCommandLine(std::vector<std::string> arguments, bool utf8Output) {
-    arguments_ = std::move(arguments);
-    utf8Output_ = utf8Output;
-}
-
-// Returns false when the start-up Calculate is to be skipped: the batch failed,
-// or the window could not be closed after it.
-bool MainWindow::StartupBatch() {
-    if (arguments_.size() != 2) {
-        return true;
-    }
-    const std::string& input = arguments_.at(0);
-    const std::string& output = arguments_.at(1);
-    BatchSummary summary;
-    const BatchEncoding encoding = utf8Output_ ? BatchEncoding::Utf8 : BatchEncoding::Win1252;
-    if (!RunCommand([&] { summary = RunBatchOnWindow(*this, input, output, encoding); }) ||
-        !close()) {
-        HeadlessBatchStart::BatchFailed();
-        return false;
-    }
-    if (summary.failed > 0) {
-        HeadlessBatchStart::RecordsFailed();
-    }
-    return true;
 }
 
 // A save that fails shows its error and the program still ends: a settings

@@ -27,6 +27,7 @@ class QToolButton;
 namespace nivor {
 
 class BatchFileChooser;
+class CalculationBatchTarget;
 class HintsFilter;
 class AboutBox;
 class EngineOutputWindow;
@@ -97,11 +98,6 @@ public:
     OptionsWindow* OptionsView() const { return optionsWindow_; }
     ChartWindow* ChartView() const { return chartWindow_; }
 
-    // The command-line arguments without the program's name: exactly two (the
-    // input and the output file) run the batch conversion at start.
-    // `utf8Output`: the batch writes UTF-8 (--utf8).
-    void SetCommandLine(std::vector<std::string> arguments, bool utf8Output = false);
-
     // The local clock; tests stand in a fixed one. The planetary hours window
     // marks the hour in force by the same clock.
     void SetClock(std::function<QDateTime()> clock);
@@ -109,9 +105,11 @@ public:
     // Where File > Batch gets its file names; the file dialogs by default.
     void SetBatchFileChooser(std::unique_ptr<BatchFileChooser> chooser);
 
-    // Runs the show step without showing the window, for a start where no
-    // window can be seen (a batch without a display).
-    void StartHidden();
+    // After a batch run: shows its last record as a Calculate of it would
+    // (the pickers, the result field and caption, an open output window), or,
+    // when a date or time was set after the last calculation, those in the
+    // pickers with the picker-change prompt.
+    void ShowBatchEnd(const CalculationBatchTarget& target);
 
 signals:
     // The main window has closed for good (its settings were saved); the
@@ -128,11 +126,10 @@ private:
     void BuildToolbar();
     void BuildClientArea();
     void BindKeys();
-    void FormCreate();
+    void ApplyStoredSettings();
     void CreateSecondaryWindows();
-    void ScheduleFormShow();
-    void FormShow();
-    bool StartupBatch();
+    void ScheduleFirstCalculation();
+    void CalculateOnFirstShow();
     void FollowWithPlanetaryHours();
     void RefreshOutputWindow();
     void ShowLauncherNote();
@@ -150,8 +147,6 @@ private:
     std::function<QDateTime()> clock_;
     std::unique_ptr<BatchFileChooser> batchFileChooser_;
     QString dateCaption_; // the last calculation's date text
-    std::vector<std::string> arguments_;
-    bool utf8Output_ = false;
     bool shownBefore_ = false;
     bool launcherNoteShown_ = false;
 

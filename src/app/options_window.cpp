@@ -2,6 +2,7 @@
 
 #include "app/program_context.h"
 #include "calc/time_zone.h"
+#include "options/option_table.h"
 #include "platform/error.h"
 #include "qt/radio_group.h"
 #include "qt/win1252.h"
@@ -84,12 +85,16 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
 
     SetUpZoneField();
     resize(std::max(476, sizeHint().width()), std::max(270, sizeHint().height()));
-    FormCreate();
+    LoadStoredValues();
 }
 
 RadioGroup* OptionsWindow::AddRadioGroup(const char* name, const QString& caption,
                                          const QStringList& items, const QString& hint,
                                          int OptionValues::*field, int columns) {
+    // The group shows one of the settings file's choices, item for item.
+    const ChoiceOption* option = ChoiceOptionFor(field);
+    Q_ASSERT(option != nullptr && option->items == items.size());
+    static_cast<void>(option);
     auto* group = new RadioGroup(caption, items, columns);
     group->setObjectName(QString::fromLatin1(name));
     group->setToolTip(hint);
@@ -245,7 +250,7 @@ QWidget* OptionsWindow::BuildAdditionalPage() {
 
 // The creation step: the stored option values and place into the one
 // OptionValues (which applies the hints switch), then into the controls.
-void OptionsWindow::FormCreate() {
+void OptionsWindow::LoadStoredValues() {
     context_.Settings().LoadOptionValues(values_);
     ShowValues();
     ApplyShowHints(values_.Hints);

@@ -54,7 +54,7 @@ private:
                            bool OptionValues::*field);
     QLineEdit* AddPlaceField(const char* name, const QString& hint,
                              std::string OptionValues::*field);
-    void FormCreate();
+    void LoadStoredValues();
     void SetUpZoneField();
     void FillZoneNames();
     void ShowZoneKind();

@@ -41,6 +41,18 @@ public:
     // The parts the last Calculate left.
     virtual const ThelemicDate& LastThelemicDate() const = 0;
 
+    // A record failed before or inside its calculation (a bad field, a date
+    // the engine does not compute, an error Calculate raised): `text` is the
+    // error's message. Its row is written with the fields echoed and the
+    // computed parts empty, and the batch goes on.
+    virtual void RecordFailed(const std::string& /*file*/, std::size_t /*line*/,
+                              const std::string& /*text*/) {}
+
+    // Something to tell about the input that is no failure of a record (where
+    // the text of a file padded with NUL bytes ended).
+    virtual void Note(const std::string& /*file*/, std::size_t /*line*/,
+                      const std::string& /*text*/) {}
+
     // Whether the last Calculate's engine runs failed: by default when Sol or
     // Luna is empty; a target that hears the engine's exit codes adds those.
     virtual bool LastCalculationFailed() const {

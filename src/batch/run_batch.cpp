@@ -7,8 +7,16 @@
 #include "platform/text_file.h"
 #include "platform/utf8_text.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nivor {
 
@@ -16,7 +24,7 @@ namespace {
 
 constexpr std::size_t kInputFields = 7;
 
-// The field at `index` (from 0); a line that is too short ends the batch.
+// The field at `index` (from 0); a line that is too short fails its record.
 const std::string& Field(const std::vector<std::string>& fields, std::size_t index) {
     if (index >= fields.size()) {
         throw Error("The line has fewer than seven fields.");
@@ -43,33 +51,279 @@ std::string EchoedValue(const std::string& value) {
     return QuoteCommaValue(value);
 }
 
-// The input's lines; a byte 0 anywhere stops the batch before anything runs.
-struct BatchInput {
-    std::vector<std::string> lines;
-    bool utf8 = false; // a byte order mark, or valid UTF-8 beyond ASCII
+// A file descriptor closed when it goes.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    ~OwnedFd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
 };
 
-BatchInput ReadBatchInput(const std::string& path) {
-    BatchInput input;
-    std::string bytes = ReadRegularFile(path, kBatchInputLimit);
-    std::string_view text = bytes;
-    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        text.remove_prefix(kUtf8Bom.size());
-        input.utf8 = true;
-    }
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-        const std::string_view before = text.substr(0, nul);
-        std::size_t line = SplitLines(before).size();
-        if (before.empty() || before.back() == '\r' || before.back() == '\n') {
-            ++line;
+// The batch input as a stream of lines: a line ends at CR, LF or CR LF, a last
+// line without a break counts, a break at the very end starts no further line.
+// Bytes pass unchanged, NUL bytes included. Holds one buffer and one line.
+class LineStream {
+public:
+    // Opens `path` without waiting on what is no regular file; raises the
+    // input errors of RunBatch.
+    explicit LineStream(const std::string& path)
+        : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
+        if (fd_.Get() < 0) {
+            throw Error(CannotOpenMessage(path, errno));
         }
-        throw BatchRecordError(path, line, "the line holds a NUL byte");
+        struct stat st {};
+        if (::fstat(fd_.Get(), &st) != 0) {
+            throw Error(CannotOpenMessage(path, errno));
+        }
+        if (!S_ISREG(st.st_mode)) {
+            throw Error(FormatMessage("%s is not a regular file", path));
+        }
+        if (static_cast<std::uint64_t>(st.st_size) > kBatchInputLimit) {
+            throw Error(FormatMessage("%s is too large", path));
+        }
+        ::fcntl(fd_.Get(), F_SETFL, ::fcntl(fd_.Get(), F_GETFL) & ~O_NONBLOCK);
+        buffer_.resize(64 * 1024);
     }
-    const std::string body(text);
-    input.utf8 = input.utf8 || (HasNonAscii(body) && IsValidUtf8(body));
-    input.lines = SplitLines(text);
-    return input;
+
+    // Back to the start of the file.
+    void Rewind() {
+        pos_ = end_ = 0;
+        bufferStart_ = 0;
+        lineStart_ = 0;
+    }
+
+    // Skips a UTF-8 byte order mark at the start; says whether there was one.
+    bool SkipByteOrderMark() {
+        char head[3] = {};
+        const ssize_t got = ::pread(fd_.Get(), head, sizeof head, 0);
+        if (got == 3 && std::string_view(head, 3) == kUtf8Bom) {
+            bufferStart_ = 3;
+            lineStart_ = 3;
+            return true;
+        }
+        return false;
+    }
+
+    // The next line without its break into `line`; false at the end.
+    bool Next(std::string& line) {
+        line.clear();
+        lineStart_ = bufferStart_ + pos_;
+        if (!Available()) {
+            return false;
+        }
+        while (Available()) {
+            const char* begin = buffer_.data() + pos_;
+            const char* end = buffer_.data() + end_;
+            const char* stop = begin;
+            while (stop != end && *stop != '\r' && *stop != '\n') {
+                ++stop;
+            }
+            line.append(begin, stop);
+            pos_ += static_cast<std::size_t>(stop - begin);
+            if (stop != end) {
+                const char brk = *stop;
+                ++pos_;
+                if (brk == '\r' && Available() && buffer_[pos_] == '\n') {
+                    ++pos_;
+                }
+                return true;
+            }
+        }
+        return true;
+    }
+
+    // Where the line Next gave last starts in the file.
+    std::uint64_t LineStart() const { return lineStart_; }
+
+    // Whether the file from `offset` to its end holds only NUL bytes (and at
+    // least one).
+    bool OnlyNulFrom(std::uint64_t offset) const {
+        std::vector<char> chunk(64 * 1024);
+        bool any = false;
+        for (;;) {
+            const ssize_t got =
+                ::pread(fd_.Get(), chunk.data(), chunk.size(), static_cast<off_t>(offset));
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw Error(CannotOpenMessage(path_, errno));
+            }
+            if (got == 0) {
+                return any;
+            }
+            for (ssize_t i = 0; i < got; ++i) {
+                if (chunk[static_cast<std::size_t>(i)] != '\0') {
+                    return false;
+                }
+            }
+            any = true;
+            offset += static_cast<std::uint64_t>(got);
+        }
+    }
+
+private:
+    // Whether a byte is in the buffer, reading more when it is used up.
+    bool Available() {
+        if (pos_ < end_) {
+            return true;
+        }
+        bufferStart_ += end_;
+        pos_ = end_ = 0;
+        for (;;) {
+            const ssize_t got = ::pread(fd_.Get(), buffer_.data(), buffer_.size(),
+                                        static_cast<off_t>(bufferStart_));
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw Error(CannotOpenMessage(path_, errno));
+            }
+            if (bufferStart_ + static_cast<std::uint64_t>(got) > kBatchInputLimit) {
+                throw Error(FormatMessage("%s is too large", path_)); // it grew meanwhile
+            }
+            end_ = static_cast<std::size_t>(got);
+            return end_ > 0;
+        }
+    }
+
+    std::string path_;
+    OwnedFd fd_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t bufferStart_ = 0; // the file offset of buffer_[0]
+    std::uint64_t lineStart_ = 0;
+};
+
+// Whether `line` opens the NUL padding at the end of the file.
+bool TextEndsAt(const LineStream& input, const std::string& line) {
+    return !line.empty() && line.front() == '\0' && input.OnlyNulFrom(input.LineStart());
 }
+
+// What a pass over the input learns before the run: the number of records
+// and whether the input is UTF-8.
+struct InputSurvey {
+    std::size_t records = 0;
+    bool utf8 = false;
+};
+
+InputSurvey Survey(LineStream& input, bool byteOrderMark) {
+    InputSurvey survey;
+    bool nonAscii = false;
+    bool valid = true;
+    std::string line;
+    while (input.Next(line)) {
+        if (TextEndsAt(input, line)) {
+            break;
+        }
+        ++survey.records;
+        if (valid && HasNonAscii(line)) {
+            nonAscii = true;
+            valid = IsValidUtf8(line);
+        }
+    }
+    survey.utf8 = byteOrderMark || (nonAscii && valid);
+    return survey;
+}
+
+// The output rows, spooled to an unnamed temporary file until the run ends.
+class RowSpool {
+public:
+    explicit RowSpool(const std::string& outputPath) : outputPath_(outputPath), fd_(Open()) {}
+
+    void Add(const std::string& row) {
+        pending_ += row;
+        pending_ += "\r\n";
+        if (pending_.size() >= 64 * 1024) {
+            Flush();
+        }
+    }
+
+    // The rows replace the output file (or go to standard output for "-").
+    void Deliver() {
+        Flush();
+        const std::size_t size = static_cast<std::size_t>(written_);
+        void* map = nullptr;
+        if (size > 0) {
+            map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_.Get(), 0);
+            if (map == MAP_FAILED) {
+                throw Error(FormatMessage("Cannot create file %s", outputPath_));
+            }
+        }
+        const std::string_view bytes(static_cast<const char*>(map), size);
+        bool done = false;
+        if (outputPath_ == "-") {
+            done = WriteToStandardOutput(bytes);
+        } else {
+            done = ReplaceFileAtomic(outputPath_, bytes);
+        }
+        if (map != nullptr) {
+            ::munmap(map, size);
+        }
+        if (!done) {
+            throw Error(FormatMessage("Cannot create file %s", outputPath_));
+        }
+    }
+
+private:
+    int Open() const {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            std::string name = folder + "/nivor-batch-XXXXXX";
+            fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                ::unlink(name.c_str());
+            }
+        }
+        if (fd < 0) {
+            throw Error(FormatMessage("Cannot create file %s", outputPath_));
+        }
+        return fd;
+    }
+
+    void Flush() {
+        if (!WriteAllTo(fd_.Get(), pending_)) {
+            throw Error(FormatMessage("Cannot create file %s", outputPath_));
+        }
+        written_ += pending_.size();
+        pending_.clear();
+    }
+
+    static bool WriteAllTo(int fd, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+            if (done < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(done));
+        }
+        return true;
+    }
+
+    static bool WriteToStandardOutput(std::string_view bytes) {
+        return WriteAllTo(STDOUT_FILENO, bytes);
+    }
+
+    std::string outputPath_;
+    OwnedFd fd_;
+    std::string pending_;
+    std::uint64_t written_ = 0;
+};
 
 // A row for an output in UTF-8: the echoed values as the input gave them
 // when it was UTF-8, else converted from Windows-1252; the computed parts
@@ -88,15 +342,12 @@ std::string Utf8OutputLine(std::vector<std::string> fields, ThelemicDate parts, 
 
 } // namespace
 
-BatchRecordError::BatchRecordError(const std::string& file, std::size_t line,
-                                   const std::string& text)
-    : Error(file + ":" + std::to_string(line) + ": " + text), file_(file), line_(line),
-      text_(text) {}
-
 std::string BatchOutputLine(const std::vector<std::string>& fields, const ThelemicDate& parts) {
     std::string line;
     for (std::size_t i = 0; i < kInputFields; ++i) {
-        line += EchoedValue(Field(fields, i));
+        if (i < fields.size()) {
+            line += EchoedValue(fields[i]);
+        }
         line += ',';
     }
     for (const std::string* part : {&parts.Anno, &parts.Sol, &parts.Luna, &parts.Dies}) {
@@ -109,31 +360,47 @@ std::string BatchOutputLine(const std::vector<std::string>& fields, const Thelem
 BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPath,
                       BatchTarget& target, const FormatSettings& format, int currentYear,
                       const BatchProgress& progress, BatchEncoding encoding) {
-    const BatchInput input = ReadBatchInput(inputPath);
-    const std::vector<std::string>& lines = input.lines;
+    LineStream input(inputPath);
+    const bool byteOrderMark = input.SkipByteOrderMark();
+    // The count for the progress and the input's encoding need a first pass.
+    InputSurvey survey;
+    survey.utf8 = byteOrderMark;
+    if (progress || encoding == BatchEncoding::Utf8) {
+        survey = Survey(input, byteOrderMark);
+        input.Rewind();
+        input.SkipByteOrderMark();
+    }
+    RowSpool rows(outputPath);
+
     const std::string savedZone = target.Zone();
     const std::string savedLong = target.Long();
     const std::string savedLat = target.Lat();
 
     BatchSummary summary;
-    std::vector<std::string> output;
-    output.reserve(lines.size());
     bool goOn = true;
     std::size_t lineNumber = 0;
-    for (const std::string& line : lines) {
-        if (progress && !(goOn = progress(output.size(), lines.size()))) {
+    std::string line;
+    while (input.Next(line)) {
+        ++lineNumber;
+        if (TextEndsAt(input, line)) {
+            target.Note(inputPath, lineNumber, kTextEndsAtNul);
             break;
         }
-        ++lineNumber;
+        if (progress && !(goOn = progress(summary.records, survey.records))) {
+            break;
+        }
         target.BeginRecord(inputPath, lineNumber);
+        const std::vector<std::string> fields = SplitCommaText(line, kInputFields);
+        ThelemicDate parts;
         try {
-            const std::vector<std::string> fields = SplitCommaText(line);
+            if (line.find('\0') != std::string::npos) {
+                throw Error("the line holds a NUL byte");
+            }
             // Positions 3 to 7 in this order, so a short line fails at its
             // first missing field after the earlier ones have been set.
             const DateTime date = StrToDate(Field(fields, 2), format, currentYear);
-            // The date pickers hold only the years the engine computes; a date
-            // outside them ends the batch with Calculate's error rather than
-            // being moved to the nearest date they hold.
+            // The engine computes only these years; a date outside them fails
+            // its record before it reaches the target.
             const DateParts day = DecodeDate(date);
             CheckCalculableDate(day.year, day.month, day.day);
             target.SetDate(date);
@@ -145,23 +412,25 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
             if (target.LastCalculationFailed()) {
                 ++summary.failed;
             }
-            output.push_back(encoding == BatchEncoding::Utf8
-                                 ? Utf8OutputLine(fields, target.LastThelemicDate(), input.utf8)
-                                 : BatchOutputLine(fields, target.LastThelemicDate()));
+            parts = target.LastThelemicDate();
         } catch (const Error& error) {
-            throw BatchRecordError(inputPath, lineNumber, error.what());
+            ++summary.failed;
+            target.RecordFailed(inputPath, lineNumber, error.what());
+            parts = ThelemicDate{};
         }
+        rows.Add(encoding == BatchEncoding::Utf8 ? Utf8OutputLine(fields, parts, survey.utf8)
+                                                 : BatchOutputLine(fields, parts));
         ++summary.records;
     }
     if (goOn && progress) {
-        goOn = progress(output.size(), lines.size());
+        goOn = progress(summary.records, survey.records);
     }
 
     target.SetZone(savedZone);
     target.SetLong(savedLong);
     target.SetLat(savedLat);
     if (goOn) {
-        WriteTextLinesAtomic(outputPath, output);
+        rows.Deliver();
         summary.written = true;
     }
     return summary;

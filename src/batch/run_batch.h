@@ -11,24 +11,9 @@
 
 namespace nivor {
 
-// An error that stopped a batch at one record: what() is "FILE:LINE: TEXT",
-// TEXT being the message of the error as the record raised it.
-class BatchRecordError : public Error {
-public:
-    BatchRecordError(const std::string& file, std::size_t line, const std::string& text);
-    const std::string& File() const { return file_; }
-    std::size_t Line() const { return line_; }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string file_;
-    std::size_t line_;
-    std::string text_;
-};
-
-// How a batch ended: the records converted, and those among them whose engine
-// runs failed (BatchTarget::LastCalculationFailed; the row is written all the
-// same).
+// How a batch ended: the rows written, and the records among them that
+// failed (BatchTarget::RecordFailed, or an engine run that failed by
+// BatchTarget::LastCalculationFailed; the row is written all the same).
 struct BatchSummary {
     std::size_t records = 0;
     std::size_t failed = 0;
@@ -38,32 +23,42 @@ struct BatchSummary {
 // The largest batch input read (64 MiB).
 inline constexpr std::size_t kBatchInputLimit = 64u << 20;
 
+// What a record's text says when the rest of the file from the start of its
+// line is NUL bytes: the text ended there.
+inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL bytes follow";
+
 // Converts a file of moments into a file of Thelemic dates. The input must be
 // a regular file of at most kBatchInputLimit bytes; a UTF-8 byte order mark at
-// its start is skipped. Each input line holds, by comma-text rules, Info1,
-// Info2, Date, Time, Zone, Longitude and Latitude (further fields are
-// dropped). For each line in turn the date and time go to the pickers (read by
-// the locale's rules in `format`; a two-digit year or a date without a year
-// take `currentYear`), the place to the option values, Calculate runs, and the
-// line's seven fields and the Anno, Sol, Luna and Dies parts are kept, each
-// followed by a comma. Afterwards Zone, Long and Lat get back the texts they
-// had before; the pickers keep the last record's values. The output lines
-// then replace the output file in one step (by WriteTextLinesAtomic's rules),
-// so the output may name the input file; "-" is standard output.
+// its start is skipped. It is read as a stream, one line at a time, so that
+// memory stays in proportion to one record: the first bad line is told at
+// once, however large the file. Each input line holds, by comma-text rules,
+// Info1, Info2, Date, Time, Zone, Longitude and Latitude (further fields are
+// dropped unread). For each line in turn the date and time go to the target
+// (read by the locale's rules in `format`; a two-digit year or a date without
+// a year take `currentYear`), the place to the option values, Calculate runs,
+// and the line's seven fields and the Anno, Sol, Luna and Dies parts are
+// written, each followed by a comma. Afterwards Zone, Long and Lat get back
+// the texts they had before; the target keeps the last record's date and
+// time. The rows then replace the output file in one step (by
+// ReplaceFileAtomic's rules; they are spooled to an unnamed temporary file
+// meanwhile), so the output may name the input file; "-" is standard output.
 //
-// Stops at the first failure by raising Error, leaving the output file as it
-// was and the controls as the failing record set them:
+// One record, one failure: a record that fails (fewer than seven fields,
+// "'%s' is not a valid date" or "... valid time", the date errors of
+// CheckCalculableDate before the date reaches the target, "the line holds a
+// NUL byte", any Error that Calculate raises) is told to the target's
+// RecordFailed with its line, counted as failed, and written with its fields
+// echoed (empty ones for those it lacks) and the four parts empty; the batch
+// goes on. A line that starts where only NUL bytes are left in the file ends
+// the text: Note tells it once (kTextEndsAtNul) and the rows before it are
+// the output.
+//
+// Raises Error only for what stops the whole run, leaving the output file as
+// it was:
 //   "Cannot open file %s: REASON", "%s is not a regular file", "%s is too
 //                                     large"  the input (nothing changed)
-//   "FILE:LINE: the line holds a NUL byte"  (nothing changed)
-//   "FILE:LINE: The line has fewer than seven fields."
-//   "FILE:LINE: '%s' is not a valid date"    field 3; likewise "... valid time"
-//   "FILE:LINE: " and the date errors of CheckCalculableDate, before the date
-//                                     reaches the target
-//   "FILE:LINE: " and any error that Calculate raises
 //   "Cannot create file %s"           the output cannot be written (the place
 //                                     is already restored)
-// The record errors are BatchRecordError.
 //
 // `progress`, when given, is called before each record with the number of
 // records done and the number of all records, and once more after the last
@@ -86,7 +81,8 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
 // by a comma. An echoed input value holding a comma, a double quote, a blank
 // or a control byte (1 to 32) is written quoted, inner quotes doubled, so that
 // the row reads back with the same fields; the four parts are quoted only for
-// a comma or a double quote, so ordinary rows keep their bytes.
+// a comma or a double quote, so ordinary rows keep their bytes. Missing fields
+// are written empty.
 std::string BatchOutputLine(const std::vector<std::string>& fields, const ThelemicDate& parts);
 
 } // namespace nivor

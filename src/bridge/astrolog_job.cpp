@@ -195,7 +195,8 @@ constexpr const char* kLauncher = "astrolog.exe.pif";
 std::mutex launcherMutex;
 std::string lastIgnoredReason;
 bool ignoredReasonPrinted = false;
-std::atomic<long long> engineTimeLimit{60'000};
+// The engine's time limit: the child-process limit unless a test sets another.
+std::atomic<long long> engineTimeLimit{kChildTimeLimit.count()};
 
 // Why the launcher in the current folder may not be run, or empty when it may.
 std::string LauncherDistrust(const struct stat& st) {

@@ -62,6 +62,13 @@ std::vector<std::string> Utf8ResultLines(const CalculationResult& result,
                                          const CalculationState& state, const OptionValues& options,
                                          bool symbols);
 
+// The civil date and time text of a calculation (as CalculateThelemicDate
+// composes it): the date and the time by the Date Format and Time Format
+// options in `format`'s names, blanks collapsed. A face that writes UTF-8
+// passes UTF-8 names.
+std::string CivilText(const OptionValues& options, DateTime date, DateTime time,
+                      const FormatSettings& format);
+
 // The symbol of a sign by its name ("Taurus" → "♉︎"), or the name itself
 // when it is none of the twelve.
 std::string SignSymbol(const std::string& name);

@@ -1,6 +1,7 @@
 #include "calc/thelemic_date.h"
 
-#include "platform/date_format.h"
+#include "calc/date_request.h"
+#include "platform/date_text.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 
@@ -86,9 +87,9 @@ CivilDay DayAfter(const DateParts& date) {
 std::string DatePart(int dateFormat, DateTime date, const FormatSettings& format) {
     switch (dateFormat) {
     case 0:
-        return FormatDateTime("ddddd", date, format) + " e.v. ";
+        return ShortDateText(date, format) + " e.v. ";
     case 1:
-        return FormatDateTime("dddddd", date, format) + " e.v. ";
+        return LongDateText(date, format) + " e.v. ";
     default:
         return " ";
     }
@@ -97,9 +98,9 @@ std::string DatePart(int dateFormat, DateTime date, const FormatSettings& format
 std::string TimePart(int timeFormat, DateTime time, const FormatSettings& format) {
     switch (timeFormat) {
     case 0:
-        return FormatDateTime("t", time, format);
+        return ShortTimeText(time, format);
     case 1:
-        return FormatDateTime("tt", time, format);
+        return LongTimeText(time, format);
     default:
         return " ";
     }
@@ -280,6 +281,14 @@ void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string&
     }
 }
 
+std::string CivilText(const OptionValues& options, DateTime date, DateTime time,
+                      const FormatSettings& format) {
+    std::string civil =
+        DatePart(options.DateFormat, date, format) + TimePart(options.TimeFormat, time, format);
+    CollapseBlanks(civil);
+    return civil;
+}
+
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
@@ -338,11 +347,9 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     parts.Dies = kDies[static_cast<std::size_t>(weekday - 1)];
     std::string weekdayText = "Dies " + parts.Dies;
 
-    std::string civil = DatePart(options.DateFormat, date, format) +
-                        TimePart(options.TimeFormat, pickedTime, format);
+    const std::string civil = CivilText(options, date, pickedTime, format);
     CollapseBlanks(dateText);
     CollapseBlanks(weekdayText);
-    CollapseBlanks(civil);
     parts.Civil = civil;
 
     CalculationResult result;

@@ -1,6 +1,6 @@
 #include "calc/time_zone.h"
 
-#include "platform/date_format.h"
+#include "platform/date_text.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
 
@@ -163,8 +163,8 @@ int NamedZoneOffset(const ChartMoment& moment, const ZoneRules& rules, GapRule g
         DateTime time = 0;
         TryEncodeDate(clock.Year, clock.Month, clock.Day, date);
         TryEncodeTime(clock.Hour, clock.Minute, 0, 0, time);
-        throw Error(FormatDateTime("t", time, format) + " does not exist in " + *name + " on " +
-                    FormatDateTime("ddddd", date, format) + " (the clocks go forward)");
+        throw Error(ShortTimeText(time, format) + " does not exist in " + *name + " on " +
+                    ShortDateText(date, format) + " (the clocks go forward)");
     }
     return offset.SecondsEast;
 }

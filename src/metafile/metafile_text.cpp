@@ -1,5 +1,7 @@
 #include "metafile/metafile_text.h"
 
+#include "platform/utf8_text.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -8,17 +10,10 @@ namespace nivor {
 
 namespace {
 
-// Bytes 80 to 9F hex of Windows-1252.
-constexpr std::array<char16_t, 32> kWin1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// A Windows-1252 byte as UTF-16 (the one table is the platform's; its five
+// undefined bytes stand for themselves).
 char16_t FromWin1252(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) {
-        return kWin1252High[byte - 0x80];
-    }
-    return byte;
+    return static_cast<char16_t>(Win1252CodePoint(byte));
 }
 
 // The Symbol font from 20 to FE hex; 0 where the byte keeps its Latin meaning.

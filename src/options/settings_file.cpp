@@ -1,5 +1,6 @@
 #include "options/settings_file.h"
 
+#include "options/option_table.h"
 #include "platform/process.h"
 
 #include <cerrno>
@@ -58,27 +59,16 @@ std::string ChooseSettingsFilePath(const std::string& programFolder, const char*
 SettingsFile::SettingsFile(std::string path) : ini_(std::move(path)) {}
 
 void SettingsFile::LoadOptionValues(OptionValues& values) const {
-    const OptionValues fresh;
-    // An index of -1 (what an out-of-range stored value comes to) would reach
-    // the engine as a switch it refuses, or leave a result empty; the option
-    // takes its default instead.
-    auto index = [&](const char* key, int def, int items) {
-        const int stored = IndexFromStored(ini_.ReadInteger(kSection, key, def), items);
-        return stored == -1 ? def : stored;
-    };
-    values.DateFormat = index("DateFormat", fresh.DateFormat, kDateFormatItems);
-    values.TimeFormat = index("TimeFormat", fresh.TimeFormat, kTimeFormatItems);
-    values.Lines = index("Lines", fresh.Lines, kLinesItems);
-    values.YearFormat = index("Format", fresh.YearFormat, kFormatItems);
-    values.DaylightTime = index("Time", fresh.DaylightTime, kTimeItems);
-    values.SignDegrees = index("Aspect", fresh.SignDegrees, kAspectItems);
-    values.Zodiac = index("Zodiac", fresh.Zodiac, kZodiacItems);
-    values.HouseSystem = index("House System", fresh.HouseSystem, kHouseSystemItems);
-    values.YearWord = index("Basic", fresh.YearWord, kBasicItems);
-    values.ClearOutput = ini_.ReadBool(kSection, "Clear", fresh.ClearOutput);
-    values.WheelChart = ini_.ReadBool(kSection, "Wheel Chart", fresh.WheelChart);
-    values.AspectCharts = ini_.ReadBool(kSection, "Aspect Charts", fresh.AspectCharts);
-    values.Hints = ini_.ReadBool(kSection, "Hints", fresh.Hints);
+    // An index of -1 (what an out-of-range stored value below the range comes
+    // to) would reach the engine as a switch it refuses, or leave a result
+    // empty; the option takes its default instead.
+    for (const ChoiceOption& option : kChoiceOptions) {
+        values.*option.field =
+            ChoiceFromStored(option, ini_.ReadInteger(kSection, option.key, option.defaultIndex));
+    }
+    for (const FlagOption& option : kFlagOptions) {
+        values.*option.field = ini_.ReadBool(kSection, option.key, option.defaultValue);
+    }
     ApplyShowHints(values.Hints);
 
     // The machine's zone and place serve only a start without any settings
@@ -113,21 +103,14 @@ IniValues SettingsFile::WithFreshPlace(IniValues values) const {
 }
 
 void SettingsFile::SaveOptionValues(const OptionValues& values) const {
-    ini_.WriteValues(kSection, WithFreshPlace({
-                                   {"DateFormat", Number(values.DateFormat)},
-                                   {"TimeFormat", Number(values.TimeFormat)},
-                                   {"Lines", Number(values.Lines)},
-                                   {"Format", Number(values.YearFormat)},
-                                   {"Time", Number(values.DaylightTime)},
-                                   {"Aspect", Number(values.SignDegrees)},
-                                   {"Zodiac", Number(values.Zodiac)},
-                                   {"House System", Number(values.HouseSystem)},
-                                   {"Basic", Number(values.YearWord)},
-                                   {"Clear", Flag(values.ClearOutput)},
-                                   {"Wheel Chart", Flag(values.WheelChart)},
-                                   {"Aspect Charts", Flag(values.AspectCharts)},
-                                   {"Hints", Flag(values.Hints)},
-                               }));
+    IniValues keys;
+    for (const ChoiceOption& option : kChoiceOptions) {
+        keys.emplace_back(option.key, Number(values.*option.field));
+    }
+    for (const FlagOption& option : kFlagOptions) {
+        keys.emplace_back(option.key, Flag(values.*option.field));
+    }
+    ini_.WriteValues(kSection, WithFreshPlace(std::move(keys)));
 }
 
 void SettingsFile::SavePlace(const OptionValues& values) const {

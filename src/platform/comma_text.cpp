@@ -12,7 +12,7 @@ bool IsSpaceOrControl(char c) {
 
 } // namespace
 
-std::vector<std::string> SplitCommaText(std::string_view line) {
+std::vector<std::string> SplitCommaText(std::string_view line, std::size_t maxFields) {
     const auto nul = line.find('\0');
     if (nul != std::string_view::npos) {
         line = line.substr(0, nul);
@@ -23,7 +23,7 @@ std::vector<std::string> SplitCommaText(std::string_view line) {
     while (i < n && IsSpaceOrControl(line[i])) {
         ++i;
     }
-    while (i < n) {
+    while (i < n && fields.size() < maxFields) {
         std::string field;
         if (line[i] == '"') {
             // Up to the next quote that is not doubled; without one, to the end.

@@ -35,7 +35,7 @@ bool IsAsciiLetter(char c) {
 class Formatter {
 public:
     Formatter(DateTime value, const FormatSettings& settings)
-        : settings_(settings), date_(DecodeDate(value)), timePicker_(DecodeTime(value)),
+        : settings_(settings), date_(DecodeDate(value)), time_(DecodeTime(value)),
           weekday_(DayOfWeek(value)) {}
 
     std::string Run(const std::string& format) {
@@ -142,7 +142,7 @@ private:
                 if (AmPmFollows(format.substr(i))) {
                     twelveHour = true;
                 }
-                int hour = timePicker_.hour;
+                int hour = time_.hour;
                 if (twelveHour) {
                     hour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
                 }
@@ -151,17 +151,17 @@ private:
             }
             case 'N': {
                 const int n = count();
-                Number(timePicker_.minute, n > 2 ? 2 : n);
+                Number(time_.minute, n > 2 ? 2 : n);
                 break;
             }
             case 'S': {
                 const int n = count();
-                Number(timePicker_.second, n > 2 ? 2 : n);
+                Number(time_.second, n > 2 ? 2 : n);
                 break;
             }
             case 'Z': {
                 const int n = count();
-                Number(timePicker_.msec, n > 3 ? 3 : n);
+                Number(time_.msec, n > 3 ? 3 : n);
                 break;
             }
             case 'T':
@@ -169,7 +169,7 @@ private:
                 break;
             case 'A': {
                 const auto p = format.substr(i - 1);
-                const bool pm = timePicker_.hour >= 12;
+                const bool pm = time_.hour >= 12;
                 if (StartsWithNoCase(p, "AM/PM")) {
                     out_ += p.substr(pm ? 3 : 0, 2);
                     i += 4;
@@ -190,7 +190,7 @@ private:
             case 'C':
                 count();
                 Append(settings_.ShortDateFormat);
-                if (timePicker_.hour != 0 || timePicker_.minute != 0 || timePicker_.second != 0) {
+                if (time_.hour != 0 || time_.minute != 0 || time_.second != 0) {
                     out_ += ' ';
                     Append(settings_.LongTimeFormat);
                 }
@@ -223,7 +223,7 @@ private:
 
     const FormatSettings& settings_;
     DateParts date_;
-    TimeParts timePicker_;
+    TimeParts time_;
     int weekday_;
     int depth_ = 0;
     std::string out_;

@@ -30,7 +30,7 @@ ChartWindow::ChartWindow(QWidget* parent)
     connect(chartImage_, &MetafileImage::PictureChanged, this, &ChartWindow::PlacePicture);
 }
 
-void ChartWindow::FormShow() {
+void ChartWindow::FitPictureAndKeepOnScreen() {
     PlacePicture();
     KeepOnScreen(this);
 }
@@ -53,7 +53,7 @@ void ChartWindow::PlacePicture() {
 
 void ChartWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
-        FormShow();
+        FitPictureAndKeepOnScreen();
     }
     QWidget::showEvent(event);
 }

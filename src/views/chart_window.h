@@ -22,7 +22,7 @@ public:
 
     // Runs each time the window goes from hidden to shown: the picture is
     // placed in the window as it now is.
-    void FormShow();
+    void FitPictureAndKeepOnScreen();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,8 +1,7 @@
 // The batch through the main window: its pickers, place values and Calculate,
-// the File > Batch dialogs, and the command-line start with a display.
+// the File > Batch dialogs and progress.
 #include "app/main_window.h"
 #include "app/batch_dialogs.h"
-#include "app/headless_batch_start.h"
 #include "testing/window_fixture.h"
 #include "platform/error.h"
 #include "qt/win1252.h"
@@ -108,30 +107,30 @@ private slots:
         QVERIFY(fx_->messages.errors.empty());
     }
 
-    // A failed record stops the batch: no output, and the controls keep what
-    // the failing record set.
-    void runBatch_failureLeavesTheFailingRecordsValues() {
+    // A failed record fails its row alone: it is told in a box with its line,
+    // written with empty parts, and the batch goes on; the place comes back.
+    // The date picker changed after the last calculation, so the result field
+    // asks for one.
+    void runBatch_failedRecordIsToldAndTheBatchGoesOn() {
         MainWindow window(fx_->NewContext());
         SetUp(window);
         WriteFileBytes("in.csv", "a,b,5/20/2024,3:07PM,5,0W10,51N30\r\n"
                                  "c,d,5/21/2024,25:00,-1,2E21,48N52\r\n");
         WriteFileBytes("out.csv", "old\r\n");
 
-        try {
-            window.RunBatch("in.csv", "out.csv");
-            QFAIL("no error for a bad time");
-        } catch (const Error& e) {
-            // In a box the place comes after the text.
-            QCOMPARE(std::string(e.what()), std::string("'25:00' is not a valid time (line 2 of "
-                                                        "in.csv)"));
-        }
-        QCOMPARE(ReadFileBytes("out.csv"), std::string("old\r\n"));
+        window.RunBatch("in.csv", "out.csv");
+
+        QCOMPARE(fx_->messages.errors,
+                 std::vector<std::string>{"'25:00' is not a valid time (line 2 of in.csv)"});
+        QCOMPARE(ReadFileBytes("out.csv"),
+                 std::string("a,b,5/20/2024,3:07PM,5,0W10,51N30,Vx, 6\xB0 Taurus,17\xB0 "
+                             "Taurus,Lun\xE6,\r\n"
+                             "c,d,5/21/2024,25:00,-1,2E21,48N52,,,,,\r\n"));
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
         QCOMPARE(window.TimePicker()->time(), QTime(15, 7));
-        QCOMPARE(window.Options().Zone, std::string("5"));
-        QCOMPARE(window.Options().Long, std::string("0W10"));
-        QCOMPARE(window.Options().Lat, std::string("51N30"));
-        // The date picker changed after the last calculation.
+        QCOMPARE(window.Options().Zone, std::string("1"));
+        QCOMPARE(window.Options().Long, std::string("1W00"));
+        QCOMPARE(window.Options().Lat, std::string("1N00"));
         QCOMPARE(window.ResultField()->toPlainText(),
                  QStringLiteral("- Click Calculate Button to Compute -"));
     }
@@ -231,17 +230,13 @@ private slots:
         std::vector<QString> folders;
         window.SetBatchFileChooser(
             std::make_unique<StubChooser>(here + "/in.csv", here + "/out.csv", &folders));
-        int calculations = 0;
-        QObject::connect(window.ResultField(), &QTextEdit::textChanged, [&] {
-            if (window.ResultField()->toPlainText().startsWith(QStringLiteral("- Please wait")))
-                ++calculations;
-        });
-
         CancelAt cancel(QStringLiteral("Record 2 of 2"));
         window.ConvertFile();
 
         QCOMPARE(cancel.labels, QStringList{QStringLiteral("Record 2 of 2")});
-        QCOMPARE(calculations, 1);
+        // Only the first record was calculated; the window shows it.
+        QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 20));
+        QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Lun")));
         QCOMPARE(ReadFileBytes("out.csv"), old);
         QVERIFY(fx_->messages.messages.empty());
         QVERIFY(fx_->messages.errors.empty());
@@ -273,67 +268,6 @@ private slots:
         window.ConvertFile();
         QVERIFY(readings > before);
         QCOMPARE(fx_->messages.messages.size(), std::size_t{1});
-    }
-
-    // With a display a failed command-line batch shows its error and leaves
-    // the program open, with no close and no start-up calculation.
-    void commandLine_failedBatch_staysOpen() {
-        MainWindow window(fx_->NewContext());
-        QSignalSpy closed(&window, &MainWindow::Closed);
-        window.SetCommandLine({"missing.csv", "out.csv"});
-        window.show();
-        QTRY_COMPARE(fx_->messages.errors.size(), std::size_t{1});
-        QCOMPARE(fx_->messages.errors[0],
-                 std::string("Cannot open file missing.csv: No such file or directory"));
-        QTest::qWait(50);
-        QVERIFY(window.isVisible());
-        QCOMPARE(closed.count(), 0);
-        QVERIFY(window.ResultField()->toPlainText().isEmpty());
-        QVERIFY(!std::filesystem::exists(fx_->settingsPath));
-        QVERIFY(!std::filesystem::exists("astrolog/input.txt"));
-    }
-
-    // A good command-line batch closes the window (its settings saved), then
-    // still calculates once for the last record's moment at the restored place.
-    void commandLine_goodBatch_closesThenCalculates() {
-        MainWindow window(fx_->NewContext());
-        SetUp(window);
-        WriteFileBytes("in.csv", kTwoRecords);
-        QSignalSpy closed(&window, &MainWindow::Closed);
-        window.SetCommandLine({"in.csv", "out.csv"});
-        window.show();
-        QTRY_COMPARE(closed.count(), 1);
-        QCOMPARE(ReadFileBytes("out.csv"), std::string(kTwoResults));
-        QVERIFY(std::filesystem::exists(fx_->settingsPath));
-        QVERIFY(
-            ReadFileBytes("astrolog/input.txt").find("/qb 5 21 2024 12:30AM ST 1 1W00 1N00\r\n") !=
-            std::string::npos);
-        QVERIFY(fx_->messages.errors.empty());
-    }
-
-    void headlessStart_data() {
-        QTest::addColumn<int>("arguments");
-        QTest::addColumn<QByteArray>("display");
-        QTest::addColumn<QByteArray>("wayland");
-        QTest::addColumn<bool>("applies");
-        const QByteArray unset;
-        QTest::newRow("two, no display") << 2 << unset << unset << true;
-        QTest::newRow("two, empty variables") << 2 << QByteArray("") << QByteArray("") << true;
-        QTest::newRow("two, X display") << 2 << QByteArray(":0") << unset << false;
-        QTest::newRow("two, Wayland display") << 2 << unset << QByteArray("wayland-0") << false;
-        QTest::newRow("none") << 0 << unset << unset << false;
-        QTest::newRow("one") << 1 << unset << unset << false;
-        QTest::newRow("three") << 3 << unset << unset << false;
-    }
-    void headlessStart() {
-        QFETCH(int, arguments);
-        QFETCH(QByteArray, display);
-        QFETCH(QByteArray, wayland);
-        QFETCH(bool, applies);
-        QCOMPARE(HeadlessBatchStart::Applies(arguments,
-                                             display.isNull() ? nullptr : display.constData(),
-                                             wayland.isNull() ? nullptr : wayland.constData()),
-                 applies);
     }
 
 private:

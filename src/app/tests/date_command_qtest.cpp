@@ -29,9 +29,11 @@ private slots:
     void symbols_areTextPresentationCharacters();
     void errors_areOneLineOnStandardError_data();
     void errors_areOneLineOnStandardError();
+    void civilText_isUtf8FromTheLocalesNames_data();
+    void civilText_isUtf8FromTheLocalesNames();
 
 private:
-    Run Nivor(const QStringList& arguments) const;
+    Run Nivor(const QStringList& arguments, const QString& locale = QStringLiteral("C")) const;
 
     QTemporaryDir scratch_;
     QString program_;
@@ -59,13 +61,13 @@ void DateCommandTest::initTestCase() {
               "Time Zone=6\r\n");
 }
 
-Run DateCommandTest::Nivor(const QStringList& arguments) const {
+Run DateCommandTest::Nivor(const QStringList& arguments, const QString& locale) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE"}) {
         environment.remove(QString::fromLatin1(name));
     }
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("HOME"), scratch_.filePath(QStringLiteral("home")));
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
@@ -143,6 +145,39 @@ void DateCommandTest::symbols_areTextPresentationCharacters() {
                         "\xE2\x98\xBD\xEF\xB8\x8E 16\xC2\xB0 \xE2\x99\x8C\xEF\xB8\x8E "
                         "Dies Mercurii\n"
                         "Wednesday, March 20, 2024 e.v. 10:06 PM\n"));
+}
+
+// The civil text comes from the locale's own names in UTF-8 whatever the
+// locale, never squeezed through Windows-1252 into question marks; the
+// Thelemic line keeps its degree signs.
+void DateCommandTest::civilText_isUtf8FromTheLocalesNames_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("civilPart");
+    QTest::newRow("ja_JP") << QStringLiteral("ja_JP.UTF-8")
+                           << QString::fromUtf8("2024\u5e743\u670820\u65e5");
+    QTest::newRow("pl_PL") << QStringLiteral("pl_PL.UTF-8") << QString::fromUtf8("\u015broda");
+    QTest::newRow("de_DE") << QStringLiteral("de_DE.UTF-8") << QStringLiteral("M\u00e4rz");
+}
+
+void DateCommandTest::civilText_isUtf8FromTheLocalesNames() {
+    QFETCH(QString, locale);
+    QFETCH(QString, civilPart);
+    const Run text = Nivor({QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06")}, locale);
+    QCOMPARE(text.status, 0);
+    const QString out = QString::fromUtf8(text.out);
+    QVERIFY2(out.contains(civilPart), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1Char('?')), qPrintable(out));
+    QVERIFY2(out.startsWith(QString::fromUtf8("An Vx Sol 1\u00b0 Aries")), qPrintable(out));
+
+    const Run json = Nivor(
+        {QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06"), QStringLiteral("--json")},
+        locale);
+    QCOMPARE(json.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.out).object();
+    const QString civil = object.value(QStringLiteral("civil")).toString();
+    QVERIFY2(civil.contains(civilPart), qPrintable(civil));
+    QVERIFY(object.value(QStringLiteral("text")).toString().endsWith(civil));
+    QCOMPARE(out.trimmed().split(QLatin1Char('\n')).last(), civil);
 }
 
 void DateCommandTest::errors_areOneLineOnStandardError_data() {

@@ -402,7 +402,7 @@ private slots:
         MainWindow window(fx_->NewContext());
         window.Calculate();
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-        window.findChild<QToolButton*>(QStringLiteral("ClipButton"))->click();
+        window.findChild<QToolButton*>(QStringLiteral("copyResultButton"))->click();
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, window.ResultField()->toPlainText());
         QCOMPARE(copied.split(QLatin1Char('\n')).size(), 2);
@@ -419,7 +419,7 @@ private slots:
                                         QDateTime(QDate(2024, 3, 20), QTime(0, 0, 0, 1))};
         std::size_t next = 0;
         window.SetClock([&] { return readings[std::min(next++, readings.size() - 1)]; });
-        window.findChild<QToolButton*>(QStringLiteral("NowButton"))->click();
+        window.findChild<QToolButton*>(QStringLiteral("calculateNowButton"))->click();
         QCOMPARE(next, std::size_t{1});
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 3, 19));
         QCOMPARE(window.TimePicker()->time(), QTime(23, 59, 59, 999));
@@ -552,7 +552,7 @@ private slots:
             QString hint;
         };
         const Hinted hinted[] = {
-            {Control<QToolButton>(&main, "CalcButton"),
+            {Control<QToolButton>(&main, "calculateButton"),
              QStringLiteral("Calculate using displayed information")},
             {main.ResultField(), QStringLiteral("Thelemic date")},
             {Control<QPushButton>(options, "tryButton"), QStringLiteral("Recalulate ")},

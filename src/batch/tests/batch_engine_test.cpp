@@ -2,6 +2,7 @@
 // standing in for the astronomy: exact output bytes and the engine's outcomes.
 #include "batch/run_batch.h"
 
+#include "batch/calculation_batch_target.h"
 #include "bridge/astrolog_job.h"
 #include "testing/fake_engine.h"
 #include "testing/recording_messages.h"
@@ -9,6 +10,7 @@
 #include "testing/fake_zone_rules.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
+#include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -54,32 +56,6 @@ public:
     std::string dateOrderSwitch = kMonthFirstSwitch;
     RecordingMessages messages;
     CalculationState state;
-};
-
-// The same road through a program context, whose job runner resolves zone
-// names.
-class ContextTarget : public BatchTarget {
-public:
-    explicit ContextTarget(CalculationContext& context) : context_(context) {}
-    void SetDate(DateTime value) override { date_ = value; }
-    void SetTime(DateTime value) override { time_ = value; }
-    void SetZone(const std::string& value) override { context_.Options().Zone = value; }
-    void SetLong(const std::string& value) override { context_.Options().Long = value; }
-    void SetLat(const std::string& value) override { context_.Options().Lat = value; }
-    std::string Long() const override { return context_.Options().Long; }
-    std::string Lat() const override { return context_.Options().Lat; }
-    std::string Zone() const override { return context_.Options().Zone; }
-    void Calculate() override {
-        CalculateThelemicDate(date_, time_, context_.Options(), context_.Format(), context_.Jobs(),
-                              context_.State());
-    }
-    const ThelemicDate& LastThelemicDate() const override {
-        return context_.State().LastThelemicDate;
-    }
-
-private:
-    CalculationContext& context_;
-    DateTime date_ = 0, time_ = 0;
 };
 
 class BatchEngineTest : public ::testing::Test {
@@ -137,31 +113,34 @@ TEST_F(BatchEngineTest, EngineExitCode_IsToldAndTheBatchGoesOn) {
 }
 
 // A place text with a blank would add a switch to the engine's file; the
-// bridge refuses it, which ends the batch like any failed Calculate.
-TEST_F(BatchEngineTest, PlaceWithABlank_StopsTheBatch) {
+// bridge refuses it, which fails that record alone: its row is written with
+// the fields echoed and empty parts, its reason told with its line.
+TEST_F(BatchEngineTest, PlaceWithABlank_FailsThatRow) {
+    CalculationContext context(FormatSettings{}, target_.messages);
+    CalculationBatchTarget target(context);
     Write("in.csv",
           "a,b,5/20/2024,12:00,6,93W21,45N05\r\nc,d,5/21/2024,12:00,6,\"93W21 /s\",45N05\r\n");
     Write("out.csv", "old\r\n");
-    try {
-        RunBatch("in.csv", "out.csv", target_, FormatSettings{}, 2024);
-        FAIL() << "the batch went through";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "in.csv:2: Invalid longitude: '93W21 /s'");
-    }
-    EXPECT_EQ(Read("out.csv"), "old\r\n");
-    EXPECT_EQ(target_.options.Long, "93W21 /s");
+    const BatchSummary summary = RunBatch("in.csv", "out.csv", target, FormatSettings{}, 2024);
+    EXPECT_EQ(summary.failed, 1u);
+    EXPECT_EQ(target_.messages.errors,
+              std::vector<std::string>{"in.csv:2: Invalid longitude: '93W21 /s'"});
+    EXPECT_EQ(Read("out.csv"),
+              "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n"
+              "c,d,5/21/2024,12:00,6,\"93W21 /s\",45N05,,,,,\r\n");
+    EXPECT_EQ(context.Options().Long, "93W21") << "the place is back";
 }
 
 // A file mixing numbers and names, through the calculation context's job runner
 // (the window's road): each name gets its offset at the record's moment in
 // "ST", the Daylight Time option notwithstanding; numbers pass as they are;
-// the output echoes each zone as given. A skipped time ends the batch.
+// the output echoes each zone as given. A skipped time fails its record.
 TEST_F(BatchEngineTest, NumbersAndNames_GetTheirOffsetsAndEchoAsGiven) {
     const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
     CalculationContext context(FormatSettings{}, target_.messages);
     context.SetZoneRules(&rules);
     context.Options().DaylightTime = 1;
-    ContextTarget target(context);
+    CalculationBatchTarget target(context);
     Write("in.csv", "a,summer,7/4/2024,12:00PM,America/Chicago,87W39,41N51\r\n"
                     "b,winter,1/15/2024,11:50PM,america/chicago,87W39,41N51\r\n"
                     "c,number,1/16/2024,0:10,6,87W39,41N51\r\n"
@@ -189,13 +168,13 @@ TEST_F(BatchEngineTest, NumbersAndNames_GetTheirOffsetsAndEchoAsGiven) {
 
     Write("gap.csv", "a,ok,3/9/2024,2:30AM,America/Chicago,87W39,41N51\r\n"
                      "b,skipped,3/10/2024,2:30AM,America/Chicago,87W39,41N51\r\n");
-    try {
-        RunBatch("gap.csv", "gap-out.csv", target, FormatSettings{}, 2024);
-        FAIL() << "the batch went through";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "gap.csv:2: 2:30 AM does not exist in America/Chicago on "
-                               "3/10/2024 (the clocks go forward)");
-    }
+    const BatchSummary gap = RunBatch("gap.csv", "gap-out.csv", target, FormatSettings{}, 2024);
+    EXPECT_EQ(gap.failed, 1u);
+    EXPECT_EQ(target_.messages.errors,
+              std::vector<std::string>{"gap.csv:2: 2:30 AM does not exist in America/Chicago on "
+                                       "3/10/2024 (the clocks go forward)"});
+    EXPECT_EQ(SplitLines(Read("gap-out.csv")).at(1),
+              "b,skipped,3/10/2024,2:30AM,America/Chicago,87W39,41N51,,,,,");
 }
 
 } // namespace

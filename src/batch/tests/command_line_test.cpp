@@ -227,12 +227,9 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
                              0),
               0u)
         << lines[0];
-    // The window closed (its settings saved), then calculated once more for
-    // the last record's moment at the place from before the batch.
-    EXPECT_TRUE(fs::exists(File("bin/Nivor.ini")));
-    // The zone from before the batch is the machine's (TZ=UTC), which gives
-    // the engine the offset 0.
-    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 93W21 45N05"),
+    // No window, so nothing is saved; the last engine run is the last record's.
+    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini")));
+    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 0W07 51N30"),
               std::string::npos);
 }
 
@@ -266,10 +263,9 @@ TEST_F(CommandLineTest, EngineExitCode_IsToldWithItsPlaceAndTheStatusIsOne) {
 
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
-    // One for each record, one for the start-up calculation.
+    // One for each record; no start-up calculation follows the batch.
     EXPECT_EQ(outcome.errors, "nivor: in.csv:1: Astrolog return code 3: bad longitude '93X16'\n"
-                              "nivor: in.csv:2: Astrolog return code 3: bad longitude '93X16'\n"
-                              "nivor: Astrolog return code 3: bad longitude '93X16'\n");
+                              "nivor: in.csv:2: Astrolog return code 3: bad longitude '93X16'\n");
     EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 2u);
 }
 
@@ -385,17 +381,86 @@ TEST_F(CommandLineTest, MissingInput_FailsWithStatusOne) {
     EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no start-up calculation";
 }
 
-TEST_F(CommandLineTest, BadRecord_FailsWithStatusOneAndWritesNothing) {
-    UseFakeEngine(kTaurusChart);
-    WriteBytes(File("in.csv"),
-               "a,b,5/20/2024,12:00,6,93W21,45N05\r\nc,d,2/30/2024,12:00,6,93W21,45N05\r\n");
+// One record, one failure: each faulty record is told at FILE:LINE on
+// standard error and written with its fields echoed, the good ones around it
+// are converted, and the status is 1.
+TEST_F(CommandLineTest, RecordFailures_FailTheirRowsAndTheBatchGoesOn) {
+    if (!fs::exists(File("bin/astrolog.exe"))) {
+        GTEST_SKIP() << "the bundled engine is not built";
+    }
+    struct Row {
+        const char* name;
+        std::string record;
+        std::string message; // a prefix of the line on standard error
+    };
+    const std::vector<Row> rows = {
+        {"unknown zone name", "z,1,5/20/2024,12:00,Mars/Olympus,93W21,45N05",
+         "nivor: in.csv:2: "},
+        {"before the era", "z,2,3/19/1904,12:00,6,93W21,45N05",
+         "nivor: in.csv:4: Dates before 20 March 1904 have no Thelemic year."},
+        {"after 2999", "z,3,1/1/3000,12:00,6,93W21,45N05",
+         "nivor: in.csv:6: Dates after 2999 are beyond what the engine can compute."},
+        {"engine refusal", "z,4,5/20/2024,12:00,6,93X16,45N05",
+         "nivor: in.csv:8: Astrolog return code "},
+        {"no such day", "z,5,2/30/2024,12:00,6,93W21,45N05",
+         "nivor: in.csv:10: '2/30/2024' is not a valid date."},
+        {"too few fields", "z,6,5/20/2024", "nivor: in.csv:12: The line has fewer than seven"},
+        // The marker becomes the zone, the zone the longitude and so on.
+        {"unquoted 4:27 PM", "z,7,5/20/2024,4:27 PM,6,93W21,45N05", "nivor: in.csv:14: "},
+    };
+    const std::string good = "g,0,5/20/2024,12:00,6,93W21,45N05";
+    std::string input = good + "\r\n";
+    for (const Row& row : rows) {
+        input += row.record + "\r\n" + good + "\r\n";
+    }
+    WriteBytes(File("in.csv"), input);
     WriteBytes(File("out.csv"), "old\r\n");
-    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+    const Outcome outcome = Run({"in.csv", "out.csv"});
 
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.errors, "nivor: in.csv:2: '2/30/2024' is not a valid date.\n");
-    EXPECT_EQ(ReadBytes(File("out.csv")), "old\r\n");
+    const std::vector<std::string> told = SplitLines(outcome.errors);
+    ASSERT_EQ(told.size(), rows.size()) << outcome.errors;
+    const std::vector<std::string> written = SplitLines(ReadBytes(File("out.csv")));
+    ASSERT_EQ(written.size(), 2 * rows.size() + 1);
+    const std::string goodRow = written[0];
+    EXPECT_EQ(goodRow.rfind(good + ",v10, ", 0), 0u) << goodRow;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(told[i].rfind(rows[i].message, 0), 0u) << told[i];
+        EXPECT_EQ(written[2 * i + 2], goodRow);
+        const std::vector<std::string> fields = SplitCommaText(written[2 * i + 1]);
+        const std::vector<std::string> given = SplitCommaText(rows[i].record);
+        for (std::size_t f = 0; f < 7; ++f) {
+            EXPECT_EQ(fields.at(f), f < given.size() ? given[f] : "") << written[2 * i + 1];
+        }
+        // Nothing computed stands in a failed row but what the engine's run left.
+        EXPECT_TRUE(fields.size() <= 7 || fields[8].empty()) << written[2 * i + 1];
+    }
+}
+
+// NUL bytes padding the file after its last line end: the rows before them
+// are converted and the end of the text is told once; the status is 0.
+TEST_F(CommandLineTest, NulPaddingAfterTheLastLine_ConvertsTheRowsBefore) {
+    UseFakeEngine(kTaurusChart);
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n" + std::string(4096, '\0'));
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "nivor: in.csv:2: the text ends here; only NUL bytes follow\n");
+    EXPECT_EQ(ReadBytes(File("out.csv")),
+              "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n");
+}
+
+// An engine that ends well but lists no Sun fails the record, named at its line.
+TEST_F(CommandLineTest, ListingWithoutTheSun_FailsTheRecordWithItsPlace) {
+    UseFakeEngine("Moon: 17Tau22   + 1:02' (c) [ 8th house] [X] +12.51\r\n");
+    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
+    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors.rfind("nivor: in.csv:1: ", 0), 0u) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("Sun"), std::string::npos) << outcome.errors;
 }
 
 // The command line is read before any window: help and version go to
@@ -466,40 +531,76 @@ TEST_F(CommandLineTest, NoArgumentsWithADisplay_StartsTheDesktopProgram) {
     EXPECT_FALSE(outcome.exited) << "the program ended: " << outcome.errors;
 }
 
-// The batch's status tells the batch alone: a settings save that fails after
-// it (here the settings file is a folder, which is never replaced) is told,
-// and the status stays 0.
-TEST_F(CommandLineTest, FailedSaveAfterTheBatch_IsToldButTheStatusIsTheBatchs) {
+// A converter whatever the display: with a stale DISPLAY (no server there) or
+// a platform name that Qt cannot load, the batch converts and ends with 0,
+// and the settings file, window placement included, keeps its bytes. No Qt
+// platform plugin is loaded (the dynamic loader's own log of the files it
+// opens shows none).
+TEST_F(CommandLineTest, AnyDisplay_ConvertsWithoutTouchingTheSettingsOrLoadingAPlatform) {
     UseFakeEngine(kTaurusChart);
     WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
-    fs::create_directory(File("bin/Nivor.ini"));
-    const Outcome outcome = Run({"in.csv", "out.csv"}, FakeEnv());
-    ASSERT_TRUE(outcome.exited);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.errors, "nivor: " + File("bin/Nivor.ini").string() + " is not a regular file.\n");
-    EXPECT_EQ(SplitLines(ReadBytes(File("out.csv"))).size(), 1u);
+    const std::string settings = "[nivor]\r\nClientWidth=900\r\nClientHeight=500\r\n"
+                                 "Top=120\r\nLeft=300\r\nFormat=1\r\n";
+    WriteBytes(File("bin/Nivor.ini"), settings);
+    const std::string row =
+        "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+    };
+    const std::vector<Case> cases = {
+        {"stale DISPLAY", {{"DISPLAY", ":77"}}},
+        {"unknown platform", {{"QT_QPA_PLATFORM", "no-such-platform"}, {"DISPLAY", ":77"}}},
+        {"offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}},
+        {"Wayland named", {{"WAYLAND_DISPLAY", "wayland-77"}}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> env = FakeEnv();
+        env.insert(c.env.begin(), c.env.end());
+        env["LD_DEBUG"] = "files";
+        env["LD_DEBUG_OUTPUT"] = File("ld").string();
+        fs::remove(File("out.csv"));
+        const Outcome outcome = Run({"in.csv", "out.csv"}, env, std::chrono::seconds(30));
+        ASSERT_TRUE(outcome.exited) << c.name;
+        EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.errors;
+        EXPECT_EQ(outcome.errors, "") << c.name;
+        EXPECT_EQ(ReadBytes(File("out.csv")), row) << c.name;
+        EXPECT_EQ(ReadBytes(File("bin/Nivor.ini")), settings) << c.name;
+
+        std::string loaded;
+        for (const auto& entry : fs::directory_iterator(work_.Path())) {
+            if (entry.path().filename().string().rfind("ld.", 0) == 0) {
+                loaded += ReadBytes(entry.path());
+                fs::remove(entry.path());
+            }
+        }
+        EXPECT_NE(loaded.find("libQt6Core"), std::string::npos) << c.name << ": no loader log";
+        // Qt's platform plugins (libqxcb.so, libqoffscreen.so, ...) live in
+        // its plugins' platforms/ folder.
+        EXPECT_EQ(loaded.find("/platforms/"), std::string::npos) << c.name;
+        EXPECT_EQ(loaded.find("libqoffscreen"), std::string::npos) << c.name;
+        EXPECT_EQ(loaded.find("libqxcb"), std::string::npos) << c.name;
+    }
 }
 
-// A platform named in QT_QPA_PLATFORM is used even for a batch without a
-// display: an unknown one stops the program before anything is converted.
-TEST_F(CommandLineTest, ExplicitPlatform_IsRespected) {
+// With a display a bad batch is still a converter's failure: one line on
+// standard error, status 1, no window left open.
+TEST_F(CommandLineTest, BadFileWithADisplay_FailsOnStandardErrorWithoutAWindow) {
     UseFakeEngine(kTaurusChart);
-    WriteBytes(File("in.csv"), "a,b,5/20/2024,12:00,6,93W21,45N05\r\n");
     std::map<std::string, std::string> env = FakeEnv();
-    env["QT_QPA_PLATFORM"] = "no-such-platform";
-    const Outcome outcome = Run({"in.csv", "out.csv"}, env);
-
-    ASSERT_TRUE(outcome.exited);
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.errors.find("\"no-such-platform\""), std::string::npos) << outcome.errors;
-    EXPECT_FALSE(fs::exists(File("out.csv")));
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    env["DISPLAY"] = ":0";
+    const Outcome outcome = Run({"missing.csv", "out.csv"}, env, std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.exited) << "a window stayed open";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "nivor: Cannot open file missing.csv: No such file or directory.\n");
+    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini")));
 }
 
 // Zone names through the real tz database and the bundled engine: each name
 // gives the same Anno, Sol, Luna and Dies as the number that zone had then
 // (daylight time in July, standard time in January, 5:30 east all year), and
-// the output echoes the zone as given. On a fresh start in Berlin the zone
-// and place of the start-up calculation are Berlin's.
+// the output echoes the zone as given.
 TEST_F(CommandLineTest, ZoneNames_ConvertLikeTheirNumbers) {
     if (!fs::exists(File("bin/astrolog.exe"))) {
         GTEST_SKIP() << "the bundled engine is not built";
@@ -535,9 +636,6 @@ TEST_F(CommandLineTest, ZoneNames_ConvertLikeTheirNumbers) {
     }
     EXPECT_EQ(parts[0].substr(parts[0].size() - 6), "Jovis,");
     EXPECT_EQ(parts[2].substr(parts[2].size() - 5), "Lun\xE6,");
-    // After the batch the program calculates once more with the place from
-    // before it: the fresh start's, Berlin's; the zone stays the last record's.
-    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find(" 13E22 52N30"), std::string::npos);
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace nivor {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 constexpr int kCurrentYear = 2024;
 
@@ -75,6 +78,17 @@ public:
         parts.Dies = date == "2024-05-20" ? "Lun\xE6" : "Martis";
     }
     const ThelemicDate& LastThelemicDate() const override { return parts; }
+    void RecordFailed(const std::string& file, std::size_t line,
+                      const std::string& text) override {
+        failures.push_back(fs::path(file).filename().string() + ":" + std::to_string(line) +
+                           ": " + text);
+    }
+    void Note(const std::string& file, std::size_t line, const std::string& text) override {
+        notes.push_back(fs::path(file).filename().string() + ":" + std::to_string(line) + ": " +
+                        text);
+    }
+    std::vector<std::string> failures;
+    std::vector<std::string> notes;
 
     std::string State() const {
         return date + " " + time + " " + zone + " " + longitude + " " + latitude;
@@ -225,9 +239,10 @@ TEST_F(RunBatchTest, CommaQuoteOrBlankInAValue_IsQuotedInTheOutput) {
 
 struct FailureCase {
     const char* name;
-    const char* input;
-    const char* message;
-    const char* state; // date, time, zone, long and lat afterwards
+    std::string input;   // the second line on, after a good first line
+    const char* message; // what the second line's failure says
+    const char* rows;    // the rows after the good first row
+    const char* state;   // date, time, zone, long and lat afterwards
     int calculations;
 };
 
@@ -236,12 +251,15 @@ class RunBatchFailureTest : public RunBatchTest,
 
 constexpr const char* kShortLine = "The line has fewer than seven fields.";
 constexpr const char* kGoodLine = "a,b,5/20/2024,10:00,1,1E00,1N00\r\n";
+constexpr const char* kGoodRow =
+    "a,b,5/20/2024,10:00,1,1E00,1N00,Vx, 1\xB0 Gemini,14\xB0 1N00,Lun\xE6,\r\n";
 
-// Every failure leaves the output file as it was and the controls as the
-// failing record left them, with nothing put back.
-TEST_P(RunBatchFailureTest, StopsWithoutOutputAndKeepsTheControls) {
+// One record, one failure: the failing row is written with its fields echoed
+// and the parts empty, its failure is told with its line, the batch goes on,
+// and the place comes back at the end.
+TEST_P(RunBatchFailureTest, FailsThatRowAndGoesOn) {
     const FailureCase& c = GetParam();
-    Write("in.csv", std::string(kGoodLine) + c.input);
+    Write("in.csv", kGoodLine + c.input);
     Write("out.csv", "old\r\n");
     if (std::string(c.name) == "CalculateFails") {
         target_.onCalculate = [this] {
@@ -251,8 +269,12 @@ TEST_P(RunBatchFailureTest, StopsWithoutOutputAndKeepsTheControls) {
         };
     }
 
-    EXPECT_EQ(RunFailing("in.csv", "out.csv"), Path("in.csv") + ":2: " + c.message);
-    EXPECT_EQ(Read("out.csv"), "old\r\n");
+    const BatchSummary summary =
+        RunBatch(Path("in.csv"), Path("out.csv"), target_, FormatSettings{}, kCurrentYear);
+    EXPECT_EQ(Read("out.csv"), std::string(kGoodRow) + c.rows);
+    EXPECT_EQ(target_.failures, std::vector<std::string>{std::string("in.csv:2: ") + c.message});
+    EXPECT_EQ(summary.failed, 1u);
+    EXPECT_TRUE(summary.written);
     EXPECT_EQ(target_.State(), c.state);
     EXPECT_EQ(std::count(target_.log.begin(), target_.log.end(), "calculate"), c.calculations);
 }
@@ -260,33 +282,110 @@ TEST_P(RunBatchFailureTest, StopsWithoutOutputAndKeepsTheControls) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RunBatchFailureTest,
     ::testing::Values(
-        FailureCase{"EmptyLineAtEnd", "\r\n", kShortLine, "2024-05-20 10:00:00 1 1E00 1N00", 1},
-        FailureCase{"OneField", "x\r\n", kShortLine, "2024-05-20 10:00:00 1 1E00 1N00", 1},
-        FailureCase{"ThreeFields", "a,b,5/21/2024\r\n", kShortLine,
-                    "2024-05-21 10:00:00 1 1E00 1N00", 1},
+        FailureCase{"EmptyLineAtEnd", "\r\n", kShortLine, ",,,,,,,,,,,\r\n",
+                    "2024-05-20 10:00:00 6 93W21 45N05", 1},
+        FailureCase{"OneField", "x\r\n", kShortLine, "x,,,,,,,,,,,\r\n",
+                    "2024-05-20 10:00:00 6 93W21 45N05", 1},
+        FailureCase{"ThreeFields", "a,b,5/21/2024\r\n", kShortLine, "a,b,5/21/2024,,,,,,,,,\r\n",
+                    "2024-05-21 10:00:00 6 93W21 45N05", 1},
         FailureCase{"FourFields", "a,b,5/21/2024,11:00,\r\n", kShortLine,
-                    "2024-05-21 11:00:00 1 1E00 1N00", 1},
-        FailureCase{"FiveFields", "a,b,5/21/2024,11:00,2", kShortLine,
-                    "2024-05-21 11:00:00 2 1E00 1N00", 1},
+                    "a,b,5/21/2024,11:00,,,,,,,,\r\n", "2024-05-21 11:00:00 6 93W21 45N05", 1},
         FailureCase{"SixFields", "a,b,5/21/2024,11:00,2,2E00", kShortLine,
-                    "2024-05-21 11:00:00 2 2E00 1N00", 1},
+                    "a,b,5/21/2024,11:00,2,2E00,,,,,,\r\n", "2024-05-21 11:00:00 6 93W21 45N05",
+                    1},
         FailureCase{"ThirtiethOfFebruary", "a,b,2/30/2024,11:00,2,2E00,2N00",
-                    "'2/30/2024' is not a valid date", "2024-05-20 10:00:00 1 1E00 1N00", 1},
+                    "'2/30/2024' is not a valid date", "a,b,2/30/2024,11:00,2,2E00,2N00,,,,,\r\n",
+                    "2024-05-20 10:00:00 6 93W21 45N05", 1},
         FailureCase{"BadTime", "a,b,5/21/2024,24:00,2,2E00,2N00", "'24:00' is not a valid time",
-                    "2024-05-21 10:00:00 1 1E00 1N00", 1},
+                    "a,b,5/21/2024,24:00,2,2E00,2N00,,,,,\r\n",
+                    "2024-05-21 10:00:00 6 93W21 45N05", 1},
         FailureCase{"HourThirteenWithMarker", "a,b,5/21/2024,\"13:00 PM\",2,2E00,2N00",
-                    "'13:00 PM' is not a valid time", "2024-05-21 10:00:00 1 1E00 1N00", 1},
-        // A date outside the pickers' years never reaches them.
+                    "'13:00 PM' is not a valid time",
+                    "a,b,5/21/2024,\"13:00 PM\",2,2E00,2N00,,,,,\r\n",
+                    "2024-05-21 10:00:00 6 93W21 45N05", 1},
+        // A date outside the engine's years never reaches the target.
         FailureCase{"AfterTheEngineYears", "a,b,1/1/3000,11:00,2,2E00,2N00",
                     "Dates after 2999 are beyond what the engine can compute",
-                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
+                    "a,b,1/1/3000,11:00,2,2E00,2N00,,,,,\r\n",
+                    "2024-05-20 10:00:00 6 93W21 45N05", 1},
         FailureCase{"BeforeTheEra", "a,b,3/19/1904,11:00,2,2E00,2N00",
                     "Dates before 20 March 1904 have no Thelemic year",
-                    "2024-05-20 10:00:00 1 1E00 1N00", 1},
+                    "a,b,3/19/1904,11:00,2,2E00,2N00,,,,,\r\n",
+                    "2024-05-20 10:00:00 6 93W21 45N05", 1},
+        // A NUL inside a row fails that row (its fields end at the NUL).
+        FailureCase{"NulInARow", "a,b,5/21/2024\0,10:00,1,1E00,1N00\r\nc,d,5/21/2024,9:00,1,1E,3N"s,
+                    "the line holds a NUL byte", "a,b,5/21/2024,,,,,,,,,\r\n"
+                    "c,d,5/21/2024,9:00,1,1E,3N,Vx, 1\xB0 Gemini,14\xB0 3N,Martis,\r\n",
+                    "2024-05-21 09:00:00 6 93W21 45N05", 2},
         FailureCase{"CalculateFails",
                     "a,b,5/21/2024,11:00,2,2E00,2N00\r\nc,d,5/22/2024,1:00,3,3E,3N",
-                    "Cannot create file astrolog/input.txt", "2024-05-21 11:00:00 2 2E00 2N00", 2}),
+                    "Cannot create file astrolog/input.txt",
+                    "a,b,5/21/2024,11:00,2,2E00,2N00,,,,,\r\n"
+                    "c,d,5/22/2024,1:00,3,3E,3N,Vx, 1\xB0 Gemini,14\xB0 3N,Martis,\r\n",
+                    "2024-05-22 01:00:00 6 93W21 45N05", 3}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A file padded with NUL bytes after its last line end converts the rows
+// before them and says once where the text ended; NUL bytes that something
+// else follows are a row's fault.
+TEST_F(RunBatchTest, NulPaddingAfterTheLastLine_EndsTheText) {
+    const std::string nuls(5000, '\0');
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+        std::vector<std::string> notes;
+        std::vector<std::string> failures;
+    };
+    const std::vector<Case> cases = {
+        {"padding after CR LF", std::string(kGoodLine) + nuls, kGoodRow,
+         {std::string("in.csv:2: ") + kTextEndsAtNul}, {}},
+        {"padding after LF", "a,b,5/20/2024,10:00,1,1E00,1N00\n" + nuls, kGoodRow,
+         {std::string("in.csv:2: ") + kTextEndsAtNul}, {}},
+        {"padding only", nuls, "", {std::string("in.csv:1: ") + kTextEndsAtNul}, {}},
+        {"text after the NULs", std::string(kGoodLine) + nuls + "x\r\n",
+         std::string(kGoodRow) + ",,,,,,,,,,,\r\n", {}, {"in.csv:2: the line holds a NUL byte"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target_ = RecordingTarget{};
+        Write("in.csv", c.input);
+        const BatchSummary summary =
+            RunBatch(Path("in.csv"), Path("out.csv"), target_, FormatSettings{}, kCurrentYear,
+                     [](std::size_t, std::size_t) { return true; });
+        EXPECT_EQ(Read("out.csv"), c.output);
+        EXPECT_EQ(target_.notes, c.notes);
+        EXPECT_EQ(target_.failures, c.failures);
+        EXPECT_EQ(summary.failed, c.failures.size());
+    }
+}
+
+// The input is read as a stream: a file of 63 MiB of commas, or of line
+// ends, tells its first bad line before the rest is read, and the commas of
+// the one long line are not split beyond the seven fields.
+TEST_F(RunBatchTest, LargeInputOfCommasOrLineEnds_TellsItsFirstBadLineAtOnce) {
+    for (const char filler : {',', '\n'}) {
+        SCOPED_TRACE(filler == ',' ? "commas" : "line ends");
+        Write("in.csv", std::string(63u << 20, filler));
+        struct StopAtFirst : RecordingTarget {
+            void RecordFailed(const std::string& file, std::size_t line,
+                              const std::string& text) override {
+                RecordingTarget::RecordFailed(file, line, text);
+                throw std::runtime_error("seen");
+            }
+        } target;
+        // Processor time, not the wall clock of a busy machine.
+        const std::clock_t start = std::clock();
+        EXPECT_THROW(RunBatch(Path("in.csv"), Path("out.csv"), target, FormatSettings{},
+                              kCurrentYear),
+                     std::runtime_error);
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        ASSERT_EQ(target.failures.size(), 1u);
+        EXPECT_EQ(target.failures[0].rfind("in.csv:1: ", 0), 0u) << target.failures[0];
+        // A generous bound: reading the whole file into lines took 12 s and more.
+        EXPECT_LT(seconds, 2.0);
+    }
+}
 
 TEST_F(RunBatchTest, MissingInput_ChangesNothing) {
     Write("out.csv", "old\r\n");
@@ -305,22 +404,16 @@ TEST_F(RunBatchTest, OutputCannotBeCreated_AfterThePlaceIsRestored) {
 }
 
 // The input must be a bounded regular file: a FIFO is refused at once (nothing
-// waits for a writer), a file over 64 MiB before it is read, a byte 0 names its
-// line; in every case nothing runs and the output stays.
+// waits for a writer), a file over 64 MiB before it is read; in every case
+// nothing runs and the output stays.
 TEST_F(RunBatchTest, InputThatIsNoBoundedTextFile_IsRefusedAndChangesNothing) {
     ASSERT_EQ(::mkfifo(Path("fifo.csv").c_str(), 0600), 0);
     { std::ofstream(Path("big.csv")) << ""; }
     fs::resize_file(Path("big.csv"), kBatchInputLimit + 1);
-    Write("nul.csv",
-          std::string(kGoodLine) + "a,b,5/21/2024" + '\0' + ",10:00,1,1E00,1N00\r\nc\r\n");
-    Write("nul-at-start.csv", std::string(kGoodLine) + std::string(1, '\0'));
     Write("out.csv", "old\r\n");
 
     EXPECT_EQ(RunFailing("fifo.csv", "out.csv"), Path("fifo.csv") + " is not a regular file");
     EXPECT_EQ(RunFailing("big.csv", "out.csv"), Path("big.csv") + " is too large");
-    EXPECT_EQ(RunFailing("nul.csv", "out.csv"), Path("nul.csv") + ":2: the line holds a NUL byte");
-    EXPECT_EQ(RunFailing("nul-at-start.csv", "out.csv"),
-              Path("nul-at-start.csv") + ":2: the line holds a NUL byte");
     EXPECT_EQ(RunFailing(".", "out.csv"), Path(".") + " is not a regular file");
     EXPECT_EQ(Read("out.csv"), "old\r\n");
     EXPECT_TRUE(target_.log.empty());

@@ -1,5 +1,7 @@
 #include "options/settings_file.h"
 
+#include "options/option_table.h"
+
 #include "platform/error.h"
 #include "platform/process.h"
 #include "settings_test_files.h"
@@ -80,6 +82,35 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
         OptionValues options;
         settings.LoadOptionValues(options);
         EXPECT_EQ(c.field(options, settings.LoadMainWindowSettings()), c.expected) << c.name;
+    }
+}
+
+// The one table of keys drives loading: for every choice, stored values
+// below the range (and -1, no item chosen) give its default, those above it
+// the last item, those within it themselves; its default is the fresh start's.
+TEST(SettingsFileTest, EveryChoiceMapsStoredValuesByTheTable) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    const OptionValues fresh;
+    for (const ChoiceOption& option : kChoiceOptions) {
+        SCOPED_TRACE(option.key);
+        EXPECT_EQ(fresh.*option.field, option.defaultIndex);
+        const int last = option.items - 1;
+        const std::pair<int, int> rows[] = {
+            {-7, option.defaultIndex}, {-2, option.defaultIndex}, {-1, option.defaultIndex},
+            {0, 0},                    {last, last},              {last + 1, last},
+            {99, last},
+        };
+        for (const auto& [stored, expected] : rows) {
+            WriteBytes(path, "[nivor]\r\n" + std::string(option.key) + "=" +
+                                 std::to_string(stored) + "\r\n");
+            OptionValues options;
+            SettingsFile(path).LoadOptionValues(options);
+            EXPECT_EQ(options.*option.field, expected) << "stored " << stored;
+        }
+    }
+    for (const FlagOption& option : kFlagOptions) {
+        EXPECT_EQ(fresh.*option.field, option.defaultValue) << option.key;
     }
 }
 

@@ -1,0 +1,157 @@
+#include "batch/calculation_batch_target.h"
+
+#include "platform/folder_lock.h"
+#include "platform/user_messages.h"
+
+#include <utility>
+
+namespace nivor {
+
+namespace {
+
+// The context's messages during one record's calculation, each with the
+// record's place. During a calculation a plain message is an engine's failure.
+class PlacedMessages : public UserMessages {
+public:
+    PlacedMessages(UserMessages& inner, const CalculationBatchTarget::Placing& placing,
+                   const std::string& file, std::size_t line)
+        : inner_(inner), placing_(placing), file_(file), line_(line) {}
+    void ShowMessage(const std::string& text) override {
+        told_ = true;
+        inner_.ShowMessage(Placed(text));
+    }
+    void ShowError(const std::string& text) override { inner_.ShowError(Placed(text)); }
+    bool Told() const { return told_; }
+
+private:
+    std::string Placed(const std::string& text) const {
+        return placing_ ? placing_(text, file_, line_)
+                        : CalculationBatchTarget::PlacedText(text, file_, line_);
+    }
+
+    UserMessages& inner_;
+    const CalculationBatchTarget::Placing& placing_;
+    const std::string& file_;
+    std::size_t line_;
+    bool told_ = false;
+};
+
+// Puts the context's own messages back however the calculation ends.
+class MessagesSwap {
+public:
+    MessagesSwap(CalculationContext& context, UserMessages& during)
+        : context_(context), before_(context.Messages()) {
+        context_.SetMessages(during);
+    }
+    ~MessagesSwap() { context_.SetMessages(before_); }
+    MessagesSwap(const MessagesSwap&) = delete;
+    MessagesSwap& operator=(const MessagesSwap&) = delete;
+
+private:
+    CalculationContext& context_;
+    UserMessages& before_;
+};
+
+} // namespace
+
+CalculationBatchTarget::CalculationBatchTarget(CalculationContext& context, Placing placing,
+                                               std::function<void()> whileWaiting)
+    : context_(context), placing_(std::move(placing)), whileWaiting_(std::move(whileWaiting)) {}
+
+std::string CalculationBatchTarget::PlacedText(const std::string& text, const std::string& file,
+                                               std::size_t line) {
+    return file + ":" + std::to_string(line) + ": " + text;
+}
+
+void CalculationBatchTarget::SetDate(DateTime date) {
+    // The day alone, as a date picker holds it.
+    const DateParts day = DecodeDate(date);
+    DateTime value = 0;
+    TryEncodeDate(day.year, day.month, day.day, value);
+    date_ = value;
+    setAfterResult_ = true;
+}
+
+void CalculationBatchTarget::SetTime(DateTime time) {
+    // The time of day to the millisecond, as a time picker holds it.
+    const TimeParts at = DecodeTime(time);
+    DateTime value = 0;
+    TryEncodeTime(at.hour, at.minute, at.second, at.msec, value);
+    time_ = value;
+    setAfterResult_ = true;
+}
+
+void CalculationBatchTarget::SetZone(const std::string& zone) {
+    context_.Options().Zone = zone;
+}
+
+void CalculationBatchTarget::SetLong(const std::string& longitude) {
+    context_.Options().Long = longitude;
+}
+
+void CalculationBatchTarget::SetLat(const std::string& latitude) {
+    context_.Options().Lat = latitude;
+}
+
+std::string CalculationBatchTarget::Long() const {
+    return context_.Options().Long;
+}
+
+std::string CalculationBatchTarget::Lat() const {
+    return context_.Options().Lat;
+}
+
+std::string CalculationBatchTarget::Zone() const {
+    return context_.Options().Zone;
+}
+
+void CalculationBatchTarget::BeginRecord(const std::string& file, std::size_t line) {
+    file_ = file;
+    line_ = line;
+}
+
+void CalculationBatchTarget::Calculate() {
+    PlacedMessages placed(context_.Messages(), placing_, file_, line_);
+    const MessagesSwap swap(context_, placed);
+    engineFailed_ = false;
+    // One calculation at a time in the working folder, across processes.
+    const FolderLock hold(context_.WorkingFolder(), whileWaiting_);
+    result_ = CalculateThelemicDate(date_.value_or(0), time_.value_or(0), context_.Options(),
+                                    context_.Format(), context_.Jobs(), context_.State(),
+                                    context_.WorkingFolder());
+    setAfterResult_ = false;
+    engineFailed_ = placed.Told();
+    // An engine that ends well but lists no Sun or Moon fails the record too;
+    // it is named like any other failure.
+    const ThelemicDate& parts = context_.State().LastThelemicDate;
+    if (!engineFailed_ && (parts.Sol.empty() || parts.Luna.empty())) {
+        placed.ShowMessage(parts.Sol.empty() ? "The engine's chart listing has no Sun line."
+                                             : "The engine's chart listing has no Moon line.");
+        engineFailed_ = true;
+    }
+}
+
+std::string CalculationBatchTarget::Placed(const std::string& text, const std::string& file,
+                                           std::size_t line) const {
+    return placing_ ? placing_(text, file, line) : PlacedText(text, file, line);
+}
+
+void CalculationBatchTarget::RecordFailed(const std::string& file, std::size_t line,
+                                          const std::string& text) {
+    context_.Messages().ShowError(Placed(text, file, line));
+}
+
+void CalculationBatchTarget::Note(const std::string& file, std::size_t line,
+                                  const std::string& text) {
+    context_.Messages().ShowMessage(Placed(text, file, line));
+}
+
+const ThelemicDate& CalculationBatchTarget::LastThelemicDate() const {
+    return context_.State().LastThelemicDate;
+}
+
+bool CalculationBatchTarget::LastCalculationFailed() const {
+    return engineFailed_ || BatchTarget::LastCalculationFailed();
+}
+
+} // namespace nivor
