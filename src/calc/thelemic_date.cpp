@@ -1,10 +1,12 @@
 #include "calc/thelemic_date.h"
 
+#include "bridge/work_folder.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 
 #include <array>
+#include <optional>
 #include <cmath>
 #include <utility>
 
@@ -188,10 +190,8 @@ std::string AnnoNumeral(int count, int format) {
 }
 
 void DeleteAstrologOutputs(const std::string& folder) {
-    for (const char* name : {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt", "wheel.txt",
-                             "aspects.txt", "chart.wmf"}) {
-        DeleteFileIfExists(folder + "/" + name);
-    }
+    DeleteEngineFiles(folder, {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
+                               "wheel.txt", "aspects.txt", "chart.wmf"});
 }
 
 void ReadChartSigns(const std::vector<std::string>& lines, int signDegrees, std::string& dateText,
@@ -257,9 +257,12 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
         runJob(AstrologJob::Aspects, moment, std::string());
     }
 
-    const std::string chartListing = folder + "/" + kChartListing;
-    if (FileExists(chartListing)) {
-        const std::vector<std::string> listing = ReadTextLines(chartListing);
+    // The listing is read only as a regular file, bounded; a missing one is
+    // told in the result.
+    const std::optional<std::vector<std::string>> chartListing =
+        ReadEngineListing(folder, kChartListing);
+    if (chartListing) {
+        const std::vector<std::string>& listing = *chartListing;
         if (!listing.empty()) {
             state.EngineHeading = listing.front();
         }
@@ -287,6 +290,7 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
 
     CalculationResult result;
     result.Civil = civil;
+    result.ChartListingMissing = !chartListing;
     switch (options.Lines) {
     case 0:
         result.Lines = {dateText + " " + weekdayText + " " + civil};

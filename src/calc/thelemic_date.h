@@ -48,7 +48,14 @@ struct CalculationState {
 struct CalculationResult {
     std::vector<std::string> Lines; // the result field's lines, by Lines
     std::string Civil;              // the application title and window caption
+    // The engine left no chart listing: the lines hold no signs. The window
+    // shows them as they are (the engine's own message said why); a face that
+    // states the date for a program (--date, the batch) fails with
+    // kNoChartListing instead.
+    bool ChartListingMissing = false;
 };
+
+inline constexpr const char* kNoChartListing = "The engine wrote no chart listing";
 
 std::string RomanNumeral(unsigned n);                  // "" for 0, "IV" for 4
 std::string SignName(const std::string& abbreviation); // "Tau" -> "Taurus"; else as given

@@ -51,10 +51,14 @@ int Register(const char* path, SlotState kind) {
 // followed. Only raw system calls: this runs in a signal handler.
 void EmptyFolder(int fd, int depth) {
     alignas(8) char buffer[4096];
-    for (;;) {
+    // Reads the listing in passes from the top until a pass removes nothing
+    // (entries removed during a read may shift the rest).
+    for (int pass = 0; pass < 64; ++pass) {
+        bool removed = false;
+        for (;;) {
         const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
         if (n <= 0) {
-            return;
+            break;
         }
         for (long offset = 0; offset < n;) {
             struct Entry {
@@ -71,6 +75,7 @@ void EmptyFolder(int fd, int depth) {
                 continue;
             }
             if (::unlinkat(fd, name, 0) == 0) {
+                removed = true;
                 continue;
             }
             if (depth > 0) {
@@ -79,10 +84,13 @@ void EmptyFolder(int fd, int depth) {
                     EmptyFolder(sub, depth - 1);
                     ::close(sub);
                 }
-                ::unlinkat(fd, name, AT_REMOVEDIR);
+                removed = ::unlinkat(fd, name, AT_REMOVEDIR) == 0 || removed;
             }
         }
-        // The listing changed under the reading: start again from the top.
+        }
+        if (!removed) {
+            return;
+        }
         ::lseek(fd, 0, SEEK_SET);
     }
 }
