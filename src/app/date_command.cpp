@@ -6,6 +6,7 @@
 #include "app/program_context.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
+#include "platform/folder_lock.h"
 #include "platform/user_messages.h"
 #include "platform/utf8_text.h"
 #include "options/settings_file.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -98,11 +100,17 @@ int RunDateCommand(const StartRequest& request) {
         const ResolvedMoment moment = ResolveWhen(when, options.Zone, options.DaylightTime == 1,
                                                   &zoneRules, QDateTime::currentSecsSinceEpoch());
         CalculationState& state = context.State();
+        // The runs and their reading hold the working folder, as every face
+        // does: two dates at once in one folder never mix their listings.
+        const FolderLock hold(context.WorkingFolder());
         const CalculationResult result =
             CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(),
                                   context.Jobs(), state, context.WorkingFolder());
         if (!messages.First().empty()) {
             throw Error(messages.First());
+        }
+        if (result.ChartListingMissing) {
+            throw Error(kNoChartListing);
         }
 
         const std::vector<std::string> lines =
@@ -139,8 +147,13 @@ int RunDateCommand(const StartRequest& request) {
         object.insert(QStringLiteral("engine"), Utf8(state.EngineHeading));
         Write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n");
         return 0;
+    } catch (const std::bad_alloc&) {
+        Write(stderr, "nivor: Out of memory\n");
+        return 1;
     } catch (const std::exception& error) {
-        Write(stderr, "nivor: " + Win1252ToUtf8(error.what()) + '\n');
+        // The message may echo what was given (a zone, a date): control
+        // characters are shown, never sent to the terminal.
+        Write(stderr, "nivor: " + EscapeControlCharacters(Win1252ToUtf8(error.what())) + '\n');
         return 1;
     }
 }
