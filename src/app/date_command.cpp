@@ -6,6 +6,7 @@
 #include "app/program_context.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
+#include "platform/folder_lock.h"
 #include "platform/user_messages.h"
 #include "platform/utf8_text.h"
 #include "options/settings_file.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,9 @@ int RunDateCommand(const StartRequest& request) {
         const ResolvedMoment moment = ResolveWhen(when, options.Zone, options.DaylightTime == 1,
                                                   &zoneRules, QDateTime::currentSecsSinceEpoch());
         CalculationState& state = context.State();
+        // The runs and their reading hold the working folder, as every face
+        // does: two dates at once in one folder never mix their listings.
+        const FolderLock hold(context.WorkingFolder());
         CalculationResult result;
         try {
             result = CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(),
@@ -177,8 +182,13 @@ int RunDateCommand(const StartRequest& request) {
         object.insert(QStringLiteral("engine"), Utf8(state.EngineHeading));
         Write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n");
         return 0;
+    } catch (const std::bad_alloc&) {
+        Write(stderr, "nivor: Out of memory\n");
+        return 1;
     } catch (const std::exception& error) {
-        Write(stderr, "nivor: " + Win1252ToUtf8(error.what()) + '\n');
+        // The message may echo what was given (a zone, a date): control
+        // characters are shown, never sent to the terminal.
+        Write(stderr, "nivor: " + EscapeControlCharacters(Win1252ToUtf8(error.what())) + '\n');
         return 1;
     }
 }

@@ -7,6 +7,7 @@
 #include "bridge/work_folder.h"
 #include "app/program_context.h"
 #include "options/settings_file.h"
+#include "platform/utf8_text.h"
 #include "qt/qt_zone_rules.h"
 
 #include <QApplication>
@@ -69,6 +70,11 @@ int main(int argc, char* argv[]) {
     }
     const nivor::StartRequest start = nivor::ParseCommandLine(arguments);
     using Kind = nivor::StartRequest::Kind;
+    // A signal ends the engine and removes the private working folder; the
+    // folders of earlier processes that were killed are removed now.
+    if (start.kind == Kind::Desktop || start.kind == Kind::Date || start.kind == Kind::Batch) {
+        nivor::PrepareWorkFolders();
+    }
     switch (start.kind) {
     case Kind::Help:
         Print(stdout, nivor::UsageText());
@@ -77,8 +83,10 @@ int main(int argc, char* argv[]) {
         Print(stdout, QStringLiteral("nivor " NIVOR_VERSION "\n"));
         return 0;
     case Kind::Misuse:
-        Print(stderr,
-              QStringLiteral("nivor: ") + start.problem + QLatin1Char('\n') + nivor::UsageText());
+        Print(stderr, QStringLiteral("nivor: ") +
+                          QString::fromStdString(nivor::EscapeControlCharacters(
+                              start.problem.toStdString())) +
+                          QLatin1Char('\n') + nivor::UsageText());
         return nivor::kExitMisuse;
     case Kind::Desktop:
         if (!nivor::DisplayAvailable()) {

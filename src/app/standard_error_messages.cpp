@@ -1,5 +1,6 @@
 #include "app/standard_error_messages.h"
 
+#include "platform/utf8_text.h"
 #include "qt/win1252.h"
 
 #include <QByteArray>
@@ -12,7 +13,11 @@ namespace nivor {
 namespace {
 
 void PrintLine(const std::string& text) {
-    const QByteArray line = "nivor: " + FromWin1252(text).toLocal8Bit() + "\n";
+    // A message may echo a record's fields: control characters are shown,
+    // never sent to the terminal.
+    const QByteArray line =
+        "nivor: " +
+        QByteArray::fromStdString(EscapeControlCharacters(FromWin1252(text).toStdString())) + "\n";
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
     std::fflush(stderr);
 }

@@ -1,5 +1,6 @@
 #include "bridge/astrolog_job.h"
 
+#include "bridge/work_folder.h"
 #include "platform/error.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
@@ -199,7 +200,12 @@ bool ignoredReasonPrinted = false;
 std::atomic<long long> engineTimeLimit{kChildTimeLimit.count()};
 
 // Why the launcher in the current folder may not be run, or empty when it may.
-std::string LauncherDistrust(const struct stat& st) {
+// `st` is the launcher's own (a link is not followed), `folder` the current
+// folder's.
+std::string LauncherDistrust(const struct stat& st, const struct stat& folder) {
+    if (S_ISLNK(st.st_mode)) {
+        return "it is a symbolic link";
+    }
     if (!S_ISREG(st.st_mode)) {
         return "it is not a regular file";
     }
@@ -208,6 +214,12 @@ std::string LauncherDistrust(const struct stat& st) {
     }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return "others may write to it";
+    }
+    if (folder.st_uid != ::geteuid() && folder.st_uid != 0) {
+        return "the current folder belongs to another user";
+    }
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "others may write to the current folder";
     }
     return std::string();
 }
@@ -219,11 +231,11 @@ std::string AstrologCommandLine(std::string* ignoredReason) {
     bool useLauncher = false;
     struct stat st {};
     if (::lstat(kLauncher, &st) == 0) {
-        struct stat target {};
-        if (::stat(kLauncher, &target) != 0) {
-            reason = "its link leads nowhere";
+        struct stat folder {};
+        if (::stat(".", &folder) != 0) {
+            reason = "the current folder cannot be read";
         } else {
-            reason = LauncherDistrust(target);
+            reason = LauncherDistrust(st, folder);
         }
         useLauncher = reason.empty();
         if (!reason.empty()) {
@@ -281,12 +293,10 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     }
     const std::vector<std::string> lines =
         SwitchFileLines(job, moment, outputName, options_, dateOrderSwitch_);
-    // Every run rewrites the same switch file. Truncating the old one makes
-    // ext4 flush it at once, which costs more than a whole engine run; a new
-    // file in its place costs almost nothing and holds the same bytes.
-    const std::string switchFile = place_.folder + "/input.txt";
-    DeleteFileIfExists(switchFile);
-    WriteTextLines(switchFile, lines);
+    // The switch file is made afresh inside the checked folder, never
+    // through a link.
+    CheckEnginePlace(place_);
+    WriteEngineFile(place_.folder, "input.txt", lines);
 
     const std::chrono::milliseconds limit = EngineTimeLimit();
     const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineFolder, limit);
@@ -299,7 +309,11 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     // wait that did not end with the child, says nothing.
     if (!result.found && engineMissingTold_ != nullptr && !*engineMissingTold_) {
         *engineMissingTold_ = true;
-        messages_.ShowMessage(EngineMissingMessage(commandLine.substr(0, commandLine.find(' '))));
+        std::string text = EngineMissingMessage(commandLine.substr(0, commandLine.find(' ')));
+        if (!result.refused.empty()) {
+            text += " " + result.refused + ".";
+        }
+        messages_.ShowMessage(text);
     }
     if (result.started && result.exited && result.exitCode != 0) {
         std::string text = "Astrolog return code " + std::to_string(result.exitCode);

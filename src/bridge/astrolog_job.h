@@ -72,10 +72,11 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
 
 // "astrolog.exe.pif -i input.txt" when that file exists in the current folder
 // and may be trusted, else "astrolog.exe -i input.txt"; tested anew at every
-// run. A launcher is trusted when it is (after links) a regular file owned by
-// the user running the program or by root, and not writable by group or
-// others: anyone could have put a file there (an unpacked archive, a shared
-// folder). An untrusted one is ignored, and `ignoredReason` (when given) gets
+// run. A launcher is trusted when it is itself (a symbolic link is not
+// followed) a regular file owned by the user running the program or by root,
+// not writable by group or others, in a current folder with the same
+// properties: anyone could have put a file there (an unpacked archive, a
+// shared folder). An untrusted one is ignored, and `ignoredReason` (when given) gets
 // why ("astrolog.exe.pif is ignored: ..."); otherwise it is left empty.
 std::string AstrologCommandLine(std::string* ignoredReason = nullptr);
 

@@ -1,8 +1,20 @@
 #include "bridge/work_folder.h"
 
+#include "bridge/astrolog_job.h"
+#include "platform/error.h"
+#include "platform/exit_cleanup.h"
+#include "platform/text_file.h"
+
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -58,12 +70,120 @@ std::string MakeProcessFolder(const std::string& base) {
     return pattern.data();
 }
 
+// Why a folder with these properties may not hold the engine's files, or
+// empty: it must be a real folder, this user's, that neither group nor others
+// may write.
+std::string FolderDistrust(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) {
+        return "is a symbolic link";
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return "is not a folder";
+    }
+    if (st.st_uid != ::geteuid()) {
+        return "belongs to another user";
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "may be written by others";
+    }
+    return {};
+}
+
+std::atomic<bool> distrustTold{false};
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int value) : fd(value) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens a working folder for work inside it: never through a link in its
+// place, and only when it may be trusted. -1 with `reason` set otherwise.
+int OpenWorkFolder(const std::string& folder, std::string& reason) {
+    int fd;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        reason = errno == ELOOP || errno == ENOTDIR ? "it is no real folder" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    reason = FolderDistrust(st);
+    if (!reason.empty()) {
+        reason = "it " + reason;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string JoinedLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// The process number a private folder's name holds ("nivor-123" or
+// "nivor-123-Ab3dEf"), or 0 when the name is none of these.
+pid_t PrivateFolderProcess(const std::string& name) {
+    const std::string prefix = "nivor-";
+    if (name.rfind(prefix, 0) != 0) {
+        return 0;
+    }
+    std::size_t at = prefix.size();
+    long long pid = 0;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < 1'000'000'000) {
+        pid = pid * 10 + (name[at] - '0');
+        ++at;
+    }
+    if (at == prefix.size()) {
+        return 0;
+    }
+    if (at != name.size() && !(name[at] == '-' && name.size() - at == 7)) {
+        return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
 } // namespace
+
+std::string StartFolderDistrust() {
+    struct stat st {};
+    if (::lstat(kAstrologFolder, &st) != 0) {
+        return {};
+    }
+    const std::string reason = FolderDistrust(st);
+    return reason.empty() ? reason : std::string("./") + kAstrologFolder + " " + reason;
+}
 
 WorkFolder WorkFolder::Choose() {
     WorkFolder folder;
-    if (IsFolder("astrolog")) {
-        return folder;
+    struct stat st {};
+    if (::lstat(kAstrologFolder, &st) == 0) {
+        const std::string reason = StartFolderDistrust();
+        if (reason.empty()) {
+            return folder;
+        }
+        if (!distrustTold.exchange(true)) {
+            std::fprintf(stderr, "nivor: %s; using a private folder\n", reason.c_str());
+            std::fflush(stderr);
+        }
     }
     // A base that cannot be written (a runtime folder of another user after
     // su) gives way to the next.
@@ -79,6 +199,7 @@ WorkFolder WorkFolder::Choose() {
         }
         folder.path_ = path;
         folder.engineFolder_ = parent;
+        folder.cleanupSlot_ = RegisterCleanupFolder(parent.c_str());
         break;
     }
     return folder;
@@ -90,13 +211,15 @@ WorkFolder::~WorkFolder() {
 
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept
     : path_(std::exchange(other.path_, "astrolog")),
-      engineFolder_(std::exchange(other.engineFolder_, std::string())) {}
+      engineFolder_(std::exchange(other.engineFolder_, std::string())),
+      cleanupSlot_(std::exchange(other.cleanupSlot_, -1)) {}
 
 WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
     if (this != &other) {
         Remove();
         path_ = std::exchange(other.path_, "astrolog");
         engineFolder_ = std::exchange(other.engineFolder_, std::string());
+        cleanupSlot_ = std::exchange(other.cleanupSlot_, -1);
     }
     return *this;
 }
@@ -108,8 +231,168 @@ void WorkFolder::Remove() {
     // remove_all removes links themselves, never what they point to.
     std::error_code ignored;
     std::filesystem::remove_all(engineFolder_, ignored);
+    UnregisterCleanup(cleanupSlot_);
+    cleanupSlot_ = -1;
     path_ = "astrolog";
     engineFolder_.clear();
+}
+
+void RemoveStaleWorkFolders(const std::string& base) {
+    DIR* dir = ::opendir(base.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const pid_t pid = PrivateFolderProcess(name);
+        if (pid <= 0 || pid == ::getpid()) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+            continue;
+        }
+        // A process of that number that runs (or that this user may not
+        // signal) may be the folder's own: it stays.
+        if (::kill(pid, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        stale.push_back(base + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored); // links are removed, never followed
+    }
+}
+
+void PrepareWorkFolders() {
+    InstallExitCleanup();
+    for (const std::string& base : BaseFolders()) {
+        RemoveStaleWorkFolders(base);
+    }
+}
+
+void WriteEngineFile(const std::string& folder, const std::string& name,
+                     const std::vector<std::string>& lines) {
+    const std::string path = folder + "/" + name;
+    std::string reason;
+    const Descriptor dir(OpenWorkFolder(folder, reason));
+    if (dir.fd < 0) {
+        throw Error(FormatMessage("Cannot create file %s", path) + ": " + reason);
+    }
+    // Every run writes a new file: deleting the old one first also costs less
+    // than cutting it (ext4 flushes a cut file at once).
+    ::unlinkat(dir.fd, name.c_str(), 0);
+    int fd;
+    do {
+        fd = ::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw Error(CannotCreateMessage(path, errno));
+    }
+    const Descriptor file(fd);
+    const std::string bytes = JoinedLines(lines);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Error(CannotCreateMessage(path, errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void DeleteEngineFiles(const std::string& folder, const std::vector<std::string>& names) {
+    std::string reason;
+    const Descriptor dir(OpenWorkFolder(folder, reason));
+    if (dir.fd < 0) {
+        return; // nothing of ours can be there; the run that follows says why
+    }
+    for (const std::string& name : names) {
+        ::unlinkat(dir.fd, name.c_str(), 0);
+    }
+}
+
+std::optional<std::vector<std::string>> ReadEngineListing(const std::string& folder,
+                                                          const std::string& name) {
+    const std::string path = folder + "/" + name;
+    std::string reason;
+    const Descriptor dir(OpenWorkFolder(folder, reason));
+    if (dir.fd < 0) {
+        throw Error(FormatMessage("Cannot open file %s", path) + ": " + reason);
+    }
+    int fd;
+    do {
+        fd = ::openat(dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        if (errno == ELOOP) {
+            throw Error(FormatMessage("%s is not a regular file", path));
+        }
+        throw Error(CannotOpenMessage(path, errno));
+    }
+    const Descriptor file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        throw Error(CannotOpenMessage(path, errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw Error(FormatMessage("%s is not a regular file", path));
+    }
+    const auto tooLarge = [&] {
+        return Error(FormatMessage("The engine's listing %s is too large", path));
+    };
+    if (static_cast<unsigned long long>(st.st_size) > kListingLimit) {
+        throw tooLarge();
+    }
+    try {
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw Error(CannotOpenMessage(path, errno));
+            }
+            if (n == 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > kListingLimit) { // it grew while being read
+                throw tooLarge();
+            }
+        }
+        return SplitLines(bytes);
+    } catch (const std::bad_alloc&) {
+        throw Error(CannotOpenMessage(path, ENOMEM));
+    }
+}
+
+void CheckEnginePlace(const EnginePlace& place) {
+    const auto check = [](const std::string& folder) {
+        std::string reason;
+        const Descriptor dir(OpenWorkFolder(folder, reason));
+        if (dir.fd < 0) {
+            throw Error(FormatMessage("Cannot use the working folder %s", folder) + ": " + reason);
+        }
+    };
+    if (!place.engineFolder.empty()) {
+        check(place.engineFolder);
+        check(place.folder);
+    }
 }
 
 } // namespace nivor

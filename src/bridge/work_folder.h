@@ -1,15 +1,26 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace nivor {
+
+struct EnginePlace;
 
 // The folder the engine works in and the front end reads its listings and
 // picture from.
 //
 // When a folder "astrolog" stands below the current folder, that one is used,
 // as a hand-made set-up (another engine behind astrolog.exe.pif) expects: the
-// engine then runs in the current folder. Otherwise a private folder is made
+// engine then runs in the current folder. It is used only when it may be
+// trusted: a real folder (no symbolic link) owned by this user that neither
+// group nor others may write; else anyone could swap the switch file or the
+// listings (forged results) or lay links there to this user's files. An
+// untrusted one is passed over with one line on standard error, said once
+// ("./astrolog belongs to another user; using a private folder"). Otherwise,
+// or then, a private folder is made
 // for this process: "nivor-PID/astrolog" in $XDG_RUNTIME_DIR, or in the
 // system's temporary folder ($TMPDIR, else /tmp) when that variable is unset,
 // names no folder or the folder cannot be made there. Both levels are made with mode 0700; when
@@ -47,6 +58,45 @@ public:
 private:
     std::string path_ = "astrolog";
     std::string engineFolder_;
+    int cleanupSlot_ = -1;
 };
+
+// Why the start folder's "astrolog" may not be used, or empty when it may
+// ("./astrolog belongs to another user").
+std::string StartFolderDistrust();
+
+// Sets up what a signal that ends the program cleans up (see
+// InstallExitCleanup), and removes this user's private working folders whose
+// process is gone (left by a program that was killed). Called once at start.
+void PrepareWorkFolders();
+
+// Removes the stale private working folders in `base`: "nivor-PID" and
+// "nivor-PID-XXXXXX" folders of this user whose process PID no longer runs.
+void RemoveStaleWorkFolders(const std::string& base);
+
+// The largest listing read from the engine (16 MiB).
+inline constexpr std::size_t kListingLimit = 16u << 20;
+
+// The engine's files in a working folder, always through the folder itself,
+// never through a path a link could redirect. Each opens the folder anew
+// (refusing a link in its place) and checks it may be trusted, then works
+// relative to it, with O_NOFOLLOW.
+//
+// Writes the file `name` afresh (an earlier one is deleted, the new one made
+// exclusively). Raises Error("Cannot create file FOLDER/NAME: REASON").
+void WriteEngineFile(const std::string& folder, const std::string& name,
+                     const std::vector<std::string>& lines);
+// Deletes each file of `names` that is there (unlinkat); no error.
+void DeleteEngineFiles(const std::string& folder, const std::vector<std::string>& names);
+// The lines of the listing `name`, or nothing when it is missing. Raises
+// Error("FOLDER/NAME is not a regular file") for a link, FIFO or the like,
+// Error("The engine's listing FOLDER/NAME is too large") past kListingLimit,
+// and Error("Cannot open file FOLDER/NAME: REASON") otherwise.
+std::optional<std::vector<std::string>> ReadEngineListing(const std::string& folder,
+                                                          const std::string& name);
+// Raises Error("Cannot use the working folder FOLDER: REASON") when a private
+// place's folders may no longer be trusted (checked before every run; the
+// start folder's "astrolog" is checked as its files are written).
+void CheckEnginePlace(const EnginePlace& place);
 
 } // namespace nivor

@@ -1,11 +1,13 @@
 #include "calc/thelemic_date.h"
 
+#include "bridge/work_folder.h"
 #include "calc/date_request.h"
 #include "platform/date_text.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 
 #include <array>
+#include <optional>
 #include <cmath>
 #include <utility>
 
@@ -189,10 +191,8 @@ std::string AnnoNumeral(int count, int format) {
 }
 
 void DeleteAstrologOutputs(const std::string& folder) {
-    for (const char* name : {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt", "wheel.txt",
-                             "aspects.txt", "chart.wmf"}) {
-        DeleteFileIfExists(folder + "/" + name);
-    }
+    DeleteEngineFiles(folder, {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
+                               "wheel.txt", "aspects.txt", "chart.wmf"});
 }
 
 namespace {
@@ -332,11 +332,13 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
         runJob(AstrologJob::Aspects, moment, std::string());
     }
 
-    const std::string chartListing = folder + "/" + kChartListing;
-    if (!FileExists(chartListing)) {
+    // The listing is read only as a regular file, bounded.
+    const std::optional<std::vector<std::string>> chartLines =
+        ReadEngineListing(folder, kChartListing);
+    if (!chartLines) {
         throw Error(kNoListing);
     }
-    const ChartListing listing = ReadChartListing(ReadTextLines(chartListing));
+    const ChartListing listing = ReadChartListing(*chartLines);
     state.EngineHeading = listing.Heading;
     for (const ChartListing::Body& body : listing.Bodies) {
         (body.Sun ? state.SolAt : state.LunaAt) = body.At;

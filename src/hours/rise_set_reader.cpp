@@ -1,5 +1,6 @@
 #include "hours/rise_set_reader.h"
 
+#include "bridge/work_folder.h"
 #include "platform/date_parse.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
@@ -230,9 +231,11 @@ void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJ
 }
 
 std::optional<std::vector<std::string>> LoadListing(const std::string& path) {
-    if (!FileExists(path))
-        return std::nullopt;
-    return ReadTextLines(path);
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ReadEngineListing(".", path);
+    }
+    return ReadEngineListing(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1));
 }
 
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,

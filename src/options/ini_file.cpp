@@ -372,8 +372,9 @@ void IniFile::WriteValues(const std::string& section, const IniValues& values) c
         // replaced by one that holds only these keys.
         throw Error(FormatMessage("Unable to write to %s", path_));
     }
-    if (!ReplaceFileAtomic(path_, IniTextWithValues(bytes, section, values))) {
-        throw Error(FormatMessage("Unable to write to %s", path_));
+    std::string reason;
+    if (!ReplaceFileAtomic(path_, IniTextWithValues(bytes, section, values), &reason)) {
+        throw Error(FormatMessage("Unable to write to %s", path_) + ": " + reason);
     }
 }
 

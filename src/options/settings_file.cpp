@@ -1,10 +1,12 @@
 #include "options/settings_file.h"
 
 #include "options/option_table.h"
+#include "platform/error.h"
 #include "platform/process.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -35,8 +37,12 @@ std::string SettingsFilePath() {
 
 std::string ChooseSettingsFilePath(const std::string& programFolder, const char* configHome,
                                    const char* home) {
+    // A Nivor.ini beside the program (a portable copy; its own file, even a
+    // read-only one) is used only where one stands: a folder that may be
+    // written (every folder, for root) is no reason to put one there.
     const std::string beside = programFolder + kFileName;
-    if (::access(programFolder.c_str(), W_OK) == 0 || ::access(beside.c_str(), W_OK) == 0) {
+    struct stat st {};
+    if (::lstat(beside.c_str(), &st) == 0) {
         return beside;
     }
     std::string config;
@@ -56,7 +62,95 @@ std::string ChooseSettingsFilePath(const std::string& programFolder, const char*
     return folder + "/" + kFileName;
 }
 
-SettingsFile::SettingsFile(std::string path) : ini_(std::move(path)) {}
+namespace {
+
+bool OwnedByUserOrRoot(const struct stat& st) {
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Why a link at `path` may not be followed: it and the folder it lies in must
+// be this user's (or root's), else another user could lead the settings to
+// any of this user's files.
+std::string LinkDistrust(const std::string& path, const struct stat& link) {
+    struct stat folder {};
+    if (!OwnedByUserOrRoot(link) || ::stat(FolderOfPath(path).c_str(), &folder) != 0 ||
+        !OwnedByUserOrRoot(folder)) {
+        return path + " is another user's link";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string SettingsFileDistrust(const std::string& path) {
+    // The folder: this user's (or root's); a link to it only when the link
+    // and its folder are.
+    const std::string folder = FolderOfPath(path);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (std::string reason = LinkDistrust(folder, st); !reason.empty()) {
+            return reason;
+        }
+    }
+    if (::stat(folder.c_str(), &st) == 0 && !OwnedByUserOrRoot(st)) {
+        return folder + " belongs to another user";
+    }
+    // The file: the same; a link whose target is missing is fine (saving
+    // makes the target).
+    if (::lstat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (std::string reason = LinkDistrust(path, st); !reason.empty()) {
+            return reason;
+        }
+        if (::stat(path.c_str(), &st) != 0) {
+            return {};
+        }
+    }
+    if (!OwnedByUserOrRoot(st)) {
+        return path + " belongs to another user";
+    }
+    return {};
+}
+
+SettingsFile::SettingsFile(std::string path)
+    : ini_(std::string()), path_(std::move(path)), distrust_(SettingsFileDistrust(path_)) {
+    // Settings another user could have laid out are neither read nor written.
+    if (distrust_.empty()) {
+        ini_ = IniFile(path_);
+    }
+}
+
+bool SettingsFile::MaySave() const {
+    if (!distrust_.empty()) {
+        if (!told_) {
+            told_ = true;
+            throw Error(FormatMessage("Unable to write to %s", path_) + ": " + distrust_);
+        }
+        return false;
+    }
+    // A read-only file is read, and saving says once that it cannot be
+    // written.
+    if (::access(path_.c_str(), F_OK) == 0 && ::access(path_.c_str(), W_OK) != 0) {
+        const int error = errno;
+        if (!told_) {
+            told_ = true;
+            throw Error(FormatMessage("Unable to write to %s", path_) + ": " +
+                        std::strerror(error));
+        }
+        return false;
+    }
+    return true;
+}
 
 void SettingsFile::LoadOptionValues(OptionValues& values) const {
     // An index of -1 (what an out-of-range stored value below the range comes
@@ -103,6 +197,9 @@ IniValues SettingsFile::WithFreshPlace(IniValues values) const {
 }
 
 void SettingsFile::SaveOptionValues(const OptionValues& values) const {
+    if (!MaySave()) {
+        return;
+    }
     IniValues keys;
     for (const ChoiceOption& option : kChoiceOptions) {
         keys.emplace_back(option.key, Number(values.*option.field));
@@ -114,6 +211,9 @@ void SettingsFile::SaveOptionValues(const OptionValues& values) const {
 }
 
 void SettingsFile::SavePlace(const OptionValues& values) const {
+    if (!MaySave()) {
+        return;
+    }
     ini_.WriteValues(kSection, {
                                    {"Longitude", values.Long},
                                    {"Latitude", values.Lat},
@@ -134,6 +234,9 @@ MainWindowSettings SettingsFile::LoadMainWindowSettings() const {
 }
 
 void SettingsFile::SaveMainWindowSettings(const MainWindowSettings& settings) const {
+    if (!MaySave()) {
+        return;
+    }
     ini_.WriteValues(kSection, WithFreshPlace({
                                    {"Tool Bar", Flag(settings.ShowToolBar)},
                                    {"Status Bar", Flag(settings.ShowStatusBar)},
@@ -157,6 +260,9 @@ std::string SettingsFile::LoadBatchFolder(bool output) const {
 }
 
 void SettingsFile::SaveBatchFolder(bool output, const std::string& folder) const {
+    if (!MaySave()) {
+        return;
+    }
     ini_.WriteString(kSection, BatchFolderKey(output), folder);
 }
 

@@ -24,20 +24,27 @@ struct MainWindowSettings {
 // once, at start-up.
 std::string SettingsFilePath();
 
-// "Nivor.ini" in `programFolder` (ending in "/") when that folder can be
-// written or a writable "Nivor.ini" stands there: a copy of the program kept
-// in a folder of its own keeps its settings with it. Otherwise the user's
-// "CONFIG/nivor/Nivor.ini", CONFIG being `configHome` when it is an absolute
-// path, else `home` + "/.config"; the folders are made (mode 0700) when
-// missing. Without either, the file beside the program, where a save then
-// reports its error.
+// "Nivor.ini" in `programFolder` (ending in "/") when one stands there (a
+// portable copy makes an empty one; it is read even when read-only): a copy of
+// the program kept in a folder of its own keeps its settings with it. A folder
+// that may merely be written (every folder, for root) is no such reason.
+// Otherwise the user's "CONFIG/nivor/Nivor.ini", CONFIG being `configHome`
+// when it is an absolute path, else `home` + "/.config"; the folders are made
+// (mode 0700) when missing. Without either, the file beside the program, where
+// a save then reports its error.
 std::string ChooseSettingsFilePath(const std::string& programFolder, const char* configHome,
                                    const char* home);
 
+// Why the settings file `path` may not be used, or empty: its folder and the
+// file (when there) must be this user's or root's, and a link (to the file or
+// the folder) is followed only when the link and the folder it lies in are.
+std::string SettingsFileDistrust(const std::string& path);
 // The program's settings in the one section "nivor" of an IniFile. Each save
 // writes its keys in one replacement of the file: a failed write raises
 // Error("Unable to write to %s") (or IniFile's other errors) and leaves the
-// file as it was. A stored index that comes to -1 (out of range) loads as the
+// file as it was. A file SettingsFileDistrust refuses is neither read (the
+// defaults are loaded) nor written; a read-only one is read. Saving to either
+// says once "Unable to write to PATH: REASON" and later saves do nothing. A stored index that comes to -1 (out of range) loads as the
 // option's default.
 class SettingsFile {
 public:
@@ -55,7 +62,7 @@ public:
     std::string LoadBatchFolder(bool output) const;
     void SaveBatchFolder(bool output, const std::string& folder) const;
 
-    const std::string& Path() const { return ini_.Path(); }
+    const std::string& Path() const { return path_; }
 
     // What LoadOptionValues takes for the place and zone when there is no
     // settings file at all (a fresh start: the machine's zone and its
@@ -71,7 +78,13 @@ private:
     // not the fixed one and the file holds no place keys yet.
     IniValues WithFreshPlace(IniValues values) const;
 
+    // False (after saying so once, by an error) when nothing may be saved.
+    bool MaySave() const;
+
     IniFile ini_;
+    std::string path_;
+    std::string distrust_;
+    mutable bool told_ = false;
     PlaceDefaults placeDefaults_;
     mutable bool freshPlace_ = false; // loaded the machine's place, no file stood there
 };

@@ -13,10 +13,11 @@ namespace nivor {
 //
 // A second holder waits, calling `whileWaiting` (a window repaints there) about
 // twenty times a second; after `patience` it gives up with
-// Error("Another Nivor is using FOLDER"). A folder in which the lock file can
-// neither be made nor opened is used without a hold (nothing there can be
-// shared safely either way, and the engine run reports the folder's fault).
-// One process must not nest two holds on the same folder.
+// Error("Another Nivor is using FOLDER"). A lock that cannot be taken at all
+// (the lock file cannot be made or opened, is a link or no regular file, or the
+// file system has no locks) is an error, Error("Cannot lock FOLDER: REASON"),
+// never a calculation without a hold. One process must not nest two holds on
+// the same folder.
 class FolderLock {
 public:
     static constexpr std::chrono::milliseconds kPatience{30'000};

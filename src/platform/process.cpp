@@ -1,6 +1,10 @@
 #include "platform/process.h"
 
+#include "platform/exit_cleanup.h"
+
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -51,12 +55,6 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     return words;
 }
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
 // The folder of the running program, from /proc/self/exe.
 std::string ReadProgramFolder() {
     std::vector<char> buffer(4096);
@@ -96,61 +94,138 @@ std::vector<std::string> PathFolders() {
     return result;
 }
 
-// The file to run for `name`: as it stands when it holds a "/", else the
-// first executable file of that name in ProgramSearchFolders. Empty when
-// there is none. The folders are tried one by one, so the usual find beside
-// the program costs one look-up.
-std::string FindProgram(const std::string& name) {
-    if (name.empty()) {
-        return {};
+// A program file opened for running, with the reason it was passed over when
+// it was not.
+struct OpenedProgram {
+    int fd = -1;         // open, close-on-exec; -1 when none
+    std::string path;    // as found
+    std::string refused; // why a file of that name was not run
+};
+
+// Why the folder holding a program may not be trusted, or empty: it must be
+// a folder owned by this user or root that neither group nor others may
+// write (else anyone could have put the program there).
+std::string ProgramFolderDistrust(const struct stat& st) {
+    if (!S_ISDIR(st.st_mode)) {
+        return "its folder is no folder";
     }
-    if (name.find('/') != std::string::npos) {
-        return IsExecutableFile(name) ? name : std::string();
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        return "its folder belongs to another user";
     }
-    for (const std::string& folder : ProgramSearchFolders()) {
-        std::string candidate = folder + name;
-        if (IsExecutableFile(candidate)) {
-            return candidate;
-        }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "others may write to its folder";
     }
     return {};
 }
 
-// `path` made independent of the current folder, for a child that starts in
-// another one.
-std::string AbsolutePath(const std::string& path) {
-    if (!path.empty() && path[0] == '/') {
-        return path;
+std::string FolderOfPath(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
     }
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) {
-            return path;
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Opens `path` for running and checks the opened file itself: a regular,
+// executable file owned by this user or root that neither group nor others
+// may write, in a folder with the same properties. `followLink` false refuses
+// a symbolic link (a file in the current folder). The check is made on the
+// descriptor that is then run, so a file swapped after the check is not run.
+OpenedProgram OpenProgram(const std::string& path, bool followLink) {
+    OpenedProgram program;
+    program.path = path;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            program.refused = path + " is ignored: it is a symbolic link";
         }
-        buffer.resize(buffer.size() * 2);
+        return program;
     }
-    std::string folder = buffer.data();
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
+    struct stat st {};
+    std::string reason;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = "it is not a regular file";
+    } else if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+        ::close(fd);
+        return program; // not a program: looked for further, as a shell would
+    } else if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        reason = "it belongs to another user";
+    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        reason = "others may write to it";
+    } else {
+        // The folder the opened file really lies in.
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        std::vector<char> real(PATH_MAX + 1);
+        const ssize_t n = ::readlink(link, real.data(), real.size() - 1);
+        const std::string realPath =
+            n > 0 ? std::string(real.data(), static_cast<std::size_t>(n)) : path;
+        struct stat folder {};
+        if (::stat(FolderOfPath(realPath).c_str(), &folder) != 0) {
+            reason = "its folder cannot be read";
+        } else {
+            reason = ProgramFolderDistrust(folder);
+        }
     }
-    return folder + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+    if (!reason.empty()) {
+        ::close(fd);
+        program.refused = path + " is ignored: " + reason;
+        return program;
+    }
+    // Clear O_NONBLOCK (it only kept a FIFO from stopping the open).
+    ::fcntl(fd, F_SETFL, 0);
+    // Kept away from the low numbers the child's standard files take.
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    program.fd = high;
+    return program;
+}
+
+// The file to run for `name`: as it stands when it holds a "/", else the
+// first executable file of that name in ProgramSearchFolders. A program in
+// the current folder (or named relative to it) is run only when it is no link
+// and the current folder may be trusted as ProgramFolderDistrust says. Returns
+// no descriptor when there is none; `refused` then tells the first file that
+// was passed over, and why.
+OpenedProgram FindProgram(const std::string& name) {
+    OpenedProgram none;
+    if (name.empty()) {
+        return none;
+    }
+    if (name.find('/') != std::string::npos) {
+        return OpenProgram(name, name[0] == '/');
+    }
+    for (const std::string& folder : ProgramSearchFolders()) {
+        const bool current = folder == "./";
+        OpenedProgram candidate = OpenProgram(folder + name, !current);
+        if (candidate.fd >= 0) {
+            return candidate;
+        }
+        if (none.refused.empty()) {
+            none.refused = candidate.refused;
+        }
+    }
+    return none;
 }
 
 // Whether the start of a file holds no byte 0, as a script's does and a
 // program's for another system does not.
-bool IsTextFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
+bool IsTextFile(int fd) {
     char buffer[512];
     ssize_t n;
     do {
-        n = ::read(fd, buffer, sizeof buffer);
+        n = ::pread(fd, buffer, sizeof buffer, 0);
     } while (n < 0 && errno == EINTR);
-    ::close(fd);
     return n >= 0 && std::memchr(buffer, '\0', static_cast<size_t>(n)) == nullptr;
 }
+
+// The descriptor number the program has in the child while it starts: the
+// child runs "/proc/self/fd/3", the very file that was checked.
+constexpr int kProgramDescriptor = 3;
+constexpr const char* kProgramPath = "/proc/self/fd/3";
 
 // Spawn settings released when they go out of scope.
 struct SpawnSetup {
@@ -171,7 +246,7 @@ struct SpawnSetup {
         }
     }
 
-    bool Prepare(const std::string& childFolder, int errorPipe) {
+    bool Prepare(const std::string& childFolder, int errorPipe, int programFd) {
         actionsReady = posix_spawn_file_actions_init(&actions) == 0;
         attributesReady = posix_spawnattr_init(&attributes) == 0;
         if (!actionsReady || !attributesReady) {
@@ -179,6 +254,12 @@ struct SpawnSetup {
         }
         // No terminal input.
         if (posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
+            0) {
+            return false;
+        }
+        // Standard output is the child's own, never this process's: what it
+        // prints must not end up inside a result written there.
+        if (posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) !=
             0) {
             return false;
         }
@@ -191,9 +272,13 @@ struct SpawnSetup {
             posix_spawn_file_actions_adddup2(&actions, errorPipe, STDERR_FILENO) != 0) {
             return false;
         }
+        // The checked program file, at the number its path names.
+        if (posix_spawn_file_actions_adddup2(&actions, programFd, kProgramDescriptor) != 0) {
+            return false;
+        }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-        // No inherited handles beyond the standard three.
-        if (posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) != 0) {
+        // No inherited handles beyond the standard three and the program's.
+        if (posix_spawn_file_actions_addclosefrom_np(&actions, kProgramDescriptor + 1) != 0) {
             return false;
         }
 #endif
@@ -378,14 +463,16 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
     if (words.empty()) {
         return result;
     }
-    std::string program = FindProgram(words[0]);
-    if (program.empty()) {
+    const OpenedProgram program = FindProgram(words[0]);
+    if (program.fd < 0) {
         result.found = false;
+        result.refused = program.refused;
         return result;
     }
-    if (!childFolder.empty()) {
-        program = AbsolutePath(program);
-    }
+    struct ProgramCloser {
+        int fd;
+        ~ProgramCloser() { ::close(fd); }
+    } closer{program.fd};
 
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
@@ -396,16 +483,16 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
 
     Pipe errors;
     SpawnSetup setup;
-    if (errors.read < 0 || !setup.Prepare(childFolder, errors.write)) {
+    if (errors.read < 0 || !setup.Prepare(childFolder, errors.write, program.fd)) {
         return result;
     }
     pid_t child = 0;
-    int rc = posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+    int rc = posix_spawn(&child, kProgramPath, &setup.actions, &setup.attributes, argv.data(),
                          environ);
-    if (rc == ENOEXEC && IsTextFile(program)) {
+    if (rc == ENOEXEC && IsTextFile(program.fd)) {
         // A script without a "#!" line runs in the standard shell, as a shell
         // or execvp would run it (a launcher may be a plain two-line script).
-        std::vector<char*> shellArgv{const_cast<char*>("sh"), const_cast<char*>(program.c_str())};
+        std::vector<char*> shellArgv{const_cast<char*>("sh"), const_cast<char*>(kProgramPath)};
         shellArgv.insert(shellArgv.end(), argv.begin() + 1, argv.end());
         rc = posix_spawn(&child, "/bin/sh", &setup.actions, &setup.attributes, shellArgv.data(),
                          environ);
@@ -415,6 +502,11 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
     }
     result.started = true;
     errors.CloseWrite();
+    // A signal that ends this process ends the child's group too.
+    SetRunningChildGroup(child);
+    struct GroupForgetter {
+        ~GroupForgetter() { SetRunningChildGroup(0); }
+    } forgetter;
 
     const std::int64_t deadline = NowMilliseconds() + timeLimit.count();
     int status = 0;

@@ -13,6 +13,7 @@ struct ProcessResult {
     int exitCode = 0;      // the child's exit code; 128 + N when ended by signal N
     bool timedOut = false; // true when the child ran past the time limit and was killed
     std::string errorText; // the start of what the child wrote to standard error
+    std::string refused;   // when not found: a file of that name passed over, and why
 };
 
 // How long a child may run before RunHiddenAndWait kills it.
@@ -23,9 +24,14 @@ inline constexpr std::chrono::milliseconds kChildTimeLimit{60'000};
 // blanks; the quotes are dropped); the first names the program, which
 // is looked up as ProgramSearchFolders lists (a name with a "/" is taken as
 // it is, relative to the current folder). The child inherits the environment
-// and gets no terminal input (standard input is /dev/null); its current folder
-// is `childFolder`, or this process's own when that is empty. Only an
-// executable file counts as found. A text file without a "#!" line runs in
+// and gets no terminal input and no share of this process's output (standard
+// input and output are /dev/null); its current folder is `childFolder`, or
+// this process's own when that is empty. Only an executable file counts as
+// found, and only one that may be trusted is run: a regular file owned by this
+// user or root that neither group nor others may write, in a folder with the
+// same properties; in the current folder (or named relative to it) not a
+// symbolic link either. The file is opened and checked, and that open file is
+// what runs (through /proc/self/fd), so a file swapped meanwhile is not run. A text file without a "#!" line runs in
 // /bin/sh, as a shell would run it. The child's standard error is captured
 // (its first 4 KiB are kept in errorText, the rest is read and dropped). A
 // child still running after `timeLimit` is killed (SIGKILL) and reported with

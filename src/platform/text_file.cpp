@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include "platform/error.h"
+#include "platform/exit_cleanup.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +11,9 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace nivor {
 
@@ -95,20 +98,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-// The file that a write to `path` really changes: a symbolic link is followed,
-// so that replacing the file keeps the link and changes what it points to.
-std::string ResolveTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            std::string target = resolved;
-            std::free(resolved);
-            return target;
-        }
-    }
-    return path;
-}
-
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -140,20 +129,6 @@ std::string TemporaryName(const std::string& path, int attempt) {
     return folder + "." + name + suffix;
 }
 
-// Writes `bytes` into the existing file itself: for what is no regular file (a
-// FIFO, a terminal, a device) and for a regular file in a folder that may not
-// be written. A regular file is cut to the new length and synced.
-bool WriteInPlace(const std::string& target, std::string_view bytes, bool regular) {
-    FileDescriptor fd(OpenRetrying(target.c_str(), O_WRONLY | (regular ? O_TRUNC : 0)));
-    if (!fd.Valid() || !WriteAll(fd.Get(), bytes)) {
-        return false;
-    }
-    if (regular && ::fsync(fd.Get()) != 0) {
-        return false;
-    }
-    return fd.Close();
-}
-
 bool FolderWritable(const std::string& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
@@ -170,6 +145,191 @@ void SyncFolder(const std::string& folder) {
         ::fsync(fd.Get());
     }
 }
+
+
+// The descriptor a name such as "/dev/stdout", "/dev/fd/1" or
+// "/proc/self/fd/1" stands for: such a name means the file this process
+// already holds, which must be written into, never opened anew (that would
+// cut a file that standard output appends to) nor replaced. -1 for any other
+// name.
+int HeldDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") {
+        return STDOUT_FILENO;
+    }
+    if (path == "/dev/stderr") {
+        return STDERR_FILENO;
+    }
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::string start = prefix;
+        if (path.rfind(start, 0) != 0 || path.size() == start.size() ||
+            path.size() > start.size() + 9) {
+            continue;
+        }
+        int fd = 0;
+        for (std::size_t i = start.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9') {
+                return -1;
+            }
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// Whether the kernel's protected_fifos and protected_regular rules (level 2)
+// would refuse this process opening `st` in `folder` for writing: a FIFO or a
+// regular file in a sticky folder that group or others may write, owned
+// neither by this user nor by the folder's owner. Applied whatever the
+// system's own setting is.
+bool AnotherUsersFileInSharedFolder(const struct stat& st, const struct stat& folder) {
+    return (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode)) && (folder.st_mode & S_ISVTX) != 0 &&
+           (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 && st.st_uid != ::geteuid() &&
+           st.st_uid != folder.st_uid;
+}
+
+// As protected_symlinks: a link in a sticky folder that others may write is
+// followed only when it is this user's or the folder owner's.
+bool AnotherUsersLinkInSharedFolder(const struct stat& link, const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0 &&
+           link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+// The file that a write to `path` really changes: a symbolic link is followed
+// (also one whose target does not exist yet: the target is made), so that
+// replacing the file keeps the link and changes what it points to. Empty, with
+// `reason` set, when a link may not be followed.
+std::string ResolveTarget(const std::string& path, std::string& reason) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        struct stat folder {};
+        if (::stat(FolderOf(current).c_str(), &folder) == 0 &&
+            AnotherUsersLinkInSharedFolder(st, folder)) {
+            reason = "it is another user's link in a shared folder";
+            return {};
+        }
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size() - 1);
+        if (n <= 0) {
+            reason = Reason(errno);
+            return {};
+        }
+        const std::string target(buffer.data(), static_cast<std::size_t>(n));
+        current = target[0] == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    reason = Reason(ELOOP);
+    return {};
+}
+
+// Writes all of `bytes` to `fd` from offset 0 with pwrite.
+bool WriteAllAt(int fd, std::string_view bytes) {
+    off_t offset = 0;
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+        offset += n;
+    }
+    return true;
+}
+
+// Writes `bytes` into what is no regular file (a FIFO, a terminal, a device).
+// A FIFO is opened without waiting: one that no program reads from is an
+// error after a short grace (a reader started beside this one may come a
+// moment later), never a wait without end.
+bool WriteIntoSpecialFile(const std::string& target, std::string_view bytes,
+                          std::string& reason) {
+    int raw = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        raw = OpenRetrying(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW);
+        if (raw >= 0 || errno != ENXIO) {
+            break;
+        }
+        const timespec pause{0, 10'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    if (raw < 0) {
+        reason = errno == ENXIO ? "no program reads from it" : Reason(errno);
+        return false;
+    }
+    FileDescriptor fd(raw);
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    }
+    if (!WriteAll(fd.Get(), bytes)) {
+        reason = Reason(errno);
+        return false;
+    }
+    if (!fd.Close()) {
+        reason = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+// Rewrites a regular file in place, for one in a folder that may not be
+// written. The new length is reserved first, so that a full disk fails while
+// the old content is still whole; only then are the bytes written from the
+// start, the rest cut off and the file synced. A kill during the writing
+// itself still leaves a mix of new and old bytes: only a replacement can
+// promise that.
+bool RewriteInPlace(const std::string& target, std::string_view bytes, std::string& reason) {
+    FileDescriptor fd(OpenRetrying(target.c_str(), O_WRONLY | O_NOFOLLOW));
+    if (!fd.Valid()) {
+        reason = Reason(errno);
+        return false;
+    }
+    if (!bytes.empty()) {
+        const int rc = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(bytes.size()));
+        // A file system that cannot reserve space is written without.
+        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) {
+            reason = Reason(rc);
+            return false;
+        }
+    }
+    if (!WriteAllAt(fd.Get(), bytes) ||
+        ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    if (!fd.Close()) {
+        reason = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+// Removes a temporary file when it goes out of scope, unless kept; a signal
+// that ends the process meanwhile removes it too.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path)
+        : path_(std::move(path)), slot_(RegisterCleanupFile(path_.c_str())) {}
+    ~TemporaryFile() {
+        if (!kept_) {
+            ::unlink(path_.c_str());
+        }
+        UnregisterCleanup(slot_);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    int slot_;
+    bool kept_ = false;
+};
 
 } // namespace
 
@@ -266,57 +426,97 @@ std::string ReadRegularFile(const std::string& path, std::size_t limit) {
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
     FileDescriptor fd(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (!fd.Valid() || !WriteAll(fd.Get(), JoinLines(lines)) || !fd.Close()) {
-        throw Error(FormatMessage("Cannot create file %s", path));
+        throw Error(CannotCreateMessage(path, errno));
     }
+}
+
+std::string CannotCreateMessage(const std::string& path, int error) {
+    return FormatMessage("Cannot create file %s", path) + ": " + Reason(error);
 }
 
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines) {
+    std::string reason;
     if (path == "-") {
         if (!WriteAll(STDOUT_FILENO, JoinLines(lines))) {
-            throw Error(FormatMessage("Cannot create file %s", path));
+            throw Error(CannotCreateMessage(path, errno));
         }
         return;
     }
-    if (!ReplaceFileAtomic(path, JoinLines(lines))) {
-        throw Error(FormatMessage("Cannot create file %s", path));
+    if (!ReplaceFileAtomic(path, JoinLines(lines), &reason)) {
+        throw Error(FormatMessage("Cannot create file %s", path) + ": " + reason);
     }
 }
 
-bool ReplaceFileAtomic(const std::string& path, std::string_view bytes) {
+bool ReplaceFileAtomic(const std::string& path, std::string_view bytes, std::string* reasonOut) {
+    std::string ignored;
+    std::string& reason = reasonOut != nullptr ? *reasonOut : ignored;
+    reason.clear();
     if (path.empty()) {
+        reason = Reason(ENOENT);
         return false;
     }
-    const std::string target = ResolveTarget(path);
+    // A name for a descriptor this process holds: written into, as "-" is.
+    if (const int held = HeldDescriptor(path); held >= 0) {
+        if (::fcntl(held, F_GETFD) < 0 || !WriteAll(held, bytes)) {
+            reason = Reason(errno);
+            return false;
+        }
+        return true;
+    }
+    const std::string target = ResolveTarget(path, reason);
+    if (target.empty()) {
+        return false;
+    }
 
     // An existing file that may not be written stays as it is, as it would
     // with a write in place; a folder is never replaced. What is not a regular
     // file (a FIFO, a terminal, a device) is written into, never replaced: its
     // reader or the device gets the bytes. A regular file whose folder may not
-    // be written is rewritten in place.
+    // be written is rewritten in place. Another user's FIFO or file in a
+    // shared sticky folder (/tmp) is left alone, as the kernel's protected
+    // FIFOs and regular files rules would.
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+    const bool exists = ::lstat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        reason = Reason(EISDIR);
+        return false;
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    struct stat folder {};
+    if (exists && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+        AnotherUsersFileInSharedFolder(existing, folder)) {
+        reason = "it belongs to another user in a shared folder";
         return false;
     }
     if (exists && !S_ISREG(existing.st_mode)) {
-        return WriteInPlace(target, bytes, false);
+        return WriteIntoSpecialFile(target, bytes, reason);
     }
     if (exists && !FolderWritable(FolderOf(target))) {
-        return WriteInPlace(target, bytes, true);
+        return RewriteInPlace(target, bytes, reason);
     }
 
+    // The temporary file has the final permissions from the start (never
+    // more open than the file it replaces), and is this user's alone until
+    // they are set where the file's own are stricter still.
+    const mode_t mode = exists ? (existing.st_mode & 0777) | S_IRUSR | S_IWUSR : 0666;
     std::string temporary;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
         temporary = TemporaryName(target, attempt);
-        raw = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        raw = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
         if (raw < 0 && errno != EEXIST) {
+            reason = Reason(errno);
             return false;
         }
     }
     if (raw < 0) {
+        reason = Reason(EEXIST);
         return false;
     }
+    TemporaryFile cleanup(temporary);
     FileDescriptor fd(raw);
 
     bool ok = WriteAll(fd.Get(), bytes);
@@ -326,12 +526,21 @@ bool ReplaceFileAtomic(const std::string& path, std::string_view bytes) {
         ::fchmod(fd.Get(), existing.st_mode & 07777);
     }
     ok = ok && ::fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        reason = Reason(errno);
+    }
+    if (!fd.Close() && ok) {
+        reason = Reason(errno);
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        reason = Reason(errno);
+        ok = false;
+    }
+    if (!ok) {
         return false;
     }
+    cleanup.Keep();
     SyncFolder(FolderOf(target));
     return true;
 }

@@ -28,24 +28,43 @@ std::string CannotOpenMessage(const std::string& path, int error);
 // is too large") for a longer file, and the CannotOpenMessage otherwise.
 std::string ReadRegularFile(const std::string& path, std::size_t limit);
 
+// "Cannot create file PATH: REASON".
+std::string CannotCreateMessage(const std::string& path, int error);
+
 // Writes every line followed by CR LF, replacing the whole file. Raises
-// Error("Cannot create file %s") with `path` when it cannot be written.
+// Error("Cannot create file %s: REASON") with `path` when it cannot be
+// written.
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 // As WriteTextLines, but the lines go to a temporary file beside `path` that
-// then replaces it, so a crash or a full disk never leaves a truncated file
-// in its place (by ReplaceFileAtomic's rules). `path` may name a file that was
-// just read; "-" names standard output.
+// then replaces it, by ReplaceFileAtomic's rules. `path` may name a file that
+// was just read; "-" names standard output. Raises Error("Cannot create file
+// %s: REASON").
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
 
 // Writes `bytes` to a temporary file beside `path`, syncs it and renames it
-// over `path`. A symbolic link is followed (the link stays); an existing file
-// keeps its permissions, and one that may not be written is left alone. What
-// the path leads to is written in place, never replaced, when it is no regular
-// file (a FIFO, a terminal, a device, /dev/stdout), and when it is a regular
-// file in a folder that may not be written (cut, written and synced). Returns
-// false (nothing replaced, no temporary left) on any failure.
-bool ReplaceFileAtomic(const std::string& path, std::string_view bytes);
+// over `path`, so that a crash or a full disk leaves the old file whole. The
+// temporary file has the final permissions from its creation (an existing
+// file's own, at most readable and writable by this user until they are set),
+// and is removed when the process is ended by a signal meanwhile.
+//
+// A symbolic link is followed (the link stays; a link whose target is missing
+// gets the target made), except another user's link in a shared sticky
+// folder. An existing file that may not be written is left alone, as is
+// another user's FIFO or file in a sticky folder that others may write (the
+// kernel's protected FIFOs and regular files rules). "/dev/stdout",
+// "/dev/stderr", "/dev/fd/N" and "/proc/self/fd/N" are written into the
+// descriptor this process holds, never reopened or replaced. What the path
+// leads to is written into, never replaced, when it is no regular file (a
+// FIFO, a terminal, a device; a FIFO without a reader is an error, not a
+// wait). A regular file in a folder that may not be written is rewritten in
+// place: its new length is reserved first, so a full disk leaves it whole,
+// but a kill while it is written leaves it part new and part old.
+//
+// Returns false (nothing replaced, no temporary left) on any failure, with
+// the reason in `reason` when given.
+bool ReplaceFileAtomic(const std::string& path, std::string_view bytes,
+                       std::string* reason = nullptr);
 
 // Deletes the file if it exists; a missing file is no error.
 void DeleteFileIfExists(const std::string& path);

@@ -142,4 +142,27 @@ bool HasNonAscii(const std::string& text) {
     return false;
 }
 
+std::string EscapeControlCharacters(const std::string& utf8) {
+    static const char kHex[] = "0123456789abcdef";
+    const auto escaped = [](unsigned value) {
+        return std::string("\\x") + kHex[(value >> 4) & 0xF] + kHex[value & 0xF];
+    };
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += escaped(byte);
+        } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            out += escaped(static_cast<unsigned char>(utf8[i + 1]));
+            ++i;
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
 } // namespace nivor

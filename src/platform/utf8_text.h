@@ -32,4 +32,9 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// `utf8` with every control character shown as "\xHH" (C0 controls, DEL and
+// the C1 controls U+0080 to U+009F, which a terminal may take for commands),
+// for messages that echo what a user, a file or a program gave.
+std::string EscapeControlCharacters(const std::string& utf8);
+
 } // namespace nivor

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,14 +29,29 @@ inline std::string FakeEngineScript() {
 }
 
 // Puts the fake engine into the current folder under the launcher's name
-// ("astrolog.exe" or "astrolog.exe.pif") as a symbolic link.
+// ("astrolog.exe" or "astrolog.exe.pif"): a small script of this user's, mode
+// 0755 (a program in the current folder runs only when it is no link and
+// others may not write it), that runs the fake under that name.
 inline void InstallFakeEngine(const std::string& launcher = "astrolog.exe") {
     const std::filesystem::path script = FakeEngineScript();
     if (!std::filesystem::exists(script)) {
         throw std::runtime_error("fake engine not found: " + script.string());
     }
     std::filesystem::remove(launcher);
-    std::filesystem::create_symlink(script, launcher);
+    {
+        std::ofstream out(launcher, std::ios::binary);
+        out << "#!/bin/sh\nNIVOR_FAKE_NAME=" << launcher << " exec '" << script.string()
+            << "' \"$@\"\n";
+    }
+    std::filesystem::permissions(launcher, std::filesystem::perms(0755));
+}
+
+// Puts a copy of the program `program` into the current folder as `name`,
+// mode 0755 (see InstallFakeEngine).
+inline void InstallEngineCopy(const std::string& program, const std::string& name) {
+    std::filesystem::remove(name);
+    std::filesystem::copy_file(program, name);
+    std::filesystem::permissions(name, std::filesystem::perms(0755));
 }
 
 // A fresh temporary folder holding an empty astrolog/ folder; it is the

@@ -2,8 +2,9 @@
 # A stand-in for the engine in tests: it computes nothing, but writes chosen
 # listings where the real one would and ends with a chosen exit code.
 #
-# Link or copy it into the test's current folder as "astrolog.exe" (or
-# "astrolog.exe.pif"); it is started as "astrolog.exe -i input.txt" and, like
+# Copy it into the test's current folder as "astrolog.exe" (or
+# "astrolog.exe.pif"), or start it from a script there that sets
+# NIVOR_FAKE_NAME to that name (the name the log shows); it is started as "astrolog.exe -i input.txt" and, like
 # the real engine, works in the folder astrolog/ below the current folder when
 # that folder exists. Every variable is optional:
 #   NIVOR_FAKE_CHART  a file copied to chart.txt at every run
@@ -25,7 +26,7 @@ input="$dir/input.txt"
 
 if [ -n "$NIVOR_FAKE_LOG" ]; then
     {
-        printf '%s' "$(basename "$0")"
+        printf '%s' "${NIVOR_FAKE_NAME:-$(basename "$0")}"
         printf ' %s' "$@"
         printf '\n'
         cat "$input" 2>/dev/null

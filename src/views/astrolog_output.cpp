@@ -1,6 +1,9 @@
 #include "views/astrolog_output.h"
 
-#include "platform/text_file.h"
+#include "bridge/work_folder.h"
+
+#include <iterator>
+#include <optional>
 
 namespace nivor {
 
@@ -10,8 +13,8 @@ void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
         lines.clear();
     }
     for (const AstrologListing& listing : kAstrologListings) {
-        const std::string path = folder + "/" + listing.file;
-        if (!FileExists(path)) {
+        std::optional<std::vector<std::string>> file = ReadEngineListing(folder, listing.file);
+        if (!file) {
             continue;
         }
         if (listing.separated) {
@@ -20,9 +23,8 @@ void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
         if (listing.heading != nullptr) {
             lines.emplace_back(listing.heading);
         }
-        std::vector<std::string> file = ReadTextLines(path);
-        lines.insert(lines.end(), std::make_move_iterator(file.begin()),
-                     std::make_move_iterator(file.end()));
+        lines.insert(lines.end(), std::make_move_iterator(file->begin()),
+                     std::make_move_iterator(file->end()));
     }
 }
 

@@ -31,9 +31,12 @@ private slots:
     void errors_areOneLineOnStandardError();
     void civilText_isUtf8FromTheLocalesNames_data();
     void civilText_isUtf8FromTheLocalesNames();
+    void engineFaults_areFailures_data();
+    void engineFaults_areFailures();
 
 private:
-    Run Nivor(const QStringList& arguments, const QString& locale = QStringLiteral("C")) const;
+    Run Nivor(const QStringList& arguments, const QString& locale = QStringLiteral("C"),
+              const QString& folder = QStringLiteral("work")) const;
 
     QTemporaryDir scratch_;
     QString program_;
@@ -61,7 +64,8 @@ void DateCommandTest::initTestCase() {
               "Time Zone=6\r\n");
 }
 
-Run DateCommandTest::Nivor(const QStringList& arguments, const QString& locale) const {
+Run DateCommandTest::Nivor(const QStringList& arguments, const QString& locale,
+                           const QString& folder) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE"}) {
@@ -72,7 +76,7 @@ Run DateCommandTest::Nivor(const QStringList& arguments, const QString& locale) 
     environment.insert(QStringLiteral("HOME"), scratch_.filePath(QStringLiteral("home")));
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(scratch_.filePath(QStringLiteral("work")));
+    process.setWorkingDirectory(scratch_.filePath(folder));
     process.start(program_, arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
@@ -205,6 +209,14 @@ void DateCommandTest::errors_areOneLineOnStandardError_data() {
     QTest::newRow("engine refuses the place")
         << QStringList{date, QStringLiteral("--longitude"), QStringLiteral("93X21")} << 1
         << QByteArray("nivor: Astrolog return code 1");
+    // Control characters in what is echoed are shown, never sent to the
+    // terminal.
+    QTest::newRow("escape sequence in the zone")
+        << QStringList{date, QStringLiteral("--zone"), QStringLiteral("\x1b[31mRed")} << 1
+        << QByteArray("nivor: Invalid time zone: '\\x1b[31mRed'");
+    QTest::newRow("escape sequence in the date")
+        << QStringList{date, QStringLiteral("\x1b]0;title\x07")} << 1
+        << QByteArray("nivor: Invalid date and time: '\\x1b]0;title\\x07'");
     QTest::newRow("two moments") << QStringList{date, QStringLiteral("2024-01-01"),
                                                 QStringLiteral("2024-01-02")}
                                  << 2 << QByteArray("nivor: --date takes one date and time");
@@ -221,6 +233,63 @@ void DateCommandTest::errors_areOneLineOnStandardError() {
     if (status == 1) {
         QVERIFY2(run.err.count('\n') == 1 && run.err.endsWith('\n'), run.err.constData());
     }
+}
+
+void DateCommandTest::engineFaults_areFailures_data() {
+    QTest::addColumn<QByteArray>("launcher");
+    QTest::addColumn<QByteArray>("lockFile");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    const QByteArray engine = scratch_.filePath(QStringLiteral("app/astrolog.exe")).toUtf8();
+    QTest::newRow("no chart listing")
+        << QByteArray("exit 0\n") << QByteArray() << 1 << QByteArray()
+        << QByteArray("nivor: The engine wrote no chart listing\n");
+    QTest::newRow("a FIFO for a listing")
+        << QByteArray("mkfifo astrolog/chart.txt\n") << QByteArray() << 1 << QByteArray()
+        << QByteArray("nivor: astrolog/chart.txt is not a regular file\n");
+    QTest::newRow("a listing past 16 MiB")
+        << QByteArray("truncate -s 17M astrolog/chart.txt\n") << QByteArray() << 1 << QByteArray()
+        << QByteArray("nivor: The engine's listing astrolog/chart.txt is too large\n");
+    // What the engine prints is its own: never part of the result.
+    QTest::newRow("an engine that talks")
+        << QByteArray("echo hello\nexec '" + engine + "' \"$@\"\n") << QByteArray() << 0
+        << QByteArray("An Vx Sol 1\xC2\xB0 Aries, Luna 16\xC2\xB0 Leo Dies Mercurii\n"
+                      "Wednesday, March 20, 2024 e.v. 10:06 PM\n")
+        << QByteArray();
+    // --date holds the folder's lock like every face, and one that cannot be
+    // taken is an error.
+    QTest::newRow("a lock that cannot be taken")
+        << QByteArray("exec '" + engine + "' \"$@\"\n") << QByteArray("folder") << 1
+        << QByteArray() << QByteArray("nivor: Cannot lock astrolog: Is a directory\n");
+}
+
+// A start folder with astrolog/ and a launcher, as a hand-made set-up has.
+void DateCommandTest::engineFaults_areFailures() {
+    QFETCH(QByteArray, launcher);
+    QFETCH(QByteArray, lockFile);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const QString folder = QStringLiteral("faults-") + QString::fromLatin1(QTest::currentDataTag());
+    QDir root(scratch_.path());
+    QVERIFY(root.mkpath(folder + QStringLiteral("/astrolog")));
+    if (lockFile == "folder") {
+        QVERIFY(root.mkpath(folder + QStringLiteral("/astrolog/nivor.lock")));
+    }
+    QFile pif(root.filePath(folder + QStringLiteral("/astrolog.exe.pif")));
+    QVERIFY(pif.open(QIODevice::WriteOnly));
+    pif.write("#!/bin/sh\n" + launcher);
+    pif.close();
+    QVERIFY(pif.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                               QFileDevice::ExeOther));
+    const Run run = Nivor({QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06")},
+                          QStringLiteral("C"), folder);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.status, status);
 }
 
 QTEST_GUILESS_MAIN(DateCommandTest)

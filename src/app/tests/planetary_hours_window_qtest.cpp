@@ -344,7 +344,7 @@ void PlanetaryHoursWindowTest::bundledEngine_polarDayGivesTheMessage() {
     if (!QFile::exists(engine))
         QSKIP("bin/astrolog.exe is not built");
     testing::WindowFixture fx;
-    std::filesystem::create_symlink(engine.toStdString(), "astrolog.exe.pif");
+    testing::InstallEngineCopy(engine.toStdString(), "astrolog.exe.pif");
 
     ProgramContext& context = fx.NewContext();
     context.Options().Lat = "70N00";

@@ -424,21 +424,21 @@ TEST_F(AstrologRunTest, UnwritableSwitchFileEndsTheRunBeforeTheEngineStarts) {
     const std::string log = work.File("engine.log");
     ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
     InstallFakeEngine();
-    auto expectCannotCreate = [&] {
+    auto expectCannotCreate = [&](const std::string& reason) {
         try {
             bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file astrolog/input.txt");
+            EXPECT_EQ(std::string(e.what()), "Cannot create file astrolog/input.txt: " + reason);
         }
     };
     // The switch file's name is taken by a folder.
     std::filesystem::create_directory("astrolog/input.txt");
-    expectCannotCreate();
+    expectCannotCreate("File exists");
     // The engine's folder is a plain file.
     std::filesystem::remove_all("astrolog");
     WriteBytes("astrolog", "");
-    expectCannotCreate();
+    expectCannotCreate("it is no real folder");
 
     EXPECT_FALSE(std::filesystem::exists(log)) << "the engine did not start";
     EXPECT_TRUE(messages.messages.empty());

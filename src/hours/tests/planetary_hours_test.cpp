@@ -450,8 +450,10 @@ protected:
         if (!fs::exists(engine))
             GTEST_SKIP() << "bin/astrolog.exe is not built";
         InTempFolder::SetUp();
-        // The launcher name is looked for in the current folder first.
-        fs::create_symlink(engine, folder_ / "astrolog.exe.pif");
+        // The launcher name is looked for in the current folder first; a
+        // program there runs only as a file of its own, never a link.
+        fs::copy_file(engine, folder_ / "astrolog.exe.pif");
+        fs::permissions(folder_ / "astrolog.exe.pif", fs::perms(0755));
     }
 
     std::optional<PlanetaryHoursTable> Run(std::uint16_t year, std::uint16_t month,

@@ -185,7 +185,7 @@ TEST(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole) {
         IniFile(inFile).WriteString("nivor", "Top", "1");
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + inFile);
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + inFile + ": Not a directory");
     }
 
     // The disk fills up while the new file is written.

@@ -5,12 +5,14 @@
 #include "platform/error.h"
 #include "platform/process.h"
 #include "settings_test_files.h"
+#include "testing/other_user.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nivor {
@@ -217,29 +219,24 @@ TEST(SettingsFileTest, FailedSaveLeavesEveryKeyAsItWas) {
         SettingsFile(path).SaveOptionValues(values);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ": File too large");
     }
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST(SettingsFileTest, FileLiesBesideTheProgramWhateverTheCurrentFolder) {
+TEST(SettingsFileTest, PlaceDoesNotDependOnTheCurrentFolder) {
     TempFolder folder;
     const std::filesystem::path before = std::filesystem::current_path();
     const std::string path = SettingsFilePath();
     std::filesystem::current_path(folder.Path());
     EXPECT_EQ(SettingsFilePath(), path);
     std::filesystem::current_path(before);
-    EXPECT_EQ(path, ProgramFolder() + "Nivor.ini");
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(self).parent_path());
 }
 
-// Where the settings go: beside the program when that folder or its
-// Nivor.ini can be written, else in the user's XDG folder (made as needed,
-// mode 0700). A read-only folder means nothing to root, so those cases need
-// an ordinary user.
+// Where the settings go: beside the program only where a Nivor.ini already
+// stands (a portable copy), else in the user's XDG folder (made as needed,
+// mode 0700). A folder that may be written is no reason: for root every
+// folder may (before, a run as root wrote /usr/bin/Nivor.ini).
 TEST(SettingsFileTest, ChoosesBesideTheProgramOrTheUsersConfigFolder) {
     TempFolder folder;
     const std::string program = folder.File("program") + "/";
@@ -248,18 +245,10 @@ TEST(SettingsFileTest, ChoosesBesideTheProgramOrTheUsersConfigFolder) {
     std::filesystem::create_directories(program);
     std::filesystem::create_directories(home);
 
-    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()), program + "Nivor.ini")
-        << "a writable program folder keeps its settings";
-    EXPECT_FALSE(std::filesystem::exists(config)) << "nothing made for nothing";
-
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "run as root: every folder can be written (tests/install_test.sh runs "
-                        "the read-only case as the user nobody)";
-    }
-    std::filesystem::permissions(program, std::filesystem::perms::owner_read |
-                                              std::filesystem::perms::owner_exec);
     EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()),
-              config + "/nivor/Nivor.ini");
+              config + "/nivor/Nivor.ini")
+        << "a writable program folder is no reason";
+    EXPECT_FALSE(std::filesystem::exists(program + "Nivor.ini"));
     EXPECT_TRUE(std::filesystem::is_directory(config + "/nivor"));
     EXPECT_EQ(std::filesystem::status(config + "/nivor").permissions(),
               std::filesystem::perms::owner_all);
@@ -270,13 +259,136 @@ TEST(SettingsFileTest, ChoosesBesideTheProgramOrTheUsersConfigFolder) {
               home + "/.config/nivor/Nivor.ini")
         << "a relative XDG_CONFIG_HOME is ignored";
 
-    // A writable Nivor.ini in a read-only folder (a portable copy) stays the choice.
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    // A Nivor.ini beside the program (a portable copy) is the choice, also a
+    // read-only one in a read-only folder.
     WriteBytes(program + "Nivor.ini", "[nivor]\n");
+    EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()), program + "Nivor.ini");
+    std::filesystem::permissions(program + "Nivor.ini", std::filesystem::perms::owner_read);
     std::filesystem::permissions(program, std::filesystem::perms::owner_read |
                                               std::filesystem::perms::owner_exec);
     EXPECT_EQ(ChooseSettingsFilePath(program, config.c_str(), home.c_str()), program + "Nivor.ini");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+// A read-only Nivor.ini is read; saving says once that it cannot be written,
+// and leaves it as it is.
+TEST(SettingsFileTest, ReadOnlyFileIsReadAndSavingSaysSoOnce) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why << " (permissions do not bind root)";
+    }
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const std::string path = folder.File("Nivor.ini");
+    const std::string stored = "[nivor]\r\nLines=2\r\n";
+    WriteBytes(path, stored);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const int result = testing::RunAsUser(testing::kOtherUser, [&] {
+        SettingsFile settings(path);
+        OptionValues values;
+        settings.LoadOptionValues(values);
+        if (values.Lines != 2) {
+            return 1;
+        }
+        try {
+            settings.SaveOptionValues(values);
+            return 2;
+        } catch (const Error& e) {
+            if (std::string(e.what()) != "Unable to write to " + path + ": Permission denied") {
+                return 3;
+            }
+        }
+        settings.SaveOptionValues(values); // said once: no second error
+        settings.SavePlace(values);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(path), stored);
+}
+
+// A settings file on a full disk, rewritten in place (its folder may not be
+// written): the old file stays whole. A file-size limit stands in for the
+// full disk; root may write any folder, so an ordinary user saves.
+TEST(SettingsFileTest, InPlaceSaveOnAFullDiskKeepsTheFile) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const std::string path = folder.File("Nivor.ini");
+    const std::string stored = "[nivor]\r\nLines=2\r\n" + std::string(3000, ';') + "\r\n";
+    WriteBytes(path, stored);
+    ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+    const int result = testing::RunAsUser(testing::kOtherUser, [&] {
+        FileSizeLimit full(stored.size() + 10);
+        try {
+            SettingsFile(path).SaveBatchFolder(false, std::string(900, 'x'));
+            return 1;
+        } catch (const Error& e) {
+            return std::string(e.what()) == "Unable to write to " + path + ": File too large" ? 0
+                                                                                            : 2;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(path), stored);
+}
+
+// Settings another user could have laid out are neither read nor written:
+// their folder under a shared XDG_CONFIG_HOME, their link in one's own folder
+// (before, a save appended a [nivor] section to the file it led to). A link
+// of one's own whose target is missing gets its target made, and stays.
+TEST(SettingsFileTest, OnlyOnesOwnSettingsAreUsed) {
+    TempFolder folder;
+    const std::string victim = folder.File("victim.txt");
+    WriteBytes(victim, "precious\n");
+    const std::string config = folder.File("config");
+    std::filesystem::create_directories(config + "/mine");
+
+    const std::string dangling = config + "/mine/Nivor.ini";
+    ASSERT_EQ(::symlink("real.ini", dangling.c_str()), 0);
+    EXPECT_EQ(SettingsFileDistrust(dangling), "");
+    SettingsFile(dangling).SaveBatchFolder(false, "/in");
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(ReadBytes(config + "/mine/real.ini"), "[nivor]\r\nBatch Input Folder=/in\r\n");
+
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why << " (another user's files need a second user)";
+    }
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(config.c_str(), 0777), 0);
+    const uid_t other = testing::kOtherUser;
+    // Their folder, with a link to the victim's file and values of theirs.
+    ASSERT_EQ(testing::RunAsUser(other,
+                                 [&] {
+                                     return ::mkdir((config + "/nivor").c_str(), 0755) == 0 &&
+                                                    ::symlink(victim.c_str(),
+                                                              (config + "/nivor/Nivor.ini").c_str()) ==
+                                                        0
+                                                ? 0
+                                                : 1;
+                                 }),
+              0);
+    const std::string theirs = ChooseSettingsFilePath(folder.File("program/"), config.c_str(), "/");
+    EXPECT_EQ(theirs, config + "/nivor/Nivor.ini");
+    EXPECT_EQ(SettingsFileDistrust(theirs), config + "/nivor belongs to another user");
+    // Their link in one's own folder.
+    const std::string link = config + "/mine/Linked.ini";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), other, other), 0);
+    EXPECT_EQ(SettingsFileDistrust(link), link + " is another user's link");
+    for (const std::string& path : {theirs, link}) {
+        SCOPED_TRACE(path);
+        SettingsFile settings(path);
+        OptionValues values;
+        settings.LoadOptionValues(values);
+        try {
+            settings.SaveOptionValues(values);
+            ADD_FAILURE() << "saved";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to write to " + path + ": ", 0), 0u)
+                << e.what();
+        }
+        EXPECT_EQ(ReadBytes(victim), "precious\n");
+    }
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "platform/folder_lock.h"
 
 #include "platform/error.h"
+#include "testing/other_user.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,10 +84,71 @@ TEST(FolderLock, GivesUpAfterItsPatienceAndIsReleasedOnEveryWayOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
-TEST(FolderLock, MissingFolderIsUsedWithoutAHold) {
+// A lock that cannot be taken is an error, never a calculation without a
+// hold (before, each of these went on unlocked).
+TEST(FolderLock, LockThatCannotBeTakenIsAnError) {
     TempFolder folder;
-    const FolderLock hold(folder.File("no-such-folder"));
-    EXPECT_FALSE(hold.Held());
+    const std::string base = folder.Path().string();
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"no folder", [](const std::string&) {}, "No such file or directory"},
+        {"lock is a folder",
+         [](const std::string& f) {
+             ::mkdir(f.c_str(), 0700);
+             ::mkdir((f + "/nivor.lock").c_str(), 0700);
+         },
+         "Is a directory"},
+        {"dangling link",
+         [](const std::string& f) {
+             ::mkdir(f.c_str(), 0700);
+             (void)!::symlink("nowhere", (f + "/nivor.lock").c_str());
+         },
+         "nivor.lock is a symbolic link"},
+        {"a FIFO",
+         [](const std::string& f) {
+             ::mkdir(f.c_str(), 0700);
+             ::mkfifo((f + "/nivor.lock").c_str(), 0600);
+         },
+         "nivor.lock is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = base + "/" + c.name;
+        c.make(path);
+        try {
+            const FolderLock hold(path);
+            ADD_FAILURE() << "taken without a hold";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot lock " + path + ": " + c.reason);
+        }
+    }
+}
+
+// Another user's 0600 lock file in the folder: the lock cannot be taken, and
+// that is said.
+TEST(FolderLock, AnotherUsersLockFileIsAnError) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempFolder folder;
+    const std::string path = folder.Path().string();
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    const int fd = ::open((path + "/nivor.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const int result = testing::RunAsUser(testing::kOtherUser, [&] {
+        try {
+            const FolderLock hold(path);
+            return 1;
+        } catch (const Error& e) {
+            return std::string(e.what()) == "Cannot lock " + path + ": Permission denied" ? 0 : 2;
+        }
+    });
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace

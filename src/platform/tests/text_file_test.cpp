@@ -1,11 +1,16 @@
 #include "platform/text_file.h"
 
 #include "platform/error.h"
+#include "testing/other_user.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -86,13 +91,15 @@ TEST(TextFile, ReportsFilesThatCannotBeOpenedOrCreated) {
         WriteTextLines(noFolder, {"x"});
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + noFolder);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + noFolder + ": No such file or directory");
     }
     try {
         WriteTextLinesAtomic(noFolder, {"x"});
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + noFolder);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + noFolder + ": No such file or directory");
     }
     EXPECT_THROW(WriteTextLines(folder.Path().string(), {"x"}), Error);
     EXPECT_FALSE(ReplaceFileAtomic(folder.Path().string(), "x"));
@@ -151,7 +158,7 @@ TEST(TextFile, FailedAtomicWriteKeepsTheOldFile) {
     try {
         WriteTextLinesAtomic(path, Lines(100, "a long line of text"));
     } catch (const Error& e) {
-        threw = std::string(e.what()) == "Cannot create file " + path;
+        threw = std::string(e.what()) == "Cannot create file " + path + ": File too large";
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
@@ -266,6 +273,196 @@ TEST(TextFile, RegularFileReadIsBounded) {
         }
     }
     EXPECT_EQ(ReadRegularFile(big, 5), "12345");
+}
+
+// Runs `part` in a child process whose standard output is `fd`; returns its
+// exit status.
+int WithStandardOutput(int fd, const std::function<int()>& part) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fd, STDOUT_FILENO);
+        int code = 1;
+        try {
+            code = part();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// "/dev/stdout" and its kin name a file this process already holds: the
+// output goes into it after what is there, as "-" does, and the file is
+// neither cut nor replaced (before, a journal that standard output appended to
+// lost its earlier lines).
+TEST(TextFile, DescriptorNamesWriteIntoTheHeldFile) {
+    TempFolder folder;
+    const std::string journal = folder.File("journal.txt");
+    for (const std::string name : {"/dev/stdout", "/dev/fd/N", "/proc/self/fd/N"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(journal, "HEADER\n");
+        const int fd = ::open(journal.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        std::string path = name;
+        if (const auto n = path.find('N'); n != std::string::npos) {
+            path.replace(n, 1, std::to_string(fd));
+        }
+        const int status = WithStandardOutput(fd, [&] {
+            WriteTextLinesAtomic(path, {"row"});
+            return ::write(STDOUT_FILENO, "FOOTER\n", 7) == 7 ? 0 : 2;
+        });
+        ::close(fd);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ReadBytes(journal), "HEADER\nrow\r\nFOOTER\n");
+        EXPECT_EQ(FolderEntries(folder.Path()), (Lines{"journal.txt"}));
+    }
+}
+
+// A file rewritten in place (its folder may not be written) stays whole when
+// the disk has no room for the new content: the new length is reserved before
+// the old content is touched. A file-size limit stands in for the full disk.
+// Before, the file was cut first and the write then failed half-way.
+TEST(TextFile, InPlaceWriteOnAFullDiskKeepsTheOldFile) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why << " (root may write any folder, so the in-place path needs a user)";
+    }
+    TempFolder folder;
+    const std::filesystem::path sub = folder.Path() / "ro";
+    std::filesystem::create_directory(sub);
+    const std::string path = (sub / "out.csv").string();
+    const std::string old(3000, 'o');
+    WriteBytes(path, old);
+    ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(sub.c_str(), 0755), 0); // root's: the user may not write it
+    const int result = testing::RunAsUser(testing::kOtherUser, [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small {};
+        small.rlim_cur = 4096;
+        small.rlim_max = 4096;
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+            return 3;
+        }
+        std::string reason;
+        if (ReplaceFileAtomic(path, std::string(100'000, 'n'), &reason)) {
+            return 1;
+        }
+        if (reason != "File too large") {
+            return 2;
+        }
+        // A content that fits is written, in place.
+        return ReplaceFileAtomic(path, "new\r\n", &reason) ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(path), "new\r\n");
+    WriteBytes(path, old);
+    const int full = testing::RunAsUser(testing::kOtherUser, [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small {};
+        small.rlim_cur = 4096;
+        small.rlim_max = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        return ReplaceFileAtomic(path, std::string(100'000, 'n')) ? 1 : 0;
+    });
+    EXPECT_EQ(full, 0);
+    EXPECT_EQ(ReadBytes(path), old) << "the old content is whole";
+}
+
+// The temporary file of a replacement is never more open than the file it
+// replaces: a watcher that looks at it the moment it appears finds the
+// private file's mode (before, it was made 0644 and set to 0600 only after the
+// data was written).
+TEST(TextFile, TemporaryFileHasTheFinalModeFromTheStart) {
+    TempFolder folder;
+    const std::string path = folder.File("private.csv");
+    WriteBytes(path, "secret\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.Path().c_str(), IN_CREATE), 0);
+    std::vector<mode_t> seen;
+    std::thread watcher([&] {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            struct stat st {};
+            if (event->len > 0 && ::stat(folder.File(event->name).c_str(), &st) == 0) {
+                seen.push_back(st.st_mode & 0777);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    });
+    ASSERT_TRUE(ReplaceFileAtomic(path, std::string(64 << 20, 's')));
+    watcher.join();
+    ::close(watch);
+    for (const mode_t mode : seen) {
+        EXPECT_EQ(mode, 0600u);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Another user's FIFO or file in a shared sticky folder (/tmp) is refused, as
+// the kernel's protected FIFOs and regular files rules would (before, the FIFO
+// got the rows and the file was replaced); a FIFO no program reads from is an
+// error at once, not a wait without end; a link whose target is missing gets
+// its target made and stays a link; another user's link in a sticky folder is
+// not followed.
+TEST(TextFile, OutputsOthersCouldHaveLaidOut) {
+    TempFolder folder;
+    const std::string shared = folder.File("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string theirFifo = shared + "/fifo.csv";
+    const std::string theirFile = shared + "/file.csv";
+    const std::string theirLink = shared + "/link.csv";
+    ASSERT_EQ(::mkfifo(theirFifo.c_str(), 0666), 0);
+    WriteBytes(theirFile, "theirs\r\n");
+    ASSERT_EQ(::chmod(theirFile.c_str(), 0666), 0);
+    const std::string mine = folder.File("mine.csv");
+    WriteBytes(mine, "mine\r\n");
+    ASSERT_EQ(::symlink(mine.c_str(), theirLink.c_str()), 0);
+    const bool switched = ::geteuid() == 0;
+    if (switched) {
+        for (const std::string& p : {theirFifo, theirFile}) {
+            ASSERT_EQ(::chown(p.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+        }
+        ASSERT_EQ(::lchown(theirLink.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+    }
+
+    // Each in a child with a time limit: a write that waits for ever fails.
+    const auto attempt = [](const std::string& path, const std::string& expected) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(10);
+            std::string reason;
+            const bool ok = ReplaceFileAtomic(path, "rows\r\n", &reason);
+            ::_exit(!ok && reason == expected ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    if (switched) {
+        EXPECT_TRUE(attempt(theirFifo, "it belongs to another user in a shared folder"));
+        EXPECT_TRUE(attempt(theirFile, "it belongs to another user in a shared folder"));
+        EXPECT_TRUE(attempt(theirLink, "it is another user's link in a shared folder"));
+        EXPECT_EQ(ReadBytes(theirFile), "theirs\r\n");
+        EXPECT_EQ(ReadBytes(mine), "mine\r\n");
+    }
+    const std::string lonelyFifo = folder.File("lonely.csv");
+    ASSERT_EQ(::mkfifo(lonelyFifo.c_str(), 0600), 0);
+    EXPECT_TRUE(attempt(lonelyFifo, "no program reads from it"));
+
+    const std::string dangling = folder.File("dangling.csv");
+    ASSERT_EQ(::symlink("made.csv", dangling.c_str()), 0);
+    ASSERT_TRUE(ReplaceFileAtomic(dangling, "made\r\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(ReadBytes(folder.File("made.csv")), "made\r\n");
 }
 
 } // namespace
