@@ -1,7 +1,7 @@
 #include "app/planetary_hours_window.h"
 
-#include "platform/date_format.h"
 #include "hours/rulers.h"
+#include "platform/date_format.h"
 #include "qt/qt_datetime.h"
 #include "qt/win1252.h"
 #include "qt/window_keys.h"
@@ -215,9 +215,8 @@ void PlanetaryHoursWindow::SizeToContents() {
     const int sunMoonHeight = kSunMoonLines * metrics.lineSpacing() + chrome;
     const int panelMargins = 2 * (panel_->frameWidth() + 2);
     splitter_->setSizes({sunMoonWidth, hoursWidth});
-    const int width =
-        std::max(sunMoonWidth + kSplitterWidth + hoursWidth + panelMargins,
-                 statusBar_->sizeHint().width());
+    const int width = std::max(sunMoonWidth + kSplitterWidth + hoursWidth + panelMargins,
+                               statusBar_->sizeHint().width());
     const int height = std::max(hoursHeight, sunMoonHeight) + panelMargins +
                        dayHeading_->sizeHint().height() + statusBar_->sizeHint().height();
     QSize size(width, height);
@@ -344,8 +343,8 @@ bool PlanetaryHoursWindow::Fill(const PlanetaryHoursInput& input, const QString&
         hoursList_->setItem(row, kEndColumn,
                             NewItem(FromWin1252(FormatDateTime("t", hour.End, format_))));
         hoursList_->setItem(row, kRulerColumn, NewItem(FromWin1252(RulerName(hour.Ruler))));
-        hoursList_->setItem(row, kPartColumn, NewItem(hour.Night ? QStringLiteral("Night")
-                                                                 : QStringLiteral("Day")));
+        hoursList_->setItem(row, kPartColumn,
+                            NewItem(hour.Night ? QStringLiteral("Night") : QStringLiteral("Day")));
     }
     statusText_->setText(FromWin1252(table->StatusText));
     setWindowTitle(QStringLiteral("Planetary Hours ") + mainCaption);

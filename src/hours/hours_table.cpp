@@ -88,7 +88,8 @@ std::string NoEventTime(const FormatSettings& format) {
 
 std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const FormatSettings& format) {
     const auto line = [&format](const char* label, const std::optional<DateTime>& value) {
-        return std::string(label) + (value ? FormatDateTime("t", *value, format) : NoEventTime(format));
+        return std::string(label) +
+               (value ? FormatDateTime("t", *value, format) : NoEventTime(format));
     };
     return {
         line("Sun   Nadir ", times.SunNadir),

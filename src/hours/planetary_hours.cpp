@@ -184,16 +184,15 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
     // new offset).
     const std::optional<ListingZone> zone = ListingZoneOf(input, moments);
     const auto elapsed = [&zone](DateTime value, bool nextDayListing) {
-        return zone && nextDayListing ? value - (zone->nextOffset - zone->dayOffset) / kSecondsPerDay
-                                      : value;
+        return zone && nextDayListing
+                   ? value - (zone->nextOffset - zone->dayOffset) / kSecondsPerDay
+                   : value;
     };
-    const bool sunSetInNextDay =
-        std::find(times->NextSunSets.begin(), times->NextSunSets.end(), day->SunSet) !=
-        times->NextSunSets.end();
+    const bool sunSetInNextDay = std::find(times->NextSunSets.begin(), times->NextSunSets.end(),
+                                           day->SunSet) != times->NextSunSets.end();
     const DateTime sunSet = elapsed(day->SunSet, sunSetInNextDay);
     const DateTime nextSunRise = elapsed(day->NextSunRise, true);
-    table.StatusText =
-        HoursStatusText(day->SunRise, sunSet, nextSunRise, input.locale.format);
+    table.StatusText = HoursStatusText(day->SunRise, sunSet, nextSunRise, input.locale.format);
     HourStartTimes starts = HourStarts(day->SunRise, sunSet, nextSunRise);
     if (zone) {
         for (DateTime& start : starts.Day)

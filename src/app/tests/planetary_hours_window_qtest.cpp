@@ -1,19 +1,18 @@
 #include "app/planetary_hours_window.h"
 
-#include "testing/recording_messages.h"
 #include "app/program_context.h"
-#include "testing/window_fixture.h"
 #include "calc/thelemic_date.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "qt/qt_datetime.h"
 #include "qt/qt_zone_rules.h"
+#include "testing/recording_messages.h"
+#include "testing/window_fixture.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QTableWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>

@@ -96,8 +96,7 @@ TEST(HourInForceTest, TheEndFollowsTheLocalesTimeFormat) {
 TEST(HourInForceTest, TheNightBeforeRunsFromTheListedSunset) {
     HoursDay reykjavik{At(2024, 6, 21, 2, 55), At(2024, 6, 22, 0, 4), At(2024, 6, 22, 2, 54), 6,
                        At(2024, 6, 21, 0, 4)};
-    const auto found =
-        FindHourInForce(reykjavik, HoursOfDay(reykjavik), At(2024, 6, 21, 0, 5));
+    const auto found = FindHourInForce(reykjavik, HoursOfDay(reykjavik), At(2024, 6, 21, 0, 5));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->Part, HourInForce::Half::NightBefore);
     EXPECT_EQ(found->Hour, 1);

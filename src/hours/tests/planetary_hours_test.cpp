@@ -2,12 +2,12 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/calculation_context.h"
-#include "testing/recording_messages.h"
-#include "testing/fake_zone_rules.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
+#include "testing/fake_zone_rules.h"
+#include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -311,8 +311,8 @@ TEST_F(PlanetaryHoursTest, SunsetAfterMidnight_HoursRunFromSunriseToTheFirstSuns
         state_.CurrentMoment.Month = static_cast<std::uint16_t>(c.day == 22 ? 7 : 6);
         state_.CurrentMoment.Day = static_cast<std::uint16_t>(c.day);
         DateTime date = std::floor(c.sunRise);
-        const auto table = MakePlanetaryHours(
-            {state_, test::UsLocale(), date, engine_.Runner(), messages_});
+        const auto table =
+            MakePlanetaryHours({state_, test::UsLocale(), date, engine_.Runner(), messages_});
         ASSERT_TRUE(table.has_value());
         EXPECT_TRUE(messages_.messages.empty());
         EXPECT_DOUBLE_EQ(table->Day.SunRise, c.sunRise);
@@ -407,8 +407,7 @@ TEST_F(PlanetaryHoursTest, BeforeSunrise_ShowsTheDayBeforesPlanetaryDay) {
         runDays.push_back(moment.Day);
         WriteTextLines(std::string("astrolog/") + name, byDay.at(moment.Day));
     };
-    const auto atSunrise =
-        MakePlanetaryHours({state_, test::UsLocale(), friday, later, messages_});
+    const auto atSunrise = MakePlanetaryHours({state_, test::UsLocale(), friday, later, messages_});
     ASSERT_TRUE(atSunrise.has_value());
     EXPECT_EQ(runDays, (std::vector<int>{21, 22}));
     EXPECT_DOUBLE_EQ(atSunrise->DayDate, friday);
@@ -605,9 +604,8 @@ TEST_F(InTempFolder, ClockChangeNights_CountRealTime) {
         RecordingMessages messages;
         DateTime saturday = 0;
         TryEncodeDate(2024, c.month, c.day, saturday);
-        const auto table =
-            MakePlanetaryHours({state, test::UsLocale(), saturday, engine.Runner(), messages,
-                                kAstrologFolder, &rules});
+        const auto table = MakePlanetaryHours({state, test::UsLocale(), saturday, engine.Runner(),
+                                               messages, kAstrologFolder, &rules});
         ASSERT_TRUE(table.has_value()) << c.name;
         EXPECT_EQ(table->StatusText, c.status) << c.name;
         const Lines lines = ListLines(*table);

@@ -1,8 +1,8 @@
 #include "hours/rise_set_reader.h"
 
-#include "testing/recording_messages.h"
 #include "hours/tests/listing_fixture.h"
 #include "platform/error.h"
+#include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>
 
