@@ -57,8 +57,7 @@ BatchSummary RunBatchOnTarget(CalculationBatchTarget& target, const FormatSettin
     }
 }
 
-int RunBatchCommand(const std::string& inputPath, const std::string& outputPath,
-                    bool utf8Output) {
+int RunBatchCommand(const std::string& inputPath, const std::string& outputPath, bool utf8Output) {
     StandardErrorMessages messages;
     try {
         // The engine's working folder, removed when the command ends.

@@ -35,8 +35,8 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
         }
     };
     try {
-        const BatchSummary summary = RunBatchOnTarget(target, window.Format(), inputPath,
-                                                      outputPath, progress, encoding);
+        const BatchSummary summary =
+            RunBatchOnTarget(target, window.Format(), inputPath, outputPath, progress, encoding);
         showEnd();
         return summary;
     } catch (...) {
