@@ -495,7 +495,7 @@ void MainWindow::ShowBatchEnd(const CalculationBatchTarget& target) {
     if (target.SetAfterLastResult()) {
         PickedMomentChanged();
     } else if (target.LastResult()) {
-        HidePlanetaryHours();
+        planetaryHoursWindow_->hide(); // its hours are of a moment before the batch
         ShowResult(*target.LastResult());
         RefreshOutputWindow();
     }

@@ -136,13 +136,9 @@ std::u16string_view FromAstro(unsigned char byte) {
 
 // The byte a symbol font's character came from when a reader took it as
 // Windows-1252 (0x82 read as U+201A); 0 when it is no such character.
-unsigned char Win1252Byte(char16_t c) {
-    for (std::size_t i = 0; i < kWin1252High.size(); ++i) {
-        if (kWin1252High[i] == c) {
-            return static_cast<unsigned char>(0x80 + i);
-        }
-    }
-    return 0;
+unsigned char SymbolFontByte(char16_t c) {
+    const char byte = Win1252Byte(static_cast<char32_t>(c));
+    return byte == '?' ? 0 : static_cast<unsigned char>(byte);
 }
 
 bool SameFace(std::u16string_view face, std::u16string_view name) {
@@ -186,8 +182,8 @@ std::u16string SymbolFallbackText(std::u16string_view face, std::u16string_view 
         if (c >= 0xF020 && c <= 0xF0FF) {
             c = static_cast<char16_t>(c - 0xF000);
         }
-        if (c > 0xFF && (symbol || wingdings || astro) && Win1252Byte(c) != 0) {
-            c = Win1252Byte(c);
+        if (c > 0xFF && (symbol || wingdings || astro) && SymbolFontByte(c) != 0) {
+            c = SymbolFontByte(c);
         }
         if (c > 0xFF) {
             result.push_back(c);
