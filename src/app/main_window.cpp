@@ -5,10 +5,16 @@
 #include "app/locale_adapter.h"
 #include "app/message_boxes.h"
 #include "app/toolbar_icons.h"
+#include "app/typed_date_edit.h"
 #include "app/window_batch_target.h"
 #include "app/batch_dialogs.h"
 #include "app/headless_batch_start.h"
 #include "bridge/astrolog_job.h"
+#include "calc/calculation_failure.h"
+#include "calc/place_check.h"
+#include "calc/time_zone.h"
+#include "options/zone_place.h"
+#include "calc/zone_clock.h"
 #include "app/planetary_hours_window.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
@@ -19,6 +25,7 @@
 #include "views/chart_window.h"
 #include "views/engine_output_window.h"
 #include "qt/qt_datetime.h"
+#include "qt/qt_zone_rules.h"
 #include "qt/win1252.h"
 #include "qt/window_keys.h"
 
@@ -26,6 +33,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -38,10 +46,14 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QTimeZone>
 #include <QTimer>
+#include <QUrl>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nivor {
 
@@ -74,6 +86,51 @@ std::vector<ScreenArea> AvailableScreenAreas() {
     return areas;
 }
 
+// What the engine bridge tells during one calculation, gathered so that the
+// command says it once; the context's own messages come back at the end.
+class GatheredMessages : public UserMessages {
+public:
+    explicit GatheredMessages(CalculationContext& context)
+        : context_(context), outer_(context.Messages()) {
+        context_.SetMessages(*this);
+    }
+    ~GatheredMessages() override { context_.SetMessages(outer_); }
+    GatheredMessages(const GatheredMessages&) = delete;
+    GatheredMessages& operator=(const GatheredMessages&) = delete;
+
+    void ShowMessage(const std::string& text) override { Add(text); }
+    void ShowError(const std::string& text) override { Add(text); }
+    // Each distinct text once, in the order told, one to a line.
+    std::string Text() const {
+        std::string text;
+        for (const std::string& line : told_) {
+            text += (text.empty() ? "" : "\n") + line;
+        }
+        return text;
+    }
+
+private:
+    void Add(const std::string& text) {
+        if (std::find(told_.begin(), told_.end(), text) == told_.end()) {
+            told_.push_back(text);
+        }
+    }
+
+    CalculationContext& context_;
+    UserMessages& outer_;
+    std::vector<std::string> told_;
+};
+
+// The computer's own zone name as the zone rules spell it, empty when it has
+// none the rules know.
+std::string ComputerZoneName(const ZoneRules* rules) {
+    if (rules == nullptr) {
+        return QTimeZone::systemTimeZoneId().toStdString();
+    }
+    const std::string zone = SystemZoneText(*rules);
+    return IsZoneName(zone) ? zone : std::string();
+}
+
 } // namespace
 
 MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
@@ -95,6 +152,16 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     BindKeys();
     FormCreate();
     CreateSecondaryWindows();
+    // "Now" is read on the clock of the zone in use, which the Options window
+    // has just loaded.
+    computerZone_ = ComputerZoneName(context_.Zones());
+    planetaryHoursWindow_->SetClock([this] { return ZoneNow(); });
+    {
+        const QSignalBlocker blockDate(datePicker_);
+        const QSignalBlocker blockTime(timePicker_);
+        SetPickersToNow();
+    }
+    ShowPlace();
 }
 
 MainWindow::~MainWindow() {
@@ -123,12 +190,13 @@ void MainWindow::BuildMenus() {
     file->setObjectName(QStringLiteral("fileMenu"));
     calculateAction_ = item(file, "calculateAction", QStringLiteral("&Calculate"));
     calculateNowAction_ = item(file, "calculateNowAction", QStringLiteral("&Now"));
-    convertFileAction_ = item(file, "convertFileAction", QStringLiteral("&Batch.."));
-    quitAction_ = item(file, "quitAction", QStringLiteral("&Exit"));
+    convertFileAction_ = item(file, "convertFileAction", QStringLiteral("&Batch\u2026"));
+    file->addSeparator();
+    quitAction_ = item(file, "quitAction", QStringLiteral("&Quit"));
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
-    copyResultAction_ = item(edit, "copyResultAction", QStringLiteral("Copy to clipboad"));
+    copyResultAction_ = item(edit, "copyResultAction", QStringLiteral("&Copy to clipboard"));
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("viewMenu"));
@@ -145,13 +213,15 @@ void MainWindow::BuildMenus() {
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    aboutAction_ = item(help, "aboutAction", QStringLiteral("&About"));
+    manualAction_ = item(help, "manualAction", QStringLiteral("&Manual"));
+    manualAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    aboutAction_ = item(help, "aboutAction", QStringLiteral("&About Nivor"));
 
     // The keys, shown beside the items.
     calculateAction_->setShortcut(QKeySequence(Qt::Key_F5));
     calculateNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     convertFileAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    quitAction_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     copyResultAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     engineOutputAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     planetaryHoursAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -166,6 +236,7 @@ void MainWindow::BuildMenus() {
     Bind(planetaryHoursAction_, &QAction::triggered, &MainWindow::ShowPlanetaryHours);
     Bind(optionsAction_, &QAction::triggered, &MainWindow::ShowOptions);
     Bind(aboutAction_, &QAction::triggered, &MainWindow::ShowAbout);
+    Bind(manualAction_, &QAction::triggered, &MainWindow::ShowManual);
     // A checkable item flips its own mark when chosen; the bars follow the mark.
     connect(toolbarAction_, &QAction::toggled, this, [this](bool on) { toolbar_->setVisible(on); });
     connect(statusBarAction_, &QAction::toggled, this,
@@ -181,18 +252,20 @@ void MainWindow::BuildToolbar() {
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
     const QLocale locale = QLocale::system();
-    datePicker_ = new QDateEdit(toolbar_);
+    datePicker_ = new TypedDateEdit(Format(), toolbar_);
     datePicker_->setObjectName(QStringLiteral("datePicker"));
     datePicker_->setDisplayFormat(PickerDateFormat(locale));
     datePicker_->setCalendarPopup(true);
     datePicker_->setDateRange(QDate(1904, 1, 1), QDate(kLastComputableYear, 12, 31));
     datePicker_->setMinimumWidth(std::max(110, datePicker_->sizeHint().width()));
+    datePicker_->setAccessibleName(QStringLiteral("Date"));
     toolbar_->addWidget(datePicker_);
 
     timePicker_ = new QTimeEdit(toolbar_);
     timePicker_->setObjectName(QStringLiteral("timePicker"));
     timePicker_->setDisplayFormat(PickerTimeFormat(locale));
     timePicker_->setMinimumWidth(std::max(110, timePicker_->sizeHint().width()));
+    timePicker_->setAccessibleName(QStringLiteral("Time of day"));
     toolbar_->addWidget(timePicker_);
 
     struct ToolbarButtonEntry {
@@ -200,16 +273,20 @@ void MainWindow::BuildToolbar() {
         const char* icon;
         const char* hint;
         void (MainWindow::*handler)();
+        const char* name_; // as a screen reader says it
     };
     static const ToolbarButtonEntry kButtons[] = {
         {"CalcButton", "calculator", "Calculate using displayed information",
-         &MainWindow::Calculate},
+         &MainWindow::Calculate, "Calculate"},
         {"NowButton", "calendar", "Set Date/Time to \"Now\" and Calculate",
-         &MainWindow::CalculateNow},
-        {"ClipButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult},
-        {"AstroButton", "planet", "View Astrolog program output", &MainWindow::ShowEngineOutput},
-        {"HoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours},
-        {"OptionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions},
+         &MainWindow::CalculateNow, "Now"},
+        {"ClipButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult,
+         "Copy result"},
+        {"AstroButton", "planet", "View Astrolog program output", &MainWindow::ShowEngineOutput,
+         "Astrolog data window"},
+        {"HoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours,
+         "Planetary hours"},
+        {"OptionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions, "Options"},
     };
     for (const ToolbarButtonEntry& entry : kButtons) {
         auto* button = new QToolButton(toolbar_);
@@ -217,6 +294,7 @@ void MainWindow::BuildToolbar() {
         button->setIcon(ToolbarIcon(QString::fromLatin1(entry.icon)));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(QString::fromLatin1(entry.hint));
+        button->setAccessibleName(QString::fromLatin1(entry.name_));
         button->setAutoRaise(true);
         button->setFixedSize(23, 22);
         button->setFocusPolicy(Qt::NoFocus);
@@ -245,6 +323,7 @@ void MainWindow::BuildClientArea() {
     resultField_->setFrameStyle(QFrame::NoFrame);
     resultField_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     resultField_->setToolTip(QStringLiteral("Thelemic date"));
+    resultField_->setAccessibleName(QStringLiteral("Thelemic date"));
     resultField_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(resultField_);
     setCentralWidget(resultPanel_);
@@ -266,6 +345,13 @@ void MainWindow::BuildClientArea() {
     statusText_ = new QLabel(statusBar_);
     statusText_->setObjectName(QStringLiteral("StatusText"));
     statusBar_->addWidget(statusText_, 1);
+    // The place in use, always in sight; a click opens the place settings.
+    placeButton_ = new QToolButton(statusBar_);
+    placeButton_->setObjectName(QStringLiteral("placeButton"));
+    placeButton_->setAutoRaise(true);
+    placeButton_->setFocusPolicy(Qt::TabFocus);
+    statusBar_->addPermanentWidget(placeButton_);
+    Bind(placeButton_, &QToolButton::clicked, &MainWindow::ShowPlaceSettings);
     setStatusBar(statusBar_);
 
     clockTimer_ = new QTimer(this);
@@ -275,7 +361,13 @@ void MainWindow::BuildClientArea() {
 }
 
 // Return (and Enter) in the date and time pickers calculates, as F5 does.
+// Ctrl+C where no text field takes it (a text field copies its own
+// selection) copies the result, as Copy to clipboard does.
 void MainWindow::BindKeys() {
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    copy->setObjectName(QStringLiteral("copyResultShortcut"));
+    copy->setContext(Qt::WindowShortcut);
+    Bind(copy, &QShortcut::activated, &MainWindow::CopyResult);
     for (QWidget* picker :
          {static_cast<QWidget*>(datePicker_), static_cast<QWidget*>(timePicker_)}) {
         for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
@@ -299,8 +391,9 @@ void MainWindow::FormCreate() {
     statusBar_->setVisible(stored.ShowStatusBar);
 
     // The result field stays empty until the first calculation, so the pickers
-    // are set without their change handler.
-    const QDateTime now = clock_();
+    // are set without their change handler: on the computer's clock here, on
+    // the clock of the zone in use once the Options window has loaded it.
+    const QDateTime now = clock_().toLocalTime();
     const QSignalBlocker blockDate(datePicker_);
     const QSignalBlocker blockTime(timePicker_);
     datePicker_->setDate(now.date());
@@ -342,7 +435,53 @@ bool MainWindow::RunCommand(const std::function<void()>& command) {
     return context_.RunCommand(command);
 }
 
+// The Calculate command: a whole Thelemic date or none. What the engine
+// tells during the runs is gathered; a failure of any kind (an error, an
+// engine that is missing or fails, a listing without the Sun's or the Moon's
+// sign) clears the result field to a statement of what went wrong and how to
+// mend it, puts no date in the caption, and raises it once as the command's
+// error.
 void MainWindow::Calculate() {
+    context_.RetellEngineMissing();
+    std::string failure;
+    bool engineFault = false;
+    {
+        GatheredMessages told(context_);
+        try {
+            // A place the engine could not read is told in Nivor's words,
+            // before any engine runs.
+            ShowText(QString::fromLatin1(kPleaseWait));
+            CheckPlaceTexts(Options());
+            CalculateOnce();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (failure.empty() && !told.Text().empty()) {
+            failure = told.Text();
+            engineFault = true;
+        }
+    }
+    if (failure.empty()) {
+        failure = IncompleteChartReason(State());
+        engineFault = !failure.empty();
+    }
+    if (failure.empty()) {
+        return;
+    }
+    ShowFailure(failure, engineFault);
+    throw Error(failure);
+}
+
+// One calculation for a batch record: the engine's messages go where the
+// batch sends them, and a record whose engine runs failed is no error here.
+void MainWindow::CalculateRecord() {
+    CalculateOnce();
+}
+
+void MainWindow::CalculateOnce() {
+    // A date being typed counts as typed so far, as Return in the picker makes it.
+    if (datePicker_->hasFocus())
+        datePicker_->interpretText();
     ShowText(QString::fromLatin1(kPleaseWait));
     HidePlanetaryHours();
     // The engine runs block the event loop: paint the window now, so that the
@@ -360,6 +499,20 @@ void MainWindow::Calculate() {
     ShowResult(result);
     RefreshOutputWindow();
     ShowLauncherNote();
+    ShowPlace();
+}
+
+// No date anywhere: the result field states the failure, the caption is the
+// program's name, and Copy result copies nothing.
+void MainWindow::ShowFailure(const std::string& what, bool engineFault) {
+    QStringList lines;
+    for (const std::string& line : FailedCalculationLines(what, engineFault)) {
+        lines.append(FromWin1252(line));
+    }
+    ShowText(lines.join(QLatin1Char('\n')));
+    failureShown_ = true;
+    dateCaption_.clear();
+    setWindowTitle(ApplicationTitle());
 }
 
 // Said once: why the launcher in the current folder was not run.
@@ -377,6 +530,7 @@ void MainWindow::ShowResult(const CalculationResult& result) {
         lines.append(FromWin1252(line));
     }
     ShowText(lines.join(QLatin1Char('\n')));
+    failureShown_ = false;
     // Message boxes keep the program's name as their title.
     dateCaption_ = FromWin1252(result.Civil);
     setWindowTitle(dateCaption_.trimmed().isEmpty()
@@ -411,10 +565,34 @@ void MainWindow::RefreshOutputWindow() {
 }
 
 void MainWindow::CalculateNow() {
-    const QDateTime now = clock_(); // one reading for both pickers
+    SetPickersToNow();
+    Calculate();
+}
+
+// One reading of the clock, on the clock of the zone in use. Raises the
+// zone's error when the zone cannot be read.
+ZoneClockReading MainWindow::ReadZoneClockNow() const {
+    const QDateTime now = clock_();
+    const ComputerZone computer{computerZone_, now.toLocalTime().offsetFromUtc()};
+    return ReadZoneClock(context_.Options(), context_.Zones(), now.toSecsSinceEpoch(), computer);
+}
+
+QDateTime MainWindow::ZoneNow() const {
+    try {
+        const ResolvedMoment moment = ReadZoneClockNow().Moment;
+        return QDateTime(ToQDate(moment.Date), ToQTime(moment.Time));
+    } catch (const Error&) {
+        return clock_().toLocalTime(); // a zone that cannot be read: the computer's
+    }
+}
+
+// Both pickers from one reading, so that they agree even at midnight. A zone
+// that cannot be read leaves them on the computer's clock; Calculate then
+// names the zone's fault.
+void MainWindow::SetPickersToNow() {
+    const QDateTime now = ZoneNow();
     datePicker_->setDate(now.date());
     timePicker_->setTime(now.time());
-    Calculate();
 }
 
 // The engine output window: filled by the views subsystem.
@@ -422,16 +600,44 @@ void MainWindow::ShowEngineOutput() {
     ShowAstrologOutput(*engineOutputWindow_, *chartWindow_, Options(), context_.WorkingFolder());
 }
 
+// After a failed calculation there is no result: the clipboard is emptied
+// rather than left holding an earlier date that could pass for this one.
 void MainWindow::CopyResult() {
+    if (failureShown_) {
+        QGuiApplication::clipboard()->clear();
+        statusBar_->showMessage(
+            QStringLiteral("Nothing copied: the last calculation gave no result."), 10'000);
+        return;
+    }
     QGuiApplication::clipboard()->setText(resultField_->toPlainText());
 }
 
 // The planetary hours command (the hours subsystem): Calculate, then the
 // planetary hours window.
+// A failed Calculate ends the command before any rise and set run; what the
+// rise and set runs tell is said once, with any error of the command.
 void MainWindow::ShowPlanetaryHours() {
     Calculate();
-    RunPlanetaryHours(context_, *planetaryHoursWindow_, ToDateTime(datePicker_->date()),
-                      dateCaption_);
+    std::string failure;
+    std::string engineText;
+    {
+        GatheredMessages told(context_);
+        try {
+            RunPlanetaryHours(context_, *planetaryHoursWindow_, ToDateTime(datePicker_->date()),
+                              dateCaption_);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        engineText = told.Text();
+    }
+    // An error ends the command with what was told before it; what was told
+    // alone (no sunrise at the place, say) is one plain message.
+    if (!failure.empty()) {
+        throw Error(engineText.empty() ? failure : engineText + "\n" + failure);
+    }
+    if (!engineText.empty()) {
+        Messages().ShowMessage(engineText);
+    }
 }
 
 // The batch command from the File menu: asks for the two file names and
@@ -441,10 +647,12 @@ void MainWindow::ShowPlanetaryHours() {
 void MainWindow::ConvertFile() {
     QString input;
     QString output;
-    if (!AskBatchFileNames(this, *batchFileChooser_, Settings(), input, output))
+    bool utf8 = false;
+    if (!AskBatchFileNames(this, *batchFileChooser_, Settings(), input, output, utf8))
         return;
     const std::optional<std::size_t> converted = RunBatchWithProgress(
-        *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString());
+        *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString(),
+        utf8 ? BatchEncoding::Utf8 : BatchEncoding::Win1252);
     if (converted) {
         const QString text =
             QStringLiteral("Converted %1 %2 into %3.")
@@ -457,7 +665,6 @@ void MainWindow::ConvertFile() {
 
 void MainWindow::SetClock(std::function<QDateTime()> clock) {
     clock_ = std::move(clock);
-    planetaryHoursWindow_->SetClock(clock_);
 }
 
 void MainWindow::SetBatchFileChooser(std::unique_ptr<BatchFileChooser> chooser) {
@@ -494,6 +701,12 @@ void MainWindow::ShowOptionsWindow() {
     optionsWindow_->activateWindow();
 }
 
+void MainWindow::ShowManual() {
+    if (!QDesktopServices::openUrl(QUrl(ManualAddress())))
+        throw Error("The manual could not be opened: see " + ManualAddress().toStdString() +
+                    " or run man nivor");
+}
+
 void MainWindow::ShowAbout() {
     aboutBox_->setWindowModality(Qt::ApplicationModal);
     aboutBox_->show();
@@ -503,16 +716,62 @@ void MainWindow::ShowAbout() {
 
 void MainWindow::PickedMomentChanged() {
     ShowText(QString::fromLatin1(kClickCalculate));
+    failureShown_ = false;
 }
 
+// The clock of the zone in use, named when it is not the computer's.
 void MainWindow::UpdateClock() {
-    const QDateTime now = clock_();
+    QDateTime now;
+    QString zone;
+    try {
+        const ZoneClockReading reading = ReadZoneClockNow();
+        now = QDateTime(ToQDate(reading.Moment.Date), ToQTime(reading.Moment.Time));
+        zone = FromWin1252(reading.OtherZone);
+    } catch (const Error&) {
+        now = clock_().toLocalTime();
+        zone = QStringLiteral("computer");
+    }
     const QTime time = now.time();
     // Whole seconds: the time is left out exactly when it is 00:00:00.
     const DateTime value =
         ToDateTime(now.date()) + ToDateTime(QTime(time.hour(), time.minute(), time.second()));
-    statusText_->setText(QStringLiteral("Current Date/Time ") +
-                         FromWin1252(FormatDateTime("c", value, Format())));
+    QString text = QStringLiteral("Current Date/Time ") +
+                   FromWin1252(FormatDateTime("c", value, Format()));
+    if (!zone.isEmpty())
+        text += QStringLiteral(" (%1 clock)").arg(zone);
+    statusText_->setText(text);
+    ShowPlace();
+}
+
+// The place label follows the option values; it is worked out again only
+// when they change.
+void MainWindow::ShowPlace() {
+    const OptionValues& options = Options();
+    std::string zone = options.Zone;
+    if (IsZoneName(zone) && context_.Zones() != nullptr) {
+        zone = context_.Zones()->CanonicalName(zone).value_or(zone);
+    }
+    const std::string key = zone + '\n' + options.Long + '\n' + options.Lat;
+    if (key == shownPlace_)
+        return;
+    shownPlace_ = key;
+    const std::string warning =
+        FarFromZoneWarning(options, context_.Zones(), QDateTime::currentSecsSinceEpoch());
+    QString text = FromWin1252(PlaceLabel(zone, options.Long, options.Lat));
+    if (!warning.empty())
+        text += QStringLiteral(" \u26A0");
+    placeButton_->setText(text);
+    const QString hint = warning.empty()
+                             ? QStringLiteral("The place and time zone in use: click to change them")
+                             : FromWin1252(warning);
+    placeButton_->setToolTip(hint);
+    placeButton_->setAccessibleName(QStringLiteral("Place: ") + text);
+    placeButton_->setAccessibleDescription(hint);
+}
+
+void MainWindow::ShowPlaceSettings() {
+    ShowOptionsWindow();
+    optionsWindow_->ShowPlaceFields();
 }
 
 void MainWindow::CopySelection() {

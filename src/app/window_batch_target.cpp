@@ -118,7 +118,7 @@ void WindowBatchTarget::Calculate() {
     context.SetMessages(placed);
     engineFailed_ = false;
     try {
-        window_.Calculate();
+        window_.CalculateRecord();
     } catch (...) {
         context.SetMessages(plain);
         throw;
@@ -198,7 +198,8 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
 }
 
 std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
-                                                const std::string& outputPath) {
+                                                const std::string& outputPath,
+                                                BatchEncoding encoding) {
     QProgressDialog progress(&window);
     progress.setObjectName(QStringLiteral("batchProgress"));
     progress.setWindowTitle(QStringLiteral("Nivor"));
@@ -221,7 +222,8 @@ std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::s
             progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
-        });
+        },
+        encoding);
     if (!summary.written)
         return std::nullopt;
     return records;

@@ -67,6 +67,7 @@ std::string PlacedText(const std::string& text, const std::string& file, std::si
 // after the record in hand; the output file is then left as it was and
 // nothing is returned. Otherwise returns the number of records converted.
 std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
-                                                const std::string& outputPath);
+                                                const std::string& outputPath,
+                                                BatchEncoding encoding = BatchEncoding::Win1252);
 
 } // namespace nivor
