@@ -49,7 +49,11 @@ QDate TypedDateEdit::ReadDate(const QString& text) const {
 }
 
 QValidator::State TypedDateEdit::validate(QString& input, int& pos) const {
-    if (QDateEdit::validate(input, pos) == QValidator::Acceptable) {
+    // Qt's own reading may rewrite the text; it only counts when it takes the
+    // text as it stands.
+    QString asQtReads = input;
+    int qtPos = pos;
+    if (QDateEdit::validate(asQtReads, qtPos) == QValidator::Acceptable && asQtReads == input) {
         return QValidator::Acceptable;
     }
     if (!MayBecomeADate(input, format_.DateSeparator)) {
@@ -84,6 +88,12 @@ QDateTime TypedDateEdit::dateTimeFromText(const QString& text) const {
 // Printable keys go into the text as typed: Qt's picker would take a
 // separator as a jump to the next section.
 void TypedDateEdit::keyPressEvent(QKeyEvent* event) {
+    // Select all selects the whole text, not one section.
+    if (event->matches(QKeySequence::SelectAll)) {
+        lineEdit()->selectAll();
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     if (plain && text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {

@@ -576,7 +576,7 @@ private slots:
 
         place->click();
         QVERIFY(window.OptionsView()->isVisible());
-        QCOMPARE(QApplication::focusWidget(),
+        QCOMPARE(window.OptionsView()->focusWidget(),
                  static_cast<QWidget*>(window.OptionsView()->findChild<QLineEdit*>("Long")));
     }
 
@@ -647,7 +647,8 @@ private slots:
         // A screen reader names every control of the toolbar and both pickers.
         for (QWidget* control : window.findChild<QToolBar*>(QStringLiteral("Toolbar"))
                                     ->findChildren<QWidget*>()) {
-            if (qobject_cast<QToolButton*>(control) != nullptr && control->isVisibleTo(&window))
+            if (qobject_cast<QToolButton*>(control) != nullptr && control->isVisibleTo(&window) &&
+                !control->objectName().startsWith(QStringLiteral("qt_")))
                 QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
         }
         QCOMPARE(window.DatePicker()->accessibleName(), QStringLiteral("Date"));

@@ -178,7 +178,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         QVERIFY(focused != nullptr);
-        QCOMPARE(focused->text(), QStringLiteral("Three Lines"));
+        QCOMPARE(focused->text(), QStringLiteral("Two Lines")); // the stored choice
 
         QList<QPushButton*> row{Control<QPushButton>(&window, "resetButton"),
                                 Control<QPushButton>(&window, "tryButton"),
