@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -38,10 +39,12 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -61,6 +64,8 @@ namespace {
 
 const char* const kPleaseWait = "- Please wait -";
 const char* const kClickCalculate = "- Click Calculate Button to Compute -";
+// How far a second Nivor's window stands from the first one's, in pixels.
+constexpr int kSecondWindowOffset = 32;
 
 // The platform's keys for a standard command, else `fallback` (the Options
 // and Quit commands).
@@ -387,6 +392,12 @@ void MainWindow::FormCreate() {
     statusBarAction_->setChecked(stored.ShowStatusBar);
     resize(stored.ClientWidth, stored.ClientHeight + MenuBarHeight());
     move(stored.Left, stored.Top);
+    // A second Nivor over the same settings opens offset from the first, not
+    // exactly over it.
+    if (!TakeInstanceLock()) {
+        move(stored.Left + kSecondWindowOffset, stored.Top + kSecondWindowOffset);
+        KeepOnScreen(this);
+    }
     toolbar_->setVisible(stored.ShowToolBar);
     statusBar_->setVisible(stored.ShowStatusBar);
 
@@ -412,6 +423,28 @@ void MainWindow::CreateSecondaryWindows() {
     planetaryHoursWindow_ = new PlanetaryHoursWindow(this);
     optionsWindow_ = new OptionsWindow(context_, this);
     chartWindow_ = new ChartWindow(this);
+}
+
+// Held while this window lives: a lock named after the settings file in the
+// user's runtime folder. Returns false when another Nivor holds it.
+bool MainWindow::TakeInstanceLock() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return true;
+    const QByteArray key =
+        QCryptographicHash::hash(QByteArray::fromStdString(Settings().Path()),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    instanceLock_ = std::make_unique<QLockFile>(folder + QStringLiteral("/nivor-window-") +
+                                                QString::fromLatin1(key) +
+                                                QStringLiteral(".lock"));
+    instanceLock_->setStaleLockTime(0); // only a lock whose process is gone is stale
+    if (instanceLock_->tryLock(0))
+        return true;
+    const bool heldByAnother = instanceLock_->error() == QLockFile::LockFailedError;
+    instanceLock_.reset();
+    return !heldByAnother;
 }
 
 int MainWindow::MenuBarHeight() const {

@@ -17,6 +17,7 @@ class QAction;
 class QDateEdit;
 class QFrame;
 class QLabel;
+class QLockFile;
 class QMenu;
 class QStatusBar;
 class QTextEdit;
@@ -154,6 +155,7 @@ private:
     void ShowText(const QString& text);
     MainWindowSettings CurrentWindowSettings() const;
     int MenuBarHeight() const;
+    bool TakeInstanceLock();
     // Connects a signal to a handler run through RunCommand.
     template <typename Sender, typename Signal>
     void Bind(Sender* sender, Signal signal, void (MainWindow::*handler)());
@@ -162,6 +164,7 @@ private:
     HintsFilter* hints_;
     std::function<QDateTime()> clock_;
     std::unique_ptr<BatchFileChooser> batchFileChooser_;
+    std::unique_ptr<QLockFile> instanceLock_; // held while this window lives
     QString dateCaption_; // the last calculation's date text
     std::vector<std::string> arguments_;
     bool utf8Output_ = false;

@@ -673,6 +673,21 @@ private slots:
         }
     }
 
+    // A second Nivor over the same settings opens offset from the first; the
+    // first one's place is free again once it has closed.
+    void secondInstance_opensOffsetFromTheFirst() {
+        ProgramContext& context = fx_->NewContext();
+        auto first = std::make_unique<MainWindow>(context);
+        QCOMPARE(first->pos(), QPoint(10, 10));
+        {
+            MainWindow second(fx_->NewContext());
+            QCOMPARE(second.pos(), QPoint(42, 42));
+        }
+        first.reset();
+        MainWindow again(fx_->NewContext());
+        QCOMPARE(again.pos(), QPoint(10, 10));
+    }
+
     // Ctrl+W closes a secondary window, as Esc does.
     void ctrlW_closesASecondaryWindow() {
         MainWindow window(fx_->NewContext());
