@@ -132,7 +132,13 @@ if [ -z "$skip_package" ]; then
     [ -n "$(dpkg-deb -f "$deb" Section)" ] || fail "no Section"
     # lintian, where installed: no errors (warnings are explained in README).
     if command -v lintian >/dev/null; then
-      lintian --no-tag-display-limit "$deb" >"$tmp/lintian.txt" 2>&1 || true
+      # A build whose engine is linked statically for speed (the default of
+      # a development build; scripts/package.sh links it as Debian expects)
+      # carries that one tag.
+      suppress=()
+      grep -q '^NIVOR_ENGINE_STATIC:BOOL=ON' "$build/CMakeCache.txt" &&
+        suppress=(--suppress-tags statically-linked-binary)
+      lintian --no-tag-display-limit "${suppress[@]}" "$deb" >"$tmp/lintian.txt" 2>&1 || true
       if grep -q '^E: ' "$tmp/lintian.txt"; then
         fail "lintian errors: $(grep '^E: ' "$tmp/lintian.txt" | tr '\n' '|')"
       fi

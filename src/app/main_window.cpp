@@ -44,7 +44,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -349,6 +348,8 @@ void MainWindow::BuildClientArea() {
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     statusText_ = new QLabel(statusBar_);
     statusText_->setObjectName(QStringLiteral("StatusText"));
+    // The clock gives way to the place when the window is narrow.
+    statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar_->addWidget(statusText_, 1);
     // The place in use, always in sight; a click opens the place settings.
     placeButton_ = new QToolButton(statusBar_);
@@ -394,7 +395,7 @@ void MainWindow::FormCreate() {
     move(stored.Left, stored.Top);
     // A second Nivor over the same settings opens offset from the first, not
     // exactly over it.
-    if (!TakeInstanceLock()) {
+    if (!HeadlessBatchStart::WindowsUnseen() && !TakeInstanceLock()) {
         move(stored.Left + kSecondWindowOffset, stored.Top + kSecondWindowOffset);
         KeepOnScreen(this);
     }
@@ -428,9 +429,8 @@ void MainWindow::CreateSecondaryWindows() {
 // Held while this window lives: a lock named after the settings file in the
 // user's runtime folder. Returns false when another Nivor holds it.
 bool MainWindow::TakeInstanceLock() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = runtime.isEmpty() ? QDir::tempPath() : runtime;
     const QByteArray key =
         QCryptographicHash::hash(QByteArray::fromStdString(Settings().Path()),
                                  QCryptographicHash::Sha1)
