@@ -74,14 +74,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# An unprivileged user when run as root (as in CI).
-as_user() {
-  if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
-  else
-    "$@"
-  fi
-}
 user_folder() {
   mkdir -p "$1"
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$1"; fi
@@ -132,18 +124,28 @@ count_shown() {
 }
 
 cd "$work/run"
-as_user env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+user=()
+[ "$(id -u)" -eq 0 ] && user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+# setpriv and env exec what follows in place, so the pid is the program's own.
+"${user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
   XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" TZ=UTC LC_ALL=C.UTF-8 \
   "$work/app/nivor" >"$work/nivor.log" 2>&1 &
 nivor_pid=$!
-# setpriv execs nivor in place, so the pid is the program's own.
 
 main=$(wait_window ' e\.v\.' 30) || fail "no start-up calculation"
 echo "e2e-daily: caption at start: '$(xdo getwindowname "$main")'"
 
+# Keys go to the active window, as a user's would: the window manager
+# activates the main window first.
+press() {
+  main=$(wait_window "$1" 10) || fail "the main window ($1) is not shown"
+  xdo windowactivate --sync "$main" 2>/dev/null || xdo windowfocus --sync "$main" || true
+  sleep 0.3
+  xdo key "$2"
+}
+
 # Ctrl+T: the caption's time is New York's clock time now.
-xdo windowactivate --sync "$main" 2>/dev/null || xdo windowfocus --sync "$main"
-xdo key --window "$main" ctrl+t
+press ' e\.v\.' ctrl+t
 sleep 1.5
 caption=$(xdo getwindowname "$main")
 shown=$(echo "$caption" | grep -oE '[0-9]{1,2}:[0-9]{2} ?[AP]M' | head -1 | tr -d ' ')
@@ -160,8 +162,7 @@ snap "$main" daily-main-window.png
 
 # The engine removed: F5 shows no date and one message.
 rm -f "$work/app/astrolog.exe"
-xdo windowactivate --sync "$main" 2>/dev/null || xdo windowfocus --sync "$main"
-xdo key --window "$main" F5
+press ' e\.v\.' F5
 box=""
 for _ in $(seq 100); do
   [ "$(count_shown Nivor)" -ge 2 ] && break
@@ -177,7 +178,8 @@ for id in $(xdo search --all --onlyvisible --pid "$nivor_pid" --name '^Nivor$');
 done
 snap "$main" daily-no-engine.png
 xdo windowactivate --sync "$box" 2>/dev/null || true
-xdo key --window "$box" Return
+sleep 0.3
+xdo key Return
 sleep 1
 [ "$(count_shown Nivor)" -eq 1 ] || fail "a second message box followed the first"
 echo "e2e-daily: with the engine removed, F5 showed no date and one message"

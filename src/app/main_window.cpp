@@ -57,6 +57,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace nivor {
 
 namespace {
@@ -426,19 +428,18 @@ void MainWindow::CreateSecondaryWindows() {
     chartWindow_ = new ChartWindow(this);
 }
 
-// Held while this window lives: a lock named after the settings file in the
-// user's runtime folder. Returns false when another Nivor holds it.
+// Held while this window lives: a lock in the temporary folder named after
+// the user and the settings file (the runtime folder is the engine's, and a
+// batch expects it left empty). Returns false when another Nivor holds it.
 bool MainWindow::TakeInstanceLock() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = runtime.isEmpty() ? QDir::tempPath() : runtime;
     const QByteArray key =
         QCryptographicHash::hash(QByteArray::fromStdString(Settings().Path()),
                                  QCryptographicHash::Sha1)
             .toHex()
             .left(16);
-    instanceLock_ = std::make_unique<QLockFile>(folder + QStringLiteral("/nivor-window-") +
-                                                QString::fromLatin1(key) +
-                                                QStringLiteral(".lock"));
+    instanceLock_ = std::make_unique<QLockFile>(
+        QDir::tempPath() + QStringLiteral("/nivor-window-%1-%2.lock")
+                               .arg(QString::number(::getuid()), QString::fromLatin1(key)));
     instanceLock_->setStaleLockTime(0); // only a lock whose process is gone is stale
     if (instanceLock_->tryLock(0))
         return true;
@@ -790,15 +791,22 @@ void MainWindow::ShowPlace() {
     shownPlace_ = key;
     const std::string warning =
         FarFromZoneWarning(options, context_.Zones(), QDateTime::currentSecsSinceEpoch());
-    QString text = FromWin1252(PlaceLabel(zone, options.Long, options.Lat));
+    // In the status bar "Berlin · 13E22 52N30" (the zone's own city) or
+    // "Europe/Berlin · 13E20 52N31", so that the clock keeps its room in a
+    // narrow window; the hint and a screen reader name all three.
+    const QString full = FromWin1252(PlaceLabel(zone, options.Long, options.Lat));
+    QStringList parts = full.split(QStringLiteral(" \u00B7 "));
+    if (parts.size() == 3)
+        parts.removeAt(1);
+    QString text = parts.join(QStringLiteral(" \u00B7 "));
     if (!warning.empty())
         text += QStringLiteral(" \u26A0");
     placeButton_->setText(text);
-    const QString hint = warning.empty()
-                             ? QStringLiteral("The place and time zone in use: click to change them")
-                             : FromWin1252(warning);
+    const QString hint = full + QLatin1Char('\n') +
+                         (warning.empty() ? QStringLiteral("Click to change the place and zone")
+                                          : FromWin1252(warning));
     placeButton_->setToolTip(hint);
-    placeButton_->setAccessibleName(QStringLiteral("Place: ") + text);
+    placeButton_->setAccessibleName(QStringLiteral("Place: ") + full);
     placeButton_->setAccessibleDescription(hint);
 }
 

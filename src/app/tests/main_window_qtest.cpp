@@ -566,8 +566,11 @@ private slots:
         MainWindow window(context);
         window.show();
         QToolButton* place = window.PlaceButton();
-        QCOMPARE(place->text(), QString::fromUtf8("Berlin \u00B7 Europe/Berlin \u00B7 13E22 52N30"));
-        QVERIFY(place->accessibleName().contains(QStringLiteral("Europe/Berlin")));
+        QCOMPARE(place->text(), QString::fromUtf8("Berlin \u00B7 13E22 52N30"));
+        QVERIFY(place->toolTip().startsWith(
+            QString::fromUtf8("Berlin \u00B7 Europe/Berlin \u00B7 13E22 52N30")));
+        QCOMPARE(place->accessibleName(),
+                 QString::fromUtf8("Place: Berlin \u00B7 Europe/Berlin \u00B7 13E22 52N30"));
         // A longitude of another continent is shown with a warning.
         window.Options().Long = "87W39";
         window.UpdateClock();

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -128,7 +129,10 @@ void PlanetaryHoursWindowTest::startsHiddenWithItsControls() {
     QVERIFY(window.SunMoonList()->isReadOnly());
     QVERIFY(window.HoursList()->isReadOnly());
     QCOMPARE(window.Splitter()->handleWidth(), 3);
-    QVERIFY(QFontInfo(window.HoursList()->font()).fixedPitch());
+    // Monospaced as drawn (Qt reports Noto Sans Mono as not fixed-pitch).
+    const QFontMetricsF metrics(window.HoursList()->font());
+    for (const QChar c : QStringLiteral("MW0.: |Sun Moon"))
+        QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('i')));
     QCOMPARE(window.Grid()[0][0], std::string("Sunrise"));
     QCOMPARE(window.Grid()[2][0], std::string("Sunset"));
 }
