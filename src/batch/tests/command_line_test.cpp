@@ -231,8 +231,8 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
     // the last record's moment at the place from before the batch.
     EXPECT_TRUE(fs::exists(File("bin/Nivor.ini")));
     // The zone from before the batch is the machine's (TZ=UTC), which gives
-    // the engine the offset 0.
-    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 93W21 45N05"),
+    // the engine the offset 0, at Greenwich, where a UTC computer starts.
+    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 0W00 51N29"),
               std::string::npos);
 }
 
