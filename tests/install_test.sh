@@ -138,7 +138,7 @@ if [ -z "$skip_package" ]; then
       suppress=()
       grep -q '^NIVOR_ENGINE_STATIC:BOOL=ON' "$build/CMakeCache.txt" &&
         suppress=(--suppress-tags statically-linked-binary)
-      lintian --no-tag-display-limit "${suppress[@]}" "$deb" >"$tmp/lintian.txt" 2>&1 || true
+      lintian --tag-display-limit 0 "${suppress[@]}" "$deb" >"$tmp/lintian.txt" 2>&1 || true
       if grep -q '^E: ' "$tmp/lintian.txt"; then
         fail "lintian errors: $(grep '^E: ' "$tmp/lintian.txt" | tr '\n' '|')"
       fi
