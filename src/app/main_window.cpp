@@ -348,17 +348,25 @@ void MainWindow::BuildClientArea() {
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
-    statusText_ = new QLabel(statusBar_);
+    // Two lines: the clock, and below it the place in use, always in sight
+    // (a click opens the place settings), so that both fit a narrow window.
+    auto* lines = new QWidget(statusBar_);
+    lines->setObjectName(QStringLiteral("statusLines"));
+    auto* stack = new QVBoxLayout(lines);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    statusText_ = new QLabel(lines);
     statusText_->setObjectName(QStringLiteral("StatusText"));
-    // The clock gives way to the place when the window is narrow.
     statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar_->addWidget(statusText_, 1);
-    // The place in use, always in sight; a click opens the place settings.
-    placeButton_ = new QToolButton(statusBar_);
+    stack->addWidget(statusText_);
+    placeButton_ = new QToolButton(lines);
     placeButton_->setObjectName(QStringLiteral("placeButton"));
     placeButton_->setAutoRaise(true);
     placeButton_->setFocusPolicy(Qt::TabFocus);
-    statusBar_->addPermanentWidget(placeButton_);
+    placeButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    placeButton_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    stack->addWidget(placeButton_, 0, Qt::AlignLeft);
+    statusBar_->addWidget(lines, 1);
     Bind(placeButton_, &QToolButton::clicked, &MainWindow::ShowPlaceSettings);
     setStatusBar(statusBar_);
 
@@ -763,7 +771,7 @@ void MainWindow::UpdateClock() {
         zone = FromWin1252(reading.OtherZone);
     } catch (const Error&) {
         now = clock_().toLocalTime();
-        zone = QStringLiteral("computer");
+        zone = QStringLiteral("computer clock");
     }
     const QTime time = now.time();
     // Whole seconds: the time is left out exactly when it is 00:00:00.
@@ -772,7 +780,7 @@ void MainWindow::UpdateClock() {
     QString text = QStringLiteral("Current Date/Time ") +
                    FromWin1252(FormatDateTime("c", value, Format()));
     if (!zone.isEmpty())
-        text += QStringLiteral(" (%1 clock)").arg(zone);
+        text += QStringLiteral(" (%1)").arg(zone);
     statusText_->setText(text);
     ShowPlace();
 }

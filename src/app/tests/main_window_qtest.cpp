@@ -521,7 +521,7 @@ private slots:
                 QLatin1Char(' ') + FromWin1252(FormatDateTime("tt", date + time, window.Format()));
         }
         if (instant.toLocalTime().offsetFromUtc() != 0)
-            expected += QStringLiteral(" (zone 0 clock)");
+            expected += QStringLiteral(" (zone 0)");
         QCOMPARE(window.StatusText()->text(), expected);
     }
 
@@ -552,7 +552,7 @@ private slots:
         QCOMPARE(window.State().CurrentMoment.Meridiem, std::string("PM"));
         window.UpdateClock();
         QVERIFY2(window.StatusText()->text().endsWith(
-                     QStringLiteral("1:45:30 PM (America/New_York clock)")),
+                     QStringLiteral("1:45:30 PM (America/New_York)")),
                  qPrintable(window.StatusText()->text()));
     }
 
