@@ -12,6 +12,11 @@ endfunction()
 set(NIVOR_TEST_ENVIRONMENT_SOURCE ${CMAKE_BINARY_DIR}/generated/test_environment.cpp)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp.in ${NIVOR_TEST_ENVIRONMENT_SOURCE} @ONLY)
 
+# Every test has a time limit, so that a test that hangs fails instead of
+# holding the run (CTest's own default is about 116 days). The install test
+# sets its own, longer one.
+set(NIVOR_TEST_TIMEOUT 120 CACHE STRING "Seconds each test may run")
+
 # nivor_gtest(NAME sources... LIBS libs...): a GoogleTest program in the tests
 # folder of the build, registered with CTest.
 function(nivor_gtest name)
@@ -22,7 +27,8 @@ function(nivor_gtest name)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${NIVOR_TEST_ENVIRONMENT_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main nivor_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NIVOR_TEST_BIN_DIR})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${NIVOR_TEST_BIN_DIR} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${NIVOR_TEST_BIN_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${NIVOR_TEST_TIMEOUT})
 endfunction()
 
 # nivor_qtest(NAME sources... LIBS libs...): a Qt Test program, run on the
@@ -37,7 +43,7 @@ function(nivor_qtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NIVOR_TEST_BIN_DIR})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${NIVOR_TEST_BIN_DIR})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${NIVOR_TEST_TIMEOUT})
 endfunction()
 
 # nivor_fuzz(NAME source LIBS libs...): a libFuzzer program (clang only) over

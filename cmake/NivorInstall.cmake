@@ -6,23 +6,31 @@
 #   share/applications/ID.desktop               desktop entry
 #   share/icons/hicolor/scalable/apps/ID.svg    icon
 #   share/metainfo/ID.metainfo.xml              AppStream metadata
-#   share/man/man1/nivor.1                      manual page
-#   share/doc/nivor/                            README, licence, example file
+#   share/man/man1/nivor.1.gz                   manual page (compressed, as Debian has them)
+#   share/doc/nivor/                            README, licence, copyright, changelog.gz,
+#                                               example file
 #
 # ID is the one application id (also QGuiApplication::desktopFileName).
 include(GNUInstallDirs)
 
 set(NIVOR_APP_ID org.nivor.Nivor)
 set(NIVOR_HOMEPAGE "https://nivor.example.org" CACHE STRING "Project home page")
-set(NIVOR_SCREENSHOT_URL "${NIVOR_HOMEPAGE}/docs/main-window.png"
-    CACHE STRING "Where the main window's screenshot (docs/main-window.png) is published")
 set(NIVOR_RELEASE_DATE "2026-12-16" CACHE STRING "Release date of this version (YYYY-MM-DD)")
 set(NIVOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/nivor)
 
 set(data ${PROJECT_SOURCE_DIR}/data)
 set(generated ${CMAKE_BINARY_DIR}/generated)
 configure_file(${data}/${NIVOR_APP_ID}.metainfo.xml.in ${generated}/${NIVOR_APP_ID}.metainfo.xml @ONLY)
+# The manual names the example where the package installs it.
+set(NIVOR_PACKAGE_DATADIR /usr/${CMAKE_INSTALL_DATADIR})
 configure_file(${data}/nivor.1.in ${generated}/nivor.1 @ONLY)
+configure_file(${data}/changelog ${generated}/changelog @ONLY)
+# Compressed with the same bytes at every build (no name, no time stamp).
+add_custom_command(OUTPUT ${generated}/nivor.1.gz ${generated}/changelog.gz
+                   COMMAND gzip -9nc ${generated}/nivor.1 > ${generated}/nivor.1.gz
+                   COMMAND gzip -9nc ${generated}/changelog > ${generated}/changelog.gz
+                   DEPENDS ${generated}/nivor.1 ${generated}/changelog VERBATIM)
+add_custom_target(nivor_compressed_docs ALL DEPENDS ${generated}/nivor.1.gz ${generated}/changelog.gz)
 configure_file(${data}/copyright ${generated}/copyright @ONLY)
 
 if(TARGET nivor)
@@ -35,8 +43,9 @@ install(FILES ${data}/${NIVOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADI
 install(FILES ${data}/${NIVOR_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${generated}/${NIVOR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${generated}/nivor.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${generated}/nivor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${generated}/copyright
+              ${generated}/changelog.gz
         DESTINATION ${NIVOR_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/moments.csv DESTINATION ${NIVOR_DOC_DIR}/examples)
 
@@ -55,7 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${NIVOR_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "swe-basic-data")
+# The Qt platform plugins (xcb, wayland) come as a package of their own, only
+# recommended by the Qt libraries: without it no window can be shown.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "swe-basic-data, qt6-qpa-plugins")
 set(CPACK_PACKAGE_DESCRIPTION
     "Nivor states a civil moment as a Thelemic date (the year in 22-year cycles
 from 20 March 1904, the signs of the Sun and the Moon, the Latin weekday),

@@ -20,6 +20,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# The whole run has a deadline (NIVOR_E2E_DEADLINE seconds, 300 by default):
+# the script runs itself again under timeout, which ends it, and everything it
+# started, when the time is up.
+if [ -z "${NIVOR_E2E_INNER:-}" ]; then
+  deadline=${NIVOR_E2E_DEADLINE:-300}
+  status=0
+  NIVOR_E2E_INNER=1 timeout --kill-after=15 "$deadline" "$0" "$@" || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "e2e: FAILED: the run passed its deadline of $deadline seconds" >&2
+  fi
+  exit "$status"
+fi
+
 build=build
 update_docs=0
 for arg in "$@"; do
@@ -72,6 +85,22 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended by the deadline (or by hand): clean up on the way out.
+trap 'exit 143' TERM INT
+
+# Every command that waits on the X server has a time limit: a window that
+# vanished must not leave a step waiting for ever (ImageMagick's import then
+# waits for a mouse click).
+xdo() { timeout 20 xdotool "$@"; }
+xwi() { timeout 20 xwininfo "$@"; }
+# Screenshot of window $1 into $shots/$2; a shot that fails or times out
+# fails the run.
+snap() {
+  local status=0
+  timeout 20 import -window "$1" "$shots/$2" || status=$?
+  [ "$status" -eq 0 ] && [ -s "$shots/$2" ] ||
+    fail "the screenshot $2 failed (import ended with status $status$([ "$status" -eq 124 ] && echo ', after 20 seconds'))"
+}
 
 # A fresh start takes the machine's zone and its city: the pictures show a
 # named zone (Chicago) whatever zone the machine runs in.
@@ -104,7 +133,7 @@ export DISPLAY=":$display"
 wait_window() {
   local id=""
   for _ in $(seq $(($2 * 10))); do
-    id=$(xdotool search --all --onlyvisible --pid "$nivor_pid" --name "$1" 2>/dev/null | head -1 || true)
+    id=$(xdo search --all --onlyvisible --pid "$nivor_pid" --name "$1" 2>/dev/null | head -1 || true)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
@@ -116,15 +145,15 @@ wait_window() {
 
 # The program's top-level windows, shown or not, one name a line.
 window_names() {
-  xwininfo -root -children | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": ("nivor" "Nivor").*/\1/p'
+  xwi -root -children | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": ("nivor" "Nivor").*/\1/p'
 }
 
 # The program's shown top-level windows, one name a line.
 shown_window_names() {
-  xwininfo -root -children |
+  xwi -root -children |
     sed -n 's/^ *\(0x[0-9a-f]*\) "\(.*\)": ("nivor" "Nivor").*/\1 \2/p' |
     while read -r id name; do
-      if xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then echo "$name"; fi
+      if xwi -id "$id" 2>/dev/null | grep -q 'IsViewable'; then echo "$name"; fi
     done
 }
 
@@ -142,7 +171,7 @@ wait_menu() {
 # Waits up to $2 seconds until window $1 is no longer shown; fails with $3.
 wait_hidden() {
   for _ in $(seq $(($2 * 10))); do
-    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    xwi -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
     sleep 0.1
   done
   fail "$3"
@@ -152,36 +181,36 @@ wait_hidden() {
 # go of them, so that the next key comes alone (an Esc after Ctrl+Tab would
 # arrive as Ctrl+Esc, and a typed "o" after Alt+O would be lost).
 release_modifiers() {
-  xdotool keyup ctrl alt shift a b o v Tab 2>/dev/null || true
+  xdo keyup ctrl alt shift a b o v Tab 2>/dev/null || true
 }
 
 # Sends key $2 to window $1 that the key closes: the window may be gone
 # before the key's release reaches it, which is no failure (wait_hidden
 # checks the outcome), and the key is then let go of on the server.
 closing_key() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  xdotool key --window "$1" "$2" 2>/dev/null || true
-  xdotool keyup "$2" 2>/dev/null || true
+  xdo windowfocus --sync "$1" 2>/dev/null || true
+  xdo key --window "$1" "$2" 2>/dev/null || true
+  xdo keyup "$2" 2>/dev/null || true
 }
 
 # Chooses item $1 (its underlined letter) of the View menu of the main window.
 view_menu() {
   # Without a window manager nothing has the keyboard focus: give it to the
   # main window, then Alt+V opens the View menu of the menu bar.
-  xdotool windowfocus --sync "$main"
-  xdotool key --window "$main" alt+v
+  xdo windowfocus --sync "$main"
+  xdo key --window "$main" alt+v
   release_modifiers
   wait_menu View
   sleep 0.2
-  xdotool key "$1"
+  xdo key "$1"
 }
 
 # Screenshot of window $1 into $2: raised first, since without a window
 # manager a covered part would be captured as whatever lies on top of it.
 shoot() {
-  xdotool windowraise "$1"
+  xdo windowraise "$1"
   sleep 0.4
-  import -window "$1" "$shots/$2"
+  snap "$1" "$2"
 }
 
 cd "$work/run"
@@ -189,7 +218,7 @@ cd "$work/run"
 nivor_pid=$!
 
 main=$(wait_window ' e\.v\. ' 30) || fail "no calculation: windows are: $(window_names | tr '\n' '|')"
-caption=$(xdotool getwindowname "$main")
+caption=$(xdo getwindowname "$main")
 echo "e2e: caption after the start-up calculation: '$caption'"
 year=$(date +%Y)
 case "$caption" in
@@ -203,8 +232,8 @@ fi
 
 # F5 calculates again: the engine writes its listing anew.
 rm -f astrolog/chart.txt
-xdotool windowfocus --sync "$main"
-xdotool key --window "$main" F5
+xdo windowfocus --sync "$main"
+xdo key --window "$main" F5
 for _ in $(seq 100); do
   [ -s astrolog/chart.txt ] && break
   sleep 0.1
@@ -212,25 +241,25 @@ done
 [ -s astrolog/chart.txt ] || fail "F5 did not calculate"
 
 sleep 1.5 # one clock tick in the status bar
-import -window "$main" "$shots/main-window.png"
+snap "$main" main-window.png
 
 # Without a window manager nothing has the keyboard focus: give it to the
 # main window, then Alt+O is the Options command of the menu bar.
-xdotool windowfocus --sync "$main"
-xdotool key --window "$main" alt+o
+xdo windowfocus --sync "$main"
+xdo key --window "$main" alt+o
 release_modifiers
 options=$(wait_window '^Options$' 10) || fail "the Options window did not open"
 sleep 0.5
 # The focus starts on the first page's checked choice, inside the tab control:
 # Ctrl+Tab shows the next page.
-xdotool windowfocus --sync "$options"
+xdo windowfocus --sync "$options"
 options_page() {
   if [ "$1" -gt 0 ]; then
-    xdotool key --window "$options" ctrl+Tab
+    xdo key --window "$options" ctrl+Tab
     release_modifiers
   fi
   sleep 0.3
-  import -window "$options" "$shots/options-$2.png"
+  snap "$options" "options-$2.png"
 }
 options_page 0 formatting
 options_page 1 astrological
@@ -251,9 +280,9 @@ rm -f astrolog/riseset.txt astrolog/risesetn.txt
 view_menu p
 hours=$(wait_window '^Planetary Hours ' 30) ||
   fail "the planetary hours window did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
-hours_title=$(xdotool getwindowname "$hours")
+hours_title=$(xdo getwindowname "$hours")
 echo "e2e: planetary hours window: '$hours_title'"
-main_title=$(xdotool getwindowname "$main")
+main_title=$(xdo getwindowname "$main")
 [ "$hours_title" = "Planetary Hours ${main_title% — Nivor}" ] ||
   fail "the planetary hours window's caption '$hours_title' is not made from the main window's"
 for listing in astrolog/riseset.txt astrolog/risesetn.txt; do
@@ -270,7 +299,7 @@ output=$(wait_window '^Astrolog Output$' 10) ||
 chart=$(wait_window '^Chart$' 10) ||
   fail "the chart window did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
 # The output window opens centred, over the chart window: move it beside it.
-xdotool windowmove --sync "$output" 840 120
+xdo windowmove --sync "$output" 840 120
 shoot "$output" output-window.png
 shoot "$chart" chart-window.png
 # Main window, planetary hours, output and chart, and nothing else (no box
@@ -279,7 +308,7 @@ shown=$(shown_window_names)
 [ "$(echo "$shown" | wc -l)" -eq 4 ] || fail "unexpected windows (a message box?): $(echo "$shown" | tr '\n' '|')"
 
 # Esc closes the planetary hours window.
-xdotool windowfocus --sync "$hours"
+xdo windowfocus --sync "$hours"
 closing_key "$hours" Escape
 wait_hidden "$hours" 5 "Esc did not close the planetary hours window"
 
@@ -294,23 +323,23 @@ answer_file_dialog() {
   dialog=$(wait_window "^$1\$" 10) ||
     fail "the $1 dialog did not open: shown windows are: $(shown_window_names | tr '\n' '|')"
   sleep 0.5
-  xdotool windowfocus --sync "$dialog"
-  xdotool key --window "$dialog" ctrl+a
+  xdo windowfocus --sync "$dialog"
+  xdo key --window "$dialog" ctrl+a
   release_modifiers
-  xdotool type --window "$dialog" --delay 60 "$2"
+  xdo type --window "$dialog" --delay 60 "$2"
   sleep 0.5
   closing_key "$dialog" Return
   wait_hidden "$dialog" 10 "the $1 dialog did not close"
 }
-xdotool windowfocus --sync "$main"
-xdotool key --window "$main" ctrl+b
+xdo windowfocus --sync "$main"
+xdo key --window "$main" ctrl+b
 release_modifiers
 answer_file_dialog 'Batch input' batch-in.csv
 answer_file_dialog 'Batch output' results.csv
 summary=$(wait_window '^Nivor$' 30) ||
   fail "no summary after the batch: shown windows are: $(shown_window_names | tr '\n' '|')"
 shoot "$summary" batch-summary.png
-xdotool windowfocus --sync "$summary"
+xdo windowfocus --sync "$summary"
 closing_key "$summary" Return
 wait_hidden "$summary" 5 "the summary box did not close"
 # Two rows of the seven fields and the four parts, each followed by a comma.
@@ -319,12 +348,12 @@ wait_hidden "$summary" 5 "the summary box did not close"
 grep -q '^Batch Output Folder=' "$work/app/Nivor.ini" || fail "the batch did not remember its folder"
 
 # File > Exit: the last item of the File menu.
-xdotool windowraise "$main"
+xdo windowraise "$main"
 sleep 0.2
-xdotool mousemove --window "$main" 12 8 click 1
+xdo mousemove --window "$main" 12 8 click 1
 wait_menu File
 sleep 0.2
-xdotool key Up Return
+xdo key Up Return
 status=0
 for _ in $(seq 100); do
   kill -0 "$nivor_pid" 2>/dev/null || break

@@ -7,7 +7,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# The package's engine links the Swiss Ephemeris library as Debian ships it
+# (a shared library, found by dpkg-shlibdeps), not statically; paths in the
+# manual are those of /usr.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  -DNIVOR_ENGINE_STATIC=OFF "$@" >/dev/null
 cmake --build build -j"$(nproc)"
 (cd build && cpack -G DEB)
-ls build/nivor_*.deb
+deb=$(ls build/nivor_*.deb | head -1)
+echo "$deb"
+if command -v lintian >/dev/null; then
+  lintian "$deb" || true
+fi

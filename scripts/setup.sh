@@ -12,7 +12,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils libwmf-bin fonts-urw-base35 imagemagick hyperfine time jq
   fonts-dejavu-core tzdata
-  desktop-file-utils appstream dpkg-dev file groff-base
+  desktop-file-utils appstream dpkg-dev file groff-base lintian
+  openbox fonts-noto-mono
 )
 
 missing=()

@@ -58,7 +58,7 @@ check_run() {
   [ -s "$tmp/$label.stderr" ] && fail "$label: standard error: $(cat "$tmp/$label.stderr")"
   [ "$(wc -l <"$out/moments.csv")" -eq "$(wc -l <"$tmp/$label-in.csv")" ] ||
     fail "$label: not every moment converted"
-  LC_ALL=C grep -q '^"Spring, evening",Minneapolis,3/20/2024,10:06PM,6,93W16,44N59,v10, 1.* Aries,' \
+  LC_ALL=C grep -q '^"Spring, evening",Minneapolis,2024-03-20,22:06,6,93W16,44N59,v10, 1.* Aries,' \
     "$out/moments.csv" || fail "$label: the first moment is not the vernal equinox"
   # The batch reads the settings and never writes them.
   [ -e "$config/nivor/Nivor.ini" ] && fail "$label: the batch wrote a settings file"
@@ -73,7 +73,8 @@ DESTDIR=$tmp/dest cmake --install "$build" --prefix /usr >/dev/null
 for root in "$tmp/prefix" "$tmp/dest/usr"; do
   for f in bin/nivor libexec/nivor/astrolog.exe share/applications/$id.desktop \
     share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml \
-    share/man/man1/nivor.1 share/doc/nivor/README.md share/doc/nivor/examples/moments.csv; do
+    share/man/man1/nivor.1.gz share/doc/nivor/README.md share/doc/nivor/changelog.gz \
+    share/doc/nivor/copyright share/doc/nivor/examples/moments.csv; do
     [ -f "$root/$f" ] || fail "$root: $f not installed"
   done
 done
@@ -81,12 +82,17 @@ done
 
 echo "== desktop entry and AppStream metadata"
 desktop-file-validate "$tmp/prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$tmp/prefix/share/metainfo/$id.metainfo.xml" >"$tmp/as.txt" 2>&1 ||
+# Without --no-net: every address in the metadata must be real (none is
+# given that is not).
+appstreamcli validate "$tmp/prefix/share/metainfo/$id.metainfo.xml" >"$tmp/as.txt" 2>&1 ||
   fail "appstreamcli validate: $(cat "$tmp/as.txt")"
 if command -v groff >/dev/null; then
-  warnings=$(groff -man -ww -z "$tmp/prefix/share/man/man1/nivor.1" 2>&1)
+  warnings=$(zcat "$tmp/prefix/share/man/man1/nivor.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "nivor.1: $warnings"
 fi
+# The manual names the example where the package installs it.
+zcat "$tmp/prefix/share/man/man1/nivor.1.gz" | grep -qF '/usr/share/doc/nivor/examples/moments.csv' ||
+  fail "nivor.1 does not name /usr/share/doc/nivor/examples/moments.csv"
 
 echo "== the installed nivor, program folder read-only"
 chmod -R a+rX "$tmp/prefix"
@@ -121,10 +127,23 @@ if [ -z "$skip_package" ]; then
     fail "no nivor_${version}_ARCH.deb"
   else
     depends=$(dpkg-deb -f "$deb" Depends)
-    for need in swe-basic-data libqt6widgets6 libc6; do
+    for need in swe-basic-data qt6-qpa-plugins libqt6widgets6 libc6; do
       [[ "$depends" == *"$need"* ]] || fail "Depends lacks $need: $depends"
     done
     [ -n "$(dpkg-deb -f "$deb" Section)" ] || fail "no Section"
+    # lintian, where installed: no errors (warnings are explained in README).
+    if command -v lintian >/dev/null; then
+      # A build whose engine is linked statically for speed (the default of
+      # a development build; scripts/package.sh links it as Debian expects)
+      # carries that one tag.
+      suppress=()
+      grep -q '^NIVOR_ENGINE_STATIC:BOOL=ON' "$build/CMakeCache.txt" &&
+        suppress=(--suppress-tags statically-linked-binary)
+      lintian --tag-display-limit 0 "${suppress[@]}" "$deb" >"$tmp/lintian.txt" 2>&1 || true
+      if grep -q '^E: ' "$tmp/lintian.txt"; then
+        fail "lintian errors: $(grep '^E: ' "$tmp/lintian.txt" | tr '\n' '|')"
+      fi
+    fi
     dpkg-deb -x "$deb" "$tmp/unpacked"
     chmod 755 "$tmp/unpacked"
     [ "$("$tmp/unpacked/usr/bin/nivor" --version)" = "nivor $version" ] || fail "unpacked --version"

@@ -2,26 +2,27 @@
 
 #include <QDialog>
 
-class QPlainTextEdit;
+class QLabel;
 
 namespace nivor {
 
-// The About box: a sizable tool window with the program's description,
-// version, licence and credits. It blocks the other windows while shown;
-// closing it only hides it.
+// The About box, as desktop programs have it: the program's icon, name and
+// version, one line on what it does, the licence, the project's home as a
+// link, and an OK button. Modal while shown; closing it only hides it.
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit AboutBox(QWidget* parent = nullptr);
 
+    // All its texts, one to a line.
     QString Text() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QPlainTextEdit* text_;
-    bool shownBefore_ = false;
+    QList<QLabel*> labels_;
 };
+
+// Where the program's manual (its README) lies: the installed copy beside
+// the program's documentation when there is one, else the project's home.
+QString ManualAddress();
 
 } // namespace nivor

@@ -33,18 +33,30 @@ QString FileDialogChooser::ChooseInput(QWidget* parent, const QString& folder) {
                                         QString::fromLatin1(kFilter));
 }
 
-QString FileDialogChooser::ChooseOutput(QWidget* parent, const QString& folder) {
+QString FileDialogChooser::ChooseOutput(QWidget* parent, const QString& proposed, bool& utf8) {
+    const QString win1252 = QStringLiteral("CSV, Windows-1252 (*.csv)");
+    const QString utf8Type = QStringLiteral("CSV, UTF-8 (*.csv)");
+    QString chosenType = utf8 ? utf8Type : win1252;
     // The save dialog asks before it replaces an existing file.
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Batch output"), folder,
-                                        QString::fromLatin1(kFilter));
+    const QString name =
+        QFileDialog::getSaveFileName(parent, QStringLiteral("Batch output"), proposed,
+                                     win1252 + QStringLiteral(";;") + utf8Type, &chosenType);
+    utf8 = chosenType == utf8Type;
+    return name;
+}
+
+QString ProposedOutputName(const QString& inputName) {
+    const QFileInfo input(inputName);
+    return input.absoluteDir().filePath(input.completeBaseName() + QStringLiteral("-thelemic.csv"));
 }
 
 bool AskBatchFileNames(QWidget* parent, BatchFileChooser& chooser, const SettingsFile& settings,
-                       QString& inputName, QString& outputName) {
+                       QString& inputName, QString& outputName, bool& utf8) {
     const QString input = chooser.ChooseInput(parent, StoredFolder(settings, false));
     if (input.isEmpty())
         return false;
-    const QString output = chooser.ChooseOutput(parent, StoredFolder(settings, true));
+    utf8 = false;
+    const QString output = chooser.ChooseOutput(parent, ProposedOutputName(input), utf8);
     if (output.isEmpty())
         return false;
     StoreFolder(settings, false, input);

@@ -15,26 +15,33 @@ public:
     virtual ~BatchFileChooser() = default;
 
     // Each returns the chosen file's full name, or an empty string when the
-    // user cancelled. `folder` is where the dialog starts.
+    // user cancelled. `folder` is where the input dialog starts; `proposed`
+    // the output's name offered first. `utf8` comes in as the encoding
+    // offered first and goes out as the one chosen (false: Windows-1252).
     virtual QString ChooseInput(QWidget* parent, const QString& folder) = 0;
-    virtual QString ChooseOutput(QWidget* parent, const QString& folder) = 0;
+    virtual QString ChooseOutput(QWidget* parent, const QString& proposed, bool& utf8) = 0;
 };
 
-// The file dialogs: "Batch input" opens an existing file, "Batch output"
-// names a file to write and asks before it replaces an existing one. Both
-// offer "CSV files (*.csv)" and "All files (*)".
+// The file dialogs: "Batch input" opens an existing file and offers "CSV
+// files (*.csv)" and "All files (*)"; "Batch output" names a file to write,
+// asks before it replaces an existing one, and offers the encoding as its
+// file types: "CSV, Windows-1252 (*.csv)" and "CSV, UTF-8 (*.csv)".
 class FileDialogChooser : public BatchFileChooser {
 public:
     QString ChooseInput(QWidget* parent, const QString& folder) override;
-    QString ChooseOutput(QWidget* parent, const QString& folder) override;
+    QString ChooseOutput(QWidget* parent, const QString& proposed, bool& utf8) override;
 };
 
-// Asks for the input, then (unless that was cancelled) the output. Each
-// dialog starts in the folder last chosen from for it, as the settings file
-// keeps it (else the current folder), and a chosen file's folder is stored
-// there. Returns false when either is cancelled. A failed settings write
-// raises Error, before anything is converted.
+// The output offered for an input: NAME-thelemic.csv beside it.
+QString ProposedOutputName(const QString& inputName);
+
+// Asks for the input, then (unless that was cancelled) the output and its
+// encoding. The input dialog starts in the folder last chosen from, as the
+// settings file keeps it (else the current folder); the output dialog
+// offers NAME-thelemic.csv beside the input, in Windows-1252. The chosen
+// files' folders are stored. Returns false when either is cancelled. A
+// failed settings write raises Error, before anything is converted.
 bool AskBatchFileNames(QWidget* parent, BatchFileChooser& chooser, const SettingsFile& settings,
-                       QString& inputName, QString& outputName);
+                       QString& inputName, QString& outputName, bool& utf8);
 
 } // namespace nivor

@@ -5,10 +5,16 @@
 #include "app/locale_adapter.h"
 #include "app/message_boxes.h"
 #include "app/toolbar_icons.h"
+#include "app/typed_date_edit.h"
 #include "app/window_batch.h"
 #include "app/batch_dialogs.h"
 #include "batch/calculation_batch_target.h"
 #include "bridge/astrolog_job.h"
+#include "calc/calculation_failure.h"
+#include "calc/place_check.h"
+#include "calc/time_zone.h"
+#include "options/zone_place.h"
+#include "calc/zone_clock.h"
 #include "app/planetary_hours_window.h"
 #include "platform/date_text.h"
 #include "platform/error.h"
@@ -19,17 +25,21 @@
 #include "views/chart_window.h"
 #include "views/engine_output_window.h"
 #include "qt/qt_datetime.h"
+#include "qt/qt_zone_rules.h"
 #include "qt/win1252.h"
 #include "qt/window_keys.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -39,10 +49,16 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QTimeZone>
 #include <QTimer>
+#include <QUrl>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace nivor {
 
@@ -50,6 +66,8 @@ namespace {
 
 const char* const kPleaseWait = "- Please wait -";
 const char* const kClickCalculate = "- Click Calculate Button to Compute -";
+// How far a second Nivor's window stands from the first one's, in pixels.
+constexpr int kSecondWindowOffset = 32;
 
 // The platform's keys for a standard command, else `fallback` (the Options
 // and Quit commands).
@@ -75,6 +93,51 @@ std::vector<ScreenArea> AvailableScreenAreas() {
     return areas;
 }
 
+// What the engine bridge tells during one calculation, gathered so that the
+// command says it once; the context's own messages come back at the end.
+class GatheredMessages : public UserMessages {
+public:
+    explicit GatheredMessages(CalculationContext& context)
+        : context_(context), outer_(context.Messages()) {
+        context_.SetMessages(*this);
+    }
+    ~GatheredMessages() override { context_.SetMessages(outer_); }
+    GatheredMessages(const GatheredMessages&) = delete;
+    GatheredMessages& operator=(const GatheredMessages&) = delete;
+
+    void ShowMessage(const std::string& text) override { Add(text); }
+    void ShowError(const std::string& text) override { Add(text); }
+    // Each distinct text once, in the order told, one to a line.
+    std::string Text() const {
+        std::string text;
+        for (const std::string& line : told_) {
+            text += (text.empty() ? "" : "\n") + line;
+        }
+        return text;
+    }
+
+private:
+    void Add(const std::string& text) {
+        if (std::find(told_.begin(), told_.end(), text) == told_.end()) {
+            told_.push_back(text);
+        }
+    }
+
+    CalculationContext& context_;
+    UserMessages& outer_;
+    std::vector<std::string> told_;
+};
+
+// The computer's own zone name as the zone rules spell it, empty when it has
+// none the rules know.
+std::string ComputerZoneName(const ZoneRules* rules) {
+    if (rules == nullptr) {
+        return QTimeZone::systemTimeZoneId().toStdString();
+    }
+    const std::string zone = SystemZoneText(*rules);
+    return IsZoneName(zone) ? zone : std::string();
+}
+
 } // namespace
 
 MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
@@ -96,6 +159,16 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     BindKeys();
     ApplyStoredSettings();
     CreateSecondaryWindows();
+    // "Now" is read on the clock of the zone in use, which the Options window
+    // has just loaded.
+    computerZone_ = ComputerZoneName(context_.Zones());
+    planetaryHoursWindow_->SetClock([this] { return ZoneNow(); });
+    {
+        const QSignalBlocker blockDate(datePicker_);
+        const QSignalBlocker blockTime(timePicker_);
+        SetPickersToNow();
+    }
+    ShowPlace();
 }
 
 MainWindow::~MainWindow() {
@@ -124,12 +197,13 @@ void MainWindow::BuildMenus() {
     file->setObjectName(QStringLiteral("fileMenu"));
     calculateAction_ = item(file, "calculateAction", QStringLiteral("&Calculate"));
     calculateNowAction_ = item(file, "calculateNowAction", QStringLiteral("&Now"));
-    convertFileAction_ = item(file, "convertFileAction", QStringLiteral("&Batch.."));
-    quitAction_ = item(file, "quitAction", QStringLiteral("&Exit"));
+    convertFileAction_ = item(file, "convertFileAction", QStringLiteral("&Batch\u2026"));
+    file->addSeparator();
+    quitAction_ = item(file, "quitAction", QStringLiteral("&Quit"));
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
-    copyResultAction_ = item(edit, "copyResultAction", QStringLiteral("Copy to clipboad"));
+    copyResultAction_ = item(edit, "copyResultAction", QStringLiteral("&Copy to clipboard"));
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("viewMenu"));
@@ -146,13 +220,15 @@ void MainWindow::BuildMenus() {
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    aboutAction_ = item(help, "aboutAction", QStringLiteral("&About"));
+    manualAction_ = item(help, "manualAction", QStringLiteral("&Manual"));
+    manualAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    aboutAction_ = item(help, "aboutAction", QStringLiteral("&About Nivor"));
 
     // The keys, shown beside the items.
     calculateAction_->setShortcut(QKeySequence(Qt::Key_F5));
     calculateNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     convertFileAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    quitAction_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     copyResultAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     engineOutputAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     planetaryHoursAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -167,6 +243,7 @@ void MainWindow::BuildMenus() {
     Bind(planetaryHoursAction_, &QAction::triggered, &MainWindow::ShowPlanetaryHours);
     Bind(optionsAction_, &QAction::triggered, &MainWindow::ShowOptions);
     Bind(aboutAction_, &QAction::triggered, &MainWindow::ShowAbout);
+    Bind(manualAction_, &QAction::triggered, &MainWindow::ShowManual);
     // A checkable item flips its own mark when chosen; the bars follow the mark.
     connect(toolbarAction_, &QAction::toggled, this, [this](bool on) { toolbar_->setVisible(on); });
     connect(statusBarAction_, &QAction::toggled, this,
@@ -182,18 +259,20 @@ void MainWindow::BuildToolbar() {
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
     const QLocale locale = QLocale::system();
-    datePicker_ = new QDateEdit(toolbar_);
+    datePicker_ = new TypedDateEdit(Format(), toolbar_);
     datePicker_->setObjectName(QStringLiteral("datePicker"));
     datePicker_->setDisplayFormat(PickerDateFormat(locale));
     datePicker_->setCalendarPopup(true);
     datePicker_->setDateRange(QDate(1904, 1, 1), QDate(kLastComputableYear, 12, 31));
     datePicker_->setMinimumWidth(std::max(110, datePicker_->sizeHint().width()));
+    datePicker_->setAccessibleName(QStringLiteral("Date"));
     toolbar_->addWidget(datePicker_);
 
     timePicker_ = new QTimeEdit(toolbar_);
     timePicker_->setObjectName(QStringLiteral("timePicker"));
     timePicker_->setDisplayFormat(PickerTimeFormat(locale));
     timePicker_->setMinimumWidth(std::max(110, timePicker_->sizeHint().width()));
+    timePicker_->setAccessibleName(QStringLiteral("Time of day"));
     toolbar_->addWidget(timePicker_);
 
     struct ToolbarButtonEntry {
@@ -201,17 +280,20 @@ void MainWindow::BuildToolbar() {
         const char* icon;
         const char* hint;
         void (MainWindow::*handler)();
+        const char* name_; // as a screen reader says it
     };
     static const ToolbarButtonEntry kButtons[] = {
         {"calculateButton", "calculator", "Calculate using displayed information",
-         &MainWindow::CalculateCommand},
+         &MainWindow::CalculateCommand, "Calculate"},
         {"calculateNowButton", "calendar", "Set Date/Time to \"Now\" and Calculate",
-         &MainWindow::CalculateNow},
-        {"copyResultButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult},
+         &MainWindow::CalculateNow, "Now"},
+        {"copyResultButton", "notepad", "Copy Thelemic Date to clipboard", &MainWindow::CopyResult,
+         "Copy result"},
         {"engineOutputButton", "planet", "View Astrolog program output",
-         &MainWindow::ShowEngineOutput},
-        {"planetaryHoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours},
-        {"optionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions},
+         &MainWindow::ShowEngineOutput, "Astrolog data window"},
+        {"planetaryHoursButton", "clock", "View Planetary Hours", &MainWindow::ShowPlanetaryHours,
+         "Planetary hours"},
+        {"optionsButton", "tools", "Options", &MainWindow::ShowFormattingOptions, "Options"},
     };
     for (const ToolbarButtonEntry& entry : kButtons) {
         auto* button = new QToolButton(toolbar_);
@@ -219,6 +301,7 @@ void MainWindow::BuildToolbar() {
         button->setIcon(ToolbarIcon(QString::fromLatin1(entry.icon)));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(QString::fromLatin1(entry.hint));
+        button->setAccessibleName(QString::fromLatin1(entry.name_));
         button->setAutoRaise(true);
         button->setFixedSize(23, 22);
         button->setFocusPolicy(Qt::NoFocus);
@@ -247,6 +330,7 @@ void MainWindow::BuildClientArea() {
     resultField_->setFrameStyle(QFrame::NoFrame);
     resultField_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     resultField_->setToolTip(QStringLiteral("Thelemic date"));
+    resultField_->setAccessibleName(QStringLiteral("Thelemic date"));
     resultField_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(resultField_);
     setCentralWidget(resultPanel_);
@@ -265,9 +349,26 @@ void MainWindow::BuildClientArea() {
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
-    statusText_ = new QLabel(statusBar_);
+    // Two lines: the clock, and below it the place in use, always in sight
+    // (a click opens the place settings), so that both fit a narrow window.
+    auto* lines = new QWidget(statusBar_);
+    lines->setObjectName(QStringLiteral("statusLines"));
+    auto* stack = new QVBoxLayout(lines);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    statusText_ = new QLabel(lines);
     statusText_->setObjectName(QStringLiteral("StatusText"));
-    statusBar_->addWidget(statusText_, 1);
+    statusText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    stack->addWidget(statusText_);
+    placeButton_ = new QToolButton(lines);
+    placeButton_->setObjectName(QStringLiteral("placeButton"));
+    placeButton_->setAutoRaise(true);
+    placeButton_->setFocusPolicy(Qt::TabFocus);
+    placeButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    placeButton_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    stack->addWidget(placeButton_, 0, Qt::AlignLeft);
+    statusBar_->addWidget(lines, 1);
+    Bind(placeButton_, &QToolButton::clicked, &MainWindow::ShowPlaceSettings);
     setStatusBar(statusBar_);
 
     clockTimer_ = new QTimer(this);
@@ -277,7 +378,13 @@ void MainWindow::BuildClientArea() {
 }
 
 // Return (and Enter) in the date and time pickers calculates, as F5 does.
+// Ctrl+C where no text field takes it (a text field copies its own
+// selection) copies the result, as Copy to clipboard does.
 void MainWindow::BindKeys() {
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    copy->setObjectName(QStringLiteral("copyResultShortcut"));
+    copy->setContext(Qt::WindowShortcut);
+    Bind(copy, &QShortcut::activated, &MainWindow::CopyResult);
     for (QWidget* picker :
          {static_cast<QWidget*>(datePicker_), static_cast<QWidget*>(timePicker_)}) {
         for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
@@ -297,12 +404,19 @@ void MainWindow::ApplyStoredSettings() {
     statusBarAction_->setChecked(stored.ShowStatusBar);
     resize(stored.ClientWidth, stored.ClientHeight + MenuBarHeight());
     move(stored.Left, stored.Top);
+    // A second Nivor over the same settings opens offset from the first, not
+    // exactly over it.
+    if (!HeadlessBatchStart::WindowsUnseen() && !TakeInstanceLock()) {
+        move(stored.Left + kSecondWindowOffset, stored.Top + kSecondWindowOffset);
+        KeepOnScreen(this);
+    }
     toolbar_->setVisible(stored.ShowToolBar);
     statusBar_->setVisible(stored.ShowStatusBar);
 
     // The result field stays empty until the first calculation, so the pickers
-    // are set without their change handler.
-    const QDateTime now = clock_();
+    // are set without their change handler: on the computer's clock here, on
+    // the clock of the zone in use once the Options window has loaded it.
+    const QDateTime now = clock_().toLocalTime();
     const QSignalBlocker blockDate(datePicker_);
     const QSignalBlocker blockTime(timePicker_);
     datePicker_->setDate(now.date());
@@ -321,6 +435,26 @@ void MainWindow::CreateSecondaryWindows() {
     planetaryHoursWindow_ = new PlanetaryHoursWindow(this);
     optionsWindow_ = new OptionsWindow(context_, this);
     chartWindow_ = new ChartWindow(this);
+}
+
+// Held while this window lives: a lock in the temporary folder named after
+// the user and the settings file (the runtime folder is the engine's, and a
+// batch expects it left empty). Returns false when another Nivor holds it.
+bool MainWindow::TakeInstanceLock() {
+    const QByteArray key =
+        QCryptographicHash::hash(QByteArray::fromStdString(Settings().Path()),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    instanceLock_ = std::make_unique<QLockFile>(
+        QDir::tempPath() + QStringLiteral("/nivor-window-%1-%2.lock")
+                               .arg(QString::number(::getuid()), QString::fromLatin1(key)));
+    instanceLock_->setStaleLockTime(0); // only a lock whose process is gone is stale
+    if (instanceLock_->tryLock(0))
+        return true;
+    const bool heldByAnother = instanceLock_->error() == QLockFile::LockFailedError;
+    instanceLock_.reset();
+    return !heldByAnother;
 }
 
 int MainWindow::MenuBarHeight() const {
@@ -344,7 +478,49 @@ bool MainWindow::RunCommand(const std::function<void()>& command) {
     return context_.RunCommand(command);
 }
 
+// The Calculate command: a whole Thelemic date or none. What the engine
+// tells during the runs is gathered; a failure of any kind (an error, an
+// engine that is missing or fails, a listing without the Sun's or the Moon's
+// sign) clears the result field to a statement of what went wrong and how to
+// mend it, puts no date in the caption, and raises it once as the command's
+// error.
 void MainWindow::Calculate() {
+    context_.RetellEngineMissing();
+    std::string failure;
+    bool engineFault = false;
+    {
+        GatheredMessages told(context_);
+        try {
+            // A place the engine could not read is told in Nivor's words,
+            // before any engine runs.
+            ShowText(QString::fromLatin1(kPleaseWait));
+            CheckPlaceTexts(Options());
+            CalculateOnce();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        // What the engine told (its exit code and reason, or that it was not
+        // found) says more than the missing listing that follows from it.
+        if (!told.Text().empty()) {
+            failure = told.Text();
+            engineFault = true;
+        }
+    }
+    if (failure.empty()) {
+        failure = IncompleteChartReason(State());
+        engineFault = !failure.empty();
+    }
+    if (failure.empty()) {
+        return;
+    }
+    ShowFailure(failure, engineFault);
+    throw Error(failure);
+}
+
+void MainWindow::CalculateOnce() {
+    // A date being typed counts as typed so far, as Return in the picker makes it.
+    if (datePicker_->hasFocus())
+        datePicker_->interpretText();
     ShowText(QString::fromLatin1(kPleaseWait));
     // The engine runs block the event loop: paint the window now, so that the
     // waiting text shows and nothing a closed menu covered stays unpainted.
@@ -361,6 +537,20 @@ void MainWindow::Calculate() {
     ShowResult(result);
     RefreshOutputWindow();
     ShowLauncherNote();
+    ShowPlace();
+}
+
+// No date anywhere: the result field states the failure, the caption is the
+// program's name, and Copy result copies nothing.
+void MainWindow::ShowFailure(const std::string& what, bool engineFault) {
+    QStringList lines;
+    for (const std::string& line : FailedCalculationLines(what, engineFault)) {
+        lines.append(FromWin1252(line));
+    }
+    ShowText(lines.join(QLatin1Char('\n')));
+    failureShown_ = true;
+    dateCaption_.clear();
+    setWindowTitle(ApplicationTitle());
 }
 
 // Said once: why the launcher in the current folder was not run.
@@ -378,6 +568,7 @@ void MainWindow::ShowResult(const CalculationResult& result) {
         lines.append(FromWin1252(line));
     }
     ShowText(lines.join(QLatin1Char('\n')));
+    failureShown_ = false;
     // Message boxes keep the program's name as their title.
     dateCaption_ = FromWin1252(result.Civil);
     setWindowTitle(dateCaption_.trimmed().isEmpty()
@@ -426,10 +617,34 @@ void MainWindow::RefreshOutputWindow() {
 }
 
 void MainWindow::CalculateNow() {
-    const QDateTime now = clock_(); // one reading for both pickers
+    SetPickersToNow();
+    CalculateCommand();
+}
+
+// One reading of the clock, on the clock of the zone in use. Raises the
+// zone's error when the zone cannot be read.
+ZoneClockReading MainWindow::ReadZoneClockNow() const {
+    const QDateTime now = clock_();
+    const ComputerZone computer{computerZone_, now.toLocalTime().offsetFromUtc()};
+    return ReadZoneClock(context_.Options(), context_.Zones(), now.toSecsSinceEpoch(), computer);
+}
+
+QDateTime MainWindow::ZoneNow() const {
+    try {
+        const ResolvedMoment moment = ReadZoneClockNow().Moment;
+        return QDateTime(ToQDate(moment.Date), ToQTime(moment.Time));
+    } catch (const Error&) {
+        return clock_().toLocalTime(); // a zone that cannot be read: the computer's
+    }
+}
+
+// Both pickers from one reading, so that they agree even at midnight. A zone
+// that cannot be read leaves them on the computer's clock; Calculate then
+// names the zone's fault.
+void MainWindow::SetPickersToNow() {
+    const QDateTime now = ZoneNow();
     datePicker_->setDate(now.date());
     timePicker_->setTime(now.time());
-    CalculateCommand();
 }
 
 // The engine output window: filled by the views subsystem.
@@ -437,16 +652,44 @@ void MainWindow::ShowEngineOutput() {
     ShowAstrologOutput(*engineOutputWindow_, *chartWindow_, Options(), context_.WorkingFolder());
 }
 
+// After a failed calculation there is no result: the clipboard is emptied
+// rather than left holding an earlier date that could pass for this one.
 void MainWindow::CopyResult() {
+    if (failureShown_) {
+        QGuiApplication::clipboard()->clear();
+        statusBar_->showMessage(
+            QStringLiteral("Nothing copied: the last calculation gave no result."), 10'000);
+        return;
+    }
     QGuiApplication::clipboard()->setText(resultField_->toPlainText());
 }
 
 // The planetary hours command (the hours subsystem): Calculate, then the
 // planetary hours window.
+// A failed Calculate ends the command before any rise and set run; what the
+// rise and set runs tell is said once, with any error of the command.
 void MainWindow::ShowPlanetaryHours() {
     Calculate();
-    RunPlanetaryHours(context_, *planetaryHoursWindow_, ToDateTime(datePicker_->date()),
-                      dateCaption_);
+    std::string failure;
+    std::string engineText;
+    {
+        GatheredMessages told(context_);
+        try {
+            RunPlanetaryHours(context_, *planetaryHoursWindow_, ToDateTime(datePicker_->date()),
+                              dateCaption_);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        engineText = told.Text();
+    }
+    // An error ends the command with what was told before it; what was told
+    // alone (no sunrise at the place, say) is one plain message.
+    if (!failure.empty()) {
+        throw Error(engineText.empty() ? failure : engineText + "\n" + failure);
+    }
+    if (!engineText.empty()) {
+        Messages().ShowMessage(engineText);
+    }
 }
 
 // The batch command from the File menu: asks for the two file names and
@@ -456,10 +699,12 @@ void MainWindow::ShowPlanetaryHours() {
 void MainWindow::ConvertFile() {
     QString input;
     QString output;
-    if (!AskBatchFileNames(this, *batchFileChooser_, Settings(), input, output))
+    bool utf8 = false;
+    if (!AskBatchFileNames(this, *batchFileChooser_, Settings(), input, output, utf8))
         return;
     const std::optional<std::size_t> converted = RunBatchWithProgress(
-        *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString());
+        *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString(),
+        utf8 ? BatchEncoding::Utf8 : BatchEncoding::Win1252);
     if (converted) {
         const QString text =
             QStringLiteral("Converted %1 %2 into %3.")
@@ -472,7 +717,6 @@ void MainWindow::ConvertFile() {
 
 void MainWindow::SetClock(std::function<QDateTime()> clock) {
     clock_ = std::move(clock);
-    planetaryHoursWindow_->SetClock(clock_);
 }
 
 void MainWindow::SetBatchFileChooser(std::unique_ptr<BatchFileChooser> chooser) {
@@ -528,6 +772,12 @@ void MainWindow::ShowOptionsWindow() {
     optionsWindow_->activateWindow();
 }
 
+void MainWindow::ShowManual() {
+    if (!QDesktopServices::openUrl(QUrl(ManualAddress())))
+        throw Error("The manual could not be opened: see " + ManualAddress().toStdString() +
+                    " or run man nivor");
+}
+
 void MainWindow::ShowAbout() {
     aboutBox_->setWindowModality(Qt::ApplicationModal);
     aboutBox_->show();
@@ -537,16 +787,69 @@ void MainWindow::ShowAbout() {
 
 void MainWindow::PickedMomentChanged() {
     ShowText(QString::fromLatin1(kClickCalculate));
+    failureShown_ = false;
 }
 
+// The clock of the zone in use, named when it is not the computer's.
 void MainWindow::UpdateClock() {
-    const QDateTime now = clock_();
+    QDateTime now;
+    QString zone;
+    try {
+        const ZoneClockReading reading = ReadZoneClockNow();
+        now = QDateTime(ToQDate(reading.Moment.Date), ToQTime(reading.Moment.Time));
+        zone = FromWin1252(reading.OtherZone);
+    } catch (const Error&) {
+        now = clock_().toLocalTime();
+        zone = QStringLiteral("computer clock");
+    }
     const QTime time = now.time();
     // Whole seconds: the time is left out exactly when it is 00:00:00.
     const DateTime value =
         ToDateTime(now.date()) + ToDateTime(QTime(time.hour(), time.minute(), time.second()));
-    statusText_->setText(QStringLiteral("Current Date/Time ") +
-                         FromWin1252(DateTimeText(value, Format())));
+    QString text = QStringLiteral("Current Date/Time ") +
+                   FromWin1252(DateTimeText(value, Format()));
+    if (!zone.isEmpty())
+        text += QStringLiteral(" (%1)").arg(zone);
+    statusText_->setText(text);
+    ShowPlace();
+}
+
+// The place label follows the option values; it is worked out again only
+// when they change.
+void MainWindow::ShowPlace() {
+    const OptionValues& options = Options();
+    std::string zone = options.Zone;
+    if (IsZoneName(zone) && context_.Zones() != nullptr) {
+        zone = context_.Zones()->CanonicalName(zone).value_or(zone);
+    }
+    const std::string key = zone + '\n' + options.Long + '\n' + options.Lat;
+    if (key == shownPlace_)
+        return;
+    shownPlace_ = key;
+    const std::string warning =
+        FarFromZoneWarning(options, context_.Zones(), QDateTime::currentSecsSinceEpoch());
+    // In the status bar "Berlin · 13E22 52N30" (the zone's own city) or
+    // "Europe/Berlin · 13E20 52N31", so that the clock keeps its room in a
+    // narrow window; the hint and a screen reader name all three.
+    const QString full = FromWin1252(PlaceLabel(zone, options.Long, options.Lat));
+    QStringList parts = full.split(QStringLiteral(" \u00B7 "));
+    if (parts.size() == 3)
+        parts.removeAt(1);
+    QString text = parts.join(QStringLiteral(" \u00B7 "));
+    if (!warning.empty())
+        text += QStringLiteral(" \u26A0");
+    placeButton_->setText(text);
+    const QString hint = full + QLatin1Char('\n') +
+                         (warning.empty() ? QStringLiteral("Click to change the place and zone")
+                                          : FromWin1252(warning));
+    placeButton_->setToolTip(hint);
+    placeButton_->setAccessibleName(QStringLiteral("Place: ") + full);
+    placeButton_->setAccessibleDescription(hint);
+}
+
+void MainWindow::ShowPlaceSettings() {
+    ShowOptionsWindow();
+    optionsWindow_->ShowPlaceFields();
 }
 
 void MainWindow::CopySelection() {

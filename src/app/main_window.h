@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/program_context.h"
+#include "calc/zone_clock.h"
 #include "options/settings_file.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@ class QAction;
 class QDateEdit;
 class QFrame;
 class QLabel;
+class QLockFile;
 class QMenu;
 class QStatusBar;
 class QTextEdit;
@@ -56,8 +58,10 @@ public:
     const SettingsFile& Settings() const { return context_.Settings(); }
     QString Caption() const { return windowTitle(); }
 
-    // The whole Calculate command. Raises Error when it fails; the result field
-    // then keeps "- Please wait -" and the caption its earlier text.
+    // The whole Calculate command. Raises Error when it fails, also when the
+    // engine is missing, fails or leaves no Sun's or Moon's sign: the result
+    // field then states what went wrong and how to mend it, the caption shows
+    // no date, and Copy result copies nothing.
     void Calculate();
     // The Calculate command as the user gives it (F5, the Calculate button and
     // menu item, Return in a picker, Ctrl+T, the Options window's Try): the
@@ -82,6 +86,8 @@ public:
     void ShowOptions();
     void ShowFormattingOptions();
     void ShowAbout();
+    void ShowManual(); // Help > Manual: the README in the desktop's viewer
+    void ShowPlaceSettings(); // the Options window at the place fields
     void PickedMomentChanged();
     void UpdateClock();
     void CopySelection();
@@ -92,14 +98,16 @@ public:
     QTimeEdit* TimePicker() const { return timePicker_; }
     QTextEdit* ResultField() const { return resultField_; }
     QLabel* StatusText() const { return statusText_; }
+    QToolButton* PlaceButton() const { return placeButton_; }
     EngineOutputWindow* EngineOutputView() const { return engineOutputWindow_; }
     AboutBox* AboutView() const { return aboutBox_; }
     PlanetaryHoursWindow* PlanetaryHoursView() const { return planetaryHoursWindow_; }
     OptionsWindow* OptionsView() const { return optionsWindow_; }
     ChartWindow* ChartView() const { return chartWindow_; }
 
-    // The local clock; tests stand in a fixed one. The planetary hours window
-    // marks the hour in force by the same clock.
+    // The clock giving the current instant; tests stand in a fixed one. "Now"
+    // (start-up, Now, the status bar's clock and the planetary hours window's
+    // hour in force) is that instant on the clock of the zone in use.
     void SetClock(std::function<QDateTime()> clock);
 
     // Where File > Batch gets its file names; the file dialogs by default.
@@ -134,10 +142,17 @@ private:
     void RefreshOutputWindow();
     void ShowLauncherNote();
     void ShowOptionsWindow();
+    void CalculateOnce();
     void ShowResult(const CalculationResult& result);
+    void ShowFailure(const std::string& what, bool engineFault);
+    ZoneClockReading ReadZoneClockNow() const;
+    QDateTime ZoneNow() const;
+    void SetPickersToNow();
+    void ShowPlace();
     void ShowText(const QString& text);
     MainWindowSettings CurrentWindowSettings() const;
     int MenuBarHeight() const;
+    bool TakeInstanceLock();
     // Connects a signal to a handler run through RunCommand.
     template <typename Sender, typename Signal>
     void Bind(Sender* sender, Signal signal, void (MainWindow::*handler)());
@@ -146,9 +161,12 @@ private:
     HintsFilter* hints_;
     std::function<QDateTime()> clock_;
     std::unique_ptr<BatchFileChooser> batchFileChooser_;
+    std::unique_ptr<QLockFile> instanceLock_; // held while this window lives
     QString dateCaption_; // the last calculation's date text
     bool shownBefore_ = false;
     bool launcherNoteShown_ = false;
+    bool failureShown_ = false;  // the result field states a failure
+    std::string computerZone_;   // the computer's zone name, or empty
 
     QAction* calculateAction_ = nullptr;
     QAction* calculateNowAction_ = nullptr;
@@ -161,6 +179,7 @@ private:
     QAction* statusBarAction_ = nullptr;
     QAction* optionsAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* manualAction_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QDateEdit* datePicker_ = nullptr;
     QTimeEdit* timePicker_ = nullptr;
@@ -169,6 +188,8 @@ private:
     QMenu* resultMenu_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusText_ = nullptr;
+    QToolButton* placeButton_ = nullptr;
+    std::string shownPlace_; // the zone and place the place button shows
     QTimer* clockTimer_ = nullptr;
 
     EngineOutputWindow* engineOutputWindow_ = nullptr;

@@ -1,8 +1,10 @@
 #include "app/options_window.h"
 
 #include "app/program_context.h"
+#include "calc/place_check.h"
 #include "calc/time_zone.h"
 #include "options/option_table.h"
+#include "options/zone_place.h"
 #include "platform/error.h"
 #include "qt/radio_group.h"
 #include "qt/win1252.h"
@@ -10,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,28 +53,31 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    tryButton_ = button("tryButton", QStringLiteral("&Try"), QStringLiteral("Recalulate "));
+    tryButton_ = button("tryButton", QStringLiteral("&Try"), QStringLiteral("Recalculate"));
     resetButton_ = button("resetButton", QStringLiteral("&Reset to defaults"),
                           QStringLiteral("Reset program to installation defaults"));
     closeButton_ = button("closeButton", QStringLiteral("&Close"), QString());
 
-    auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(11);
-    buttons->addSpacing(24 - 6); // the buttons' tops at 24, 60 and 96
-    buttons->addWidget(tryButton_);
-    buttons->addWidget(resetButton_);
-    buttons->addWidget(closeButton_);
-    buttons->addStretch(1);
+    // The buttons in a row at the bottom, in the desktop's order; Tab goes
+    // through the pages, then the buttons from left to right as they stand.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->addButton(resetButton_, QDialogButtonBox::ResetRole);
+    buttons->addButton(tryButton_, QDialogButtonBox::ApplyRole);
+    buttons->addButton(closeButton_, QDialogButtonBox::RejectRole);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 6, 6);
-    layout->setSpacing(3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(pages_, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
-    setTabOrder(resetButton_, tryButton_);
-    setTabOrder(tryButton_, pages_);
-    setTabOrder(pages_, closeButton_);
+    QList<QPushButton*> inRow{resetButton_, tryButton_, closeButton_};
+    std::sort(inRow.begin(), inRow.end(), [buttons](QPushButton* a, QPushButton* b) {
+        return buttons->layout()->indexOf(a) < buttons->layout()->indexOf(b);
+    });
+    setTabOrder(pages_, inRow[0]);
+    setTabOrder(inRow[0], inRow[1]);
+    setTabOrder(inRow[1], inRow[2]);
 
     const auto bindCommand = [this](QPushButton* b, void (OptionsWindow::*handler)()) {
         connect(b, &QPushButton::clicked, this,
@@ -137,12 +144,12 @@ QWidget* OptionsWindow::BuildFormattingPage() {
                       {QStringLiteral("One Line"), QStringLiteral("Two Lines"),
                        QStringLiteral("Three Lines")},
                       QStringLiteral("Lines to format for Nivor date"), &OptionValues::Lines),
-        AddRadioGroup("SignDegrees", QStringLiteral("Aspect"),
+        AddRadioGroup("SignDegrees", QStringLiteral("Degrees in the signs"),
                       {QStringLiteral("Simple"), QStringLiteral("Degrees")},
                       QStringLiteral("Include minutes in Nivor date"), &OptionValues::SignDegrees),
         AddRadioGroup("TimeFormat", QStringLiteral("Time Format"), shortLongNone,
                       QStringLiteral("Time format for Nivor date"), &OptionValues::TimeFormat),
-        AddRadioGroup("YearWord", QStringLiteral("Basic"),
+        AddRadioGroup("YearWord", QStringLiteral("Year word"),
                       {QStringLiteral("An"), QStringLiteral("Anno"), QStringLiteral("None")},
                       QStringLiteral("Include \"Anno\" in Nivor date"), &OptionValues::YearWord),
         AddRadioGroup("YearFormat", QStringLiteral("Year Format"),
@@ -174,7 +181,7 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
         QStringLiteral("House system"), &OptionValues::HouseSystem, 2);
     houses->setMinimumSize(209, 157);
     RadioGroup* zodiac = AddRadioGroup("Zodiac", QStringLiteral("Zodiac"),
-                                       {QStringLiteral("Tropical"), QStringLiteral("Siderial")},
+                                       {QStringLiteral("Tropical"), QStringLiteral("Sidereal")},
                                        QStringLiteral("Zodiac"), &OptionValues::Zodiac);
     zodiac->setMinimumSize(209, 77);
     RadioGroup* time =
@@ -208,9 +215,30 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
     zoneEdit_ = AddPlaceField("Zone", QStringLiteral("Time zone"), &OptionValues::Zone);
     row(2, QStringLiteral("Time Zone"), zoneEdit_, QStringLiteral("America/Chicago"), 21);
 
-    savePlaceButton_ = new QPushButton(QStringLiteral("Save lat/long"));
+    // A city by name, from the tz database's table (no network): its place
+    // and zone in one step.
+    citySearch_ = new QLineEdit;
+    citySearch_->setObjectName(QStringLiteral("citySearch"));
+    citySearch_->setPlaceholderText(QStringLiteral("Find a city\u2026"));
+    citySearch_->setToolTip(QStringLiteral("Type a city's name to take its place and time zone"));
+    citySearch_->setAccessibleName(QStringLiteral("Find a city"));
+    fields->addWidget(citySearch_, 3, 0, 1, 2);
+    // The zone's principal city, offered when the zone changes.
+    useCityButton_ = new QPushButton;
+    useCityButton_->setObjectName(QStringLiteral("useCityButton"));
+    useCityButton_->setAutoDefault(false);
+    useCityButton_->hide();
+    fields->addWidget(useCityButton_, 4, 0, 1, 2);
+    farWarning_ = new QLabel;
+    farWarning_->setObjectName(QStringLiteral("farWarning"));
+    farWarning_->setWordWrap(true);
+    farWarning_->hide();
+    fields->addWidget(farWarning_, 5, 0, 1, 2);
+
+    savePlaceButton_ = new QPushButton(QStringLiteral("Save this place"));
     savePlaceButton_->setObjectName(QStringLiteral("savePlaceButton"));
-    savePlaceButton_->setToolTip(QStringLiteral("Save this latitude and logitude as default"));
+    savePlaceButton_->setToolTip(
+        QStringLiteral("Save this longitude, latitude and time zone as the place to start with"));
     savePlaceButton_->setMinimumWidth(105);
     savePlaceButton_->setAutoDefault(false);
 
@@ -224,6 +252,10 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
     layout->addWidget(zodiac, 2, 0);
     layout->addWidget(time, 2, 1);
     layout->setRowStretch(3, 1);
+    connect(useCityButton_, &QPushButton::clicked, this, [this] { UseZoneCity(); });
+    for (QLineEdit* edit : {zoneEdit_, places_[0].first, places_[1].first}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { ShowPlaceAdvice(); });
+    }
     return page;
 }
 
@@ -339,6 +371,77 @@ void OptionsWindow::SavePlace() {
     context_.Settings().SavePlace(values_);
 }
 
+void OptionsWindow::ShowPlaceFields() {
+    pages_->setCurrentWidget(pages_->findChild<QWidget*>(QStringLiteral("astrologicalPage")));
+    places_[0].first->setFocus(Qt::OtherFocusReason);
+}
+
+// The city search offers the table's cities ("Berlin (Europe/Berlin)");
+// choosing one takes its place and zone.
+void OptionsWindow::SetUpCitySearch() {
+    cities_ = ZoneCities();
+    QStringList entries;
+    for (const ZoneCity& city : cities_) {
+        entries << QStringLiteral("%1 (%2)").arg(QString::fromStdString(city.City),
+                                                 QString::fromStdString(city.Zone));
+    }
+    auto* completer = new QCompleter(entries, citySearch_);
+    completer->setObjectName(QStringLiteral("cityCompleter"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    citySearch_->setCompleter(completer);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+            [this, entries](const QString& entry) {
+                const qsizetype index = entries.indexOf(entry);
+                if (index >= 0)
+                    TakeCity(cities_[static_cast<std::size_t>(index)]);
+            });
+}
+
+void OptionsWindow::TakeCity(const ZoneCity& city) {
+    values_.Zone = city.Zone;
+    values_.Long = city.Place.Long;
+    values_.Lat = city.Place.Lat;
+    ShowValues();
+}
+
+// After a change of the zone or the place: the zone's principal city is
+// offered when the place is another, and a place far from its zone warned of.
+void OptionsWindow::ShowPlaceAdvice() {
+    const ZoneRules* rules = context_.Zones();
+    // The fields as they read now (their values may follow a moment later).
+    OptionValues shown = values_;
+    shown.Zone = ToWin1252(zoneEdit_->text());
+    shown.Long = ToWin1252(places_[0].first->text());
+    shown.Lat = ToWin1252(places_[1].first->text());
+    std::string zone = shown.Zone;
+    if (IsZoneName(zone) && rules != nullptr)
+        zone = rules->CanonicalName(zone).value_or(std::string());
+    zoneCity_.reset();
+    if (IsZoneName(zone)) {
+        if (const auto place = PrincipalPlaceOfZone(zone)) {
+            if (place->Long != shown.Long || place->Lat != shown.Lat)
+                zoneCity_ = ZoneCity{CityOfZoneName(zone), zone, *place};
+        }
+    }
+    if (zoneCity_) {
+        useCityButton_->setText(QStringLiteral("Use %1: %2 %3")
+                                    .arg(QString::fromStdString(zoneCity_->City),
+                                         QString::fromStdString(zoneCity_->Place.Long),
+                                         QString::fromStdString(zoneCity_->Place.Lat)));
+    }
+    useCityButton_->setVisible(zoneCity_.has_value());
+    const std::string warning =
+        FarFromZoneWarning(shown, rules, QDateTime::currentSecsSinceEpoch());
+    farWarning_->setText(FromWin1252(warning));
+    farWarning_->setVisible(!warning.empty());
+}
+
+void OptionsWindow::UseZoneCity() {
+    if (zoneCity_)
+        TakeCity(*zoneCity_);
+}
+
 void OptionsWindow::SaveAndClose() {
     close();
 }
@@ -351,14 +454,16 @@ void OptionsWindow::ToggleHints() {
 void OptionsWindow::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
+        // Beside the main window, not over its result.
         if (const QScreen* screen =
                 parentWidget() != nullptr ? parentWidget()->screen() : this->screen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
-        KeepOnScreen(this);
+        PlaceBeside(this, parentWidget());
         FillZoneNames();
+        SetUpCitySearch();
     }
     ShowValues();
     QWidget::showEvent(event);
@@ -382,9 +487,11 @@ void OptionsWindow::FocusFirstChoice() {
 // The closing step, by Close or by the close box: the option group is saved
 // every time; when that fails the window stays open.
 void OptionsWindow::closeEvent(QCloseEvent* event) {
+    // The zone and the place confirmed by closing are kept, as the options are.
     if (!context_.RunCommand([this] {
             CheckZone();
             context_.Settings().SaveOptionValues(values_);
+            context_.Settings().SavePlace(values_);
         })) {
         event->ignore();
         return;

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "options/option_values.h"
+#include "options/zone_place.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStringListModel;
@@ -23,8 +26,8 @@ class RadioGroup;
 // OptionValues, which they edit in place (a change counts for the very next
 // calculation, saved or not). Made hidden at start-up, when it loads the
 // option values and the place from the settings file. Every close saves the
-// option group; a failed save shows the error and keeps the window open. The
-// place is saved only by "Save lat/long".
+// option group with the zone and the place; a failed save shows the error and
+// keeps the window open. "Save this place" saves the place at once.
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +39,8 @@ public:
 
     void Try();             // Calculate with the values as they stand
     void ResetToDefaults(); // the installation defaults, not saved
-    void SavePlace();       // "Save lat/long"
+    void SavePlace();       // "Save this place"
+    void ShowPlaceFields(); // the page with the place, the longitude focused
     void SaveAndClose();    // "Close": closing saves the option group
     void ToggleHints();     // the program-wide hints follow the check box
 
@@ -60,6 +64,10 @@ private:
     void ShowZoneKind();
     void CheckZone() const;
     void FocusFirstChoice();
+    void SetUpCitySearch();
+    void TakeCity(const ZoneCity& city);
+    void ShowPlaceAdvice();
+    void UseZoneCity();
 
     ProgramContext& context_;
     OptionValues& values_;
@@ -72,6 +80,11 @@ private:
     QPushButton* closeButton_ = nullptr;
     QCheckBox* showHintsBox_ = nullptr;
     QLineEdit* zoneEdit_ = nullptr;
+    QLineEdit* citySearch_ = nullptr;
+    QPushButton* useCityButton_ = nullptr;
+    QLabel* farWarning_ = nullptr;
+    std::vector<ZoneCity> cities_;
+    std::optional<ZoneCity> zoneCity_; // the zone's principal city on offer
     QStringListModel* zoneNames_ = nullptr; // the completer's names
     RadioGroup* daylightGroup_ = nullptr;
     // Each control with the field it shows, for ShowValues.

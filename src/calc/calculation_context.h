@@ -44,6 +44,10 @@ public:
     // date, such as the next day's rise and set run, the later offset counts).
     JobRunner Jobs() const;
 
+    // A window command tells a missing engine once per command: the next run
+    // that finds no engine tells it again.
+    void RetellEngineMissing() { engineMissingTold_ = false; }
+
     // The time zone rules that resolve zone names; without them a name goes to
     // the engine as it is. The rules must outlive the context.
     void SetZoneRules(const ZoneRules* rules) { zoneRules_ = rules; }

@@ -75,12 +75,74 @@ std::optional<ZonePlace> PrincipalPlaceOfZone(const std::string& zone, const std
     return PlaceInTable(zone, base + "zone.tab");
 }
 
+namespace {
+
+std::string TablePath(const std::string& folder) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string preferred = base + "zone1970.tab";
+    if (std::ifstream(preferred).good()) {
+        return preferred;
+    }
+    return base + "zone.tab";
+}
+
+} // namespace
+
+std::string CityOfZoneName(const std::string& zone) {
+    if (zone.empty() || !std::isalpha(static_cast<unsigned char>(zone[0]))) {
+        return std::string();
+    }
+    std::string city = zone.substr(zone.rfind('/') + 1);
+    for (char& c : city) {
+        if (c == '_') {
+            c = ' ';
+        }
+    }
+    return city;
+}
+
+std::vector<ZoneCity> ZoneCities(const std::string& folder) {
+    std::vector<ZoneCity> cities;
+    std::ifstream table(TablePath(folder));
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string codes;
+        std::string coordinates;
+        std::string name;
+        if (fields >> codes >> coordinates >> name) {
+            if (const auto place = PlaceFromTableCoordinates(coordinates)) {
+                cities.push_back({CityOfZoneName(name), name, *place});
+            }
+        }
+    }
+    return cities;
+}
+
+std::string PlaceLabel(const std::string& zone, const std::string& lon, const std::string& lat,
+                       const std::string& folder) {
+    const std::string dot = " \xB7 ";
+    const std::string city = CityOfZoneName(zone);
+    if (city.empty()) {
+        return "zone " + zone + dot + lon + " " + lat;
+    }
+    const auto principal = PrincipalPlaceOfZone(zone, folder);
+    const bool atCity = principal && principal->Long == lon && principal->Lat == lat;
+    return (atCity ? city + dot : std::string()) + zone + dot + lon + " " + lat;
+}
+
 PlaceDefaults PlaceDefaultsForZone(const std::string& zone, const std::string& folder) {
     PlaceDefaults defaults;
     defaults.Zone = zone;
     if (const auto place = PrincipalPlaceOfZone(zone, folder)) {
         defaults.Long = place->Long;
         defaults.Lat = place->Lat;
+    } else {
+        defaults.Long = kGreenwichLong;
+        defaults.Lat = kGreenwichLat;
     }
     return defaults;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nivor {
 
@@ -22,6 +23,30 @@ std::optional<ZonePlace> PrincipalPlaceOfZone(const std::string& zone,
 // nothing for a malformed text.
 std::optional<ZonePlace> PlaceFromTableCoordinates(const std::string& coordinates);
 
+// A city of the tz database's table: the last part of its zone name
+// ("America/New_York" gives "New York"), the zone and the zone's principal
+// place.
+struct ZoneCity {
+    std::string City;
+    std::string Zone;
+    ZonePlace Place;
+};
+
+// Every zone of the table ("zone1970.tab", else "zone.tab", in `folder`) as a
+// city, in the table's order; empty when neither can be read. No network.
+std::vector<ZoneCity> ZoneCities(const std::string& folder = "/usr/share/zoneinfo");
+
+// The city a zone name stands for ("Europe/Berlin" gives "Berlin"); empty
+// for a number zone.
+std::string CityOfZoneName(const std::string& zone);
+
+// The place in use as the main window names it (single-byte Windows-1252,
+// parts joined by " \xB7 "): "Berlin \xB7 Europe/Berlin \xB7 13E22 52N30"
+// when the place is the zone's principal place, else the zone and the place
+// ("Europe/Berlin \xB7 13E20 52N31"); a number zone reads "zone 6".
+std::string PlaceLabel(const std::string& zone, const std::string& lon, const std::string& lat,
+                       const std::string& folder = "/usr/share/zoneinfo");
+
 // What a start without a stored place and zone takes.
 struct PlaceDefaults {
     std::string Zone = "6";
@@ -29,8 +54,13 @@ struct PlaceDefaults {
     std::string Lat = "45N05";
 };
 
+// Greenwich, where a start in a zone without a city (UTC, a bare offset)
+// stands.
+inline constexpr const char* kGreenwichLong = "0W00";
+inline constexpr const char* kGreenwichLat = "51N29";
+
 // The defaults for the machine's zone text: that zone with its principal place
-// when the table lists one, else the fixed place.
+// when the table lists one, else Greenwich.
 PlaceDefaults PlaceDefaultsForZone(const std::string& zone,
                                    const std::string& folder = "/usr/share/zoneinfo");
 

@@ -173,10 +173,30 @@ private:
     size_t pos_ = 0;
 };
 
-} // namespace
+// The ISO 8601 forms every locale reads beside its own: dates as
+// year-month-day with "-" and a four-digit year, times of day on the 24-hour
+// clock with ":".
+FormatSettings IsoForms(const FormatSettings& settings) {
+    FormatSettings iso = settings;
+    iso.ShortDateFormat = "yyyy-mm-dd";
+    iso.DateSeparator = '-';
+    iso.TimeSeparator = ':';
+    return iso;
+}
 
-bool TryStrToDate(const std::string& text, const FormatSettings& settings, int currentYear,
-                  DateTime& out) {
+// A date in ISO form: four year digits first.
+bool IsoYearFirst(const std::string& text) {
+    std::size_t pos = text.find_first_not_of(' ');
+    std::size_t digits = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        ++pos;
+        ++digits;
+    }
+    return digits == 4 && pos < text.size() && text[pos] == '-';
+}
+
+bool ScanDate(const std::string& text, const FormatSettings& settings, int currentYear,
+              DateTime& out) {
     DateTimeScanner scanner(text, settings);
     DateTime date = 0;
     if (!scanner.Date(currentYear, date) || !scanner.AtEnd()) {
@@ -186,7 +206,7 @@ bool TryStrToDate(const std::string& text, const FormatSettings& settings, int c
     return true;
 }
 
-bool TryStrToTime(const std::string& text, const FormatSettings& settings, DateTime& out) {
+bool ScanTime(const std::string& text, const FormatSettings& settings, DateTime& out) {
     DateTimeScanner scanner(text, settings);
     DateTime time = 0;
     if (!scanner.Time(time) || !scanner.AtEnd()) {
@@ -194,6 +214,23 @@ bool TryStrToTime(const std::string& text, const FormatSettings& settings, DateT
     }
     out = time;
     return true;
+}
+
+} // namespace
+
+bool TryStrToDate(const std::string& text, const FormatSettings& settings, int currentYear,
+                  DateTime& out) {
+    if (ScanDate(text, settings, currentYear, out)) {
+        return true;
+    }
+    // No locale's own form begins with a four-digit year and "-" unless it is
+    // this one, so the ISO reading cannot change what the locale reads.
+    return IsoYearFirst(text) && ScanDate(text, IsoForms(settings), currentYear, out);
+}
+
+bool TryStrToTime(const std::string& text, const FormatSettings& settings, DateTime& out) {
+    return ScanTime(text, settings, out) ||
+           (settings.TimeSeparator != ':' && ScanTime(text, IsoForms(settings), out));
 }
 
 bool TryStrToDateTime(const std::string& text, const FormatSettings& settings, int currentYear,

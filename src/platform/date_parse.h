@@ -14,13 +14,16 @@ namespace nivor {
 // the year of a two-number date and the century of a year 0 to 99.
 
 // Date: two or three numbers with the date separator, ordered by
-// ShortDateOrder; one separator may follow; then only blanks.
+// ShortDateOrder; one separator may follow; then only blanks. In every locale
+// an ISO date ("2024-03-20": a four-digit year, "-", month, "-", day) is read
+// as well.
 bool TryStrToDate(const std::string& text, const FormatSettings& settings, int currentYear,
                   DateTime& out);
 
 // Time: an optional AM/PM mark (the locale's or "AM"/"PM", any case), hours,
 // optional minutes and seconds after the time separator, then the mark if it
 // did not come first; then only blanks. With a mark the hour is 1 to 12.
+// In every locale a time with ":" ("14:30", "14:30:05") is read as well.
 bool TryStrToTime(const std::string& text, const FormatSettings& settings, DateTime& out);
 
 // Date, then (if text remains) a time; text after the time is ignored. The

@@ -130,8 +130,11 @@ PlaceDefaults SystemPlaceDefaults(const ZoneRules& rules) {
     if (IsZoneName(zone)) {
         return PlaceDefaultsForZone(zone);
     }
+    // A zone without a name has no city: Greenwich.
     PlaceDefaults defaults;
     defaults.Zone = zone;
+    defaults.Long = kGreenwichLong;
+    defaults.Lat = kGreenwichLat;
     return defaults;
 }
 

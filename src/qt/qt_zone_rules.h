@@ -35,8 +35,9 @@ private:
 // ("6", "-5:30").
 std::string SystemZoneText(const ZoneRules& rules);
 
-// The machine's zone (SystemZoneText) with the principal place of that zone,
-// for a start without stored values.
+// The machine's zone (SystemZoneText) with the principal place of that zone
+// (Greenwich for a zone without a city, such as UTC), for a start without
+// stored values.
 PlaceDefaults SystemPlaceDefaults(const ZoneRules& rules);
 
 } // namespace nivor

@@ -22,6 +22,19 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int col
     }
     layout->setRowStretch(rows, 1);
     connect(buttons_, &QButtonGroup::idClicked, this, &RadioGroup::ItemClicked);
+    connect(buttons_, &QButtonGroup::idToggled, this, [this] { FollowCheckedItem(); });
+    FollowCheckedItem();
+}
+
+// Tab into the group lands on its checked item (the first when none is):
+// only that one is in the Tab order; the arrow keys move among all of them.
+void RadioGroup::FollowCheckedItem() {
+    const QList<QAbstractButton*> all = buttons_->buttons();
+    QAbstractButton* target = buttons_->checkedButton();
+    if (target == nullptr && !all.isEmpty())
+        target = all.first();
+    for (QAbstractButton* button : all)
+        button->setFocusPolicy(button == target ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int RadioGroup::ItemIndex() const {
@@ -40,6 +53,7 @@ void RadioGroup::SetItemIndex(int index) {
         button->setChecked(false);
     }
     buttons_->setExclusive(true);
+    FollowCheckedItem();
 }
 
 int RadioGroup::ItemCount() const {

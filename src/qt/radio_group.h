@@ -27,6 +27,8 @@ signals:
     void ItemClicked(int index);
 
 private:
+    void FollowCheckedItem();
+
     QButtonGroup* buttons_;
 };
 

@@ -11,7 +11,8 @@ namespace nivor {
 
 namespace {
 
-// Closes the window it watches on an Esc that no control of the window took:
+// Closes the window it watches on an Esc (or the desktop's Close key, Ctrl+W)
+// that no control of the window took:
 // key presses the focus widget leaves pass on to the window itself. Unlike a
 // shortcut this needs no active window, which a desktop without a window
 // manager may never name.
@@ -22,7 +23,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if ((key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
+                (key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier) ||
+                key->matches(QKeySequence::Close)) {
                 window_->close();
                 return true;
             }
@@ -62,6 +65,34 @@ void KeepOnScreen(QWidget* window) {
                                std::max(area.top(), area.bottom() + 1 - outer.height()));
     if (left != frame.left() || top != frame.top())
         window->move(left, top);
+}
+
+} // namespace nivor
+
+namespace nivor {
+
+void PlaceBeside(QWidget* window, const QWidget* anchor) {
+    if (anchor == nullptr || !anchor->isVisible()) {
+        KeepOnScreen(window);
+        return;
+    }
+    const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect beside = anchor->frameGeometry();
+    const QSize outer = window->frameGeometry().size();
+    const int gap = 8;
+    QPoint place;
+    if (beside.right() + gap + outer.width() <= area.right() + 1) {
+        place = QPoint(beside.right() + 1 + gap, beside.top()); // right of it
+    } else if (beside.left() - gap - outer.width() >= area.left()) {
+        place = QPoint(beside.left() - gap - outer.width(), beside.top()); // left of it
+    } else {
+        place = QPoint(beside.left(), beside.bottom() + 1 + gap); // below it
+    }
+    window->move(place);
+    KeepOnScreen(window);
 }
 
 } // namespace nivor

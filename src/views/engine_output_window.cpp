@@ -83,7 +83,8 @@ void EngineOutputWindow::showEvent(QShowEvent* event) {
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
-        KeepOnScreen(this);
+        // Beside the window it belongs to (the main window), not over it.
+        PlaceBeside(this, parentWidget());
     }
     QWidget::showEvent(event);
 }

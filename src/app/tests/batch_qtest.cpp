@@ -40,23 +40,28 @@ const char* const kTwoResults =
     "plain,second,5/21/2024,0:30,-1,2E21,48N52,Vx, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n";
 
 // Answers the batch's file dialogs in place of the user: an empty answer
-// cancels. Notes the folders the dialogs would start in.
+// cancels. Notes the folder the input dialog would start in and the output
+// name it would propose; `utf8` is the encoding chosen.
 class StubChooser : public BatchFileChooser {
 public:
-    StubChooser(QString input, QString output, std::vector<QString>* folders)
-        : input_(std::move(input)), output_(std::move(output)), folders_(folders) {}
+    StubChooser(QString input, QString output, std::vector<QString>* folders, bool utf8 = false)
+        : input_(std::move(input)), output_(std::move(output)), folders_(folders), utf8_(utf8) {}
     QString ChooseInput(QWidget*, const QString& folder) override {
         folders_->push_back(folder);
         return input_;
     }
-    QString ChooseOutput(QWidget*, const QString& folder) override {
-        folders_->push_back(folder);
+    QString ChooseOutput(QWidget*, const QString& proposed, bool& utf8) override {
+        folders_->push_back(proposed);
+        offeredUtf8 = utf8;
+        utf8 = utf8_;
         return output_;
     }
+    bool offeredUtf8 = true;
 
 private:
     QString input_, output_;
     std::vector<QString>* folders_;
+    bool utf8_;
 };
 
 // Presses the progress dialog's Cancel once it shows `record`.
@@ -197,6 +202,8 @@ private slots:
 
         QCOMPARE(int(folders.size()), dialogs);
         QCOMPARE(folders[0], here); // nothing stored yet: the current folder
+        if (dialogs == 2) // the output proposed beside the input
+            QCOMPARE(folders[1], here + "/in-thelemic.csv");
         QCOMPARE(std::filesystem::exists("sub/out.csv"), converted);
         if (!converted) {
             QVERIFY(fx_->messages.messages.empty());
@@ -216,6 +223,24 @@ private slots:
         window.SetBatchFileChooser(std::make_unique<StubChooser>(QString(), QString(), &folders));
         window.ConvertFile();
         QCOMPARE(folders, std::vector<QString>{here});
+    }
+
+    // File > Batch offers the output encoding: UTF-8 as --utf8 writes it.
+    void convertFile_writesTheChosenEncoding() {
+        MainWindow window(fx_->NewContext());
+        SetUp(window);
+        WriteFileBytes("in.csv", kTwoRecords);
+        const QString here = QDir::currentPath();
+        std::vector<QString> folders;
+        auto chooser = std::make_unique<StubChooser>(here + "/in.csv", here + "/in-thelemic.csv",
+                                                     &folders, true);
+        StubChooser* asked = chooser.get();
+        window.SetBatchFileChooser(std::move(chooser));
+        window.ConvertFile();
+        QVERIFY(!asked->offeredUtf8); // Windows-1252 first, as before
+        const std::string written = ReadFileBytes("in-thelemic.csv");
+        QVERIFY(written.find("\xC2\xB0") != std::string::npos); // the degree sign in UTF-8
+        QVERIFY(written.find("Lun\xC3\xA6") != std::string::npos);
     }
 
     // Cancel after the first record: the run stops there, the output keeps

@@ -1,9 +1,11 @@
 #include "app/main_window.h"
+#include "app/about.h"
 #include "app/message_boxes.h"
 #include "app/batch_dialogs.h"
 #include "bridge/work_folder.h"
 #include "testing/window_fixture.h"
 #include "testing/find_control.h"
+#include "testing/fake_zone_rules.h"
 #include "app/planetary_hours_window.h"
 #include "hours/rulers.h"
 #include "hours/tests/listing_fixture.h"
@@ -12,6 +14,7 @@
 #include "options/ini_file.h"
 #include "app/options_window.h"
 #include "views/engine_output_window.h"
+#include "qt/qt_zone_rules.h"
 #include "qt/radio_group.h"
 #include "qt/win1252.h"
 
@@ -19,10 +22,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QRegularExpression>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -38,6 +44,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTimeZone>
 
 #include <filesystem>
 #include <memory>
@@ -78,7 +85,7 @@ public:
         *asked_ << QStringLiteral("input");
         return QString();
     }
-    QString ChooseOutput(QWidget*, const QString&) override {
+    QString ChooseOutput(QWidget*, const QString&, bool&) override {
         *asked_ << QStringLiteral("output");
         return QString();
     }
@@ -160,6 +167,9 @@ private slots:
         QTest::newRow("Ctrl+T") << none << QKeySequence(Qt::CTRL | Qt::Key_T) << "now";
         QTest::newRow("Ctrl+Shift+C")
             << none << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << "copy";
+        QTest::newRow("Ctrl+C outside a text field")
+            << "window" << QKeySequence(Qt::CTRL | Qt::Key_C) << "copy";
+        QTest::newRow("Ctrl+Q") << none << QKeySequence(Qt::CTRL | Qt::Key_Q) << "quit";
         QTest::newRow("Ctrl+B") << none << QKeySequence(Qt::CTRL | Qt::Key_B) << "batch";
         QTest::newRow("Ctrl+H") << none << QKeySequence(Qt::CTRL | Qt::Key_H) << "hours";
         QTest::newRow("Ctrl+L") << none << QKeySequence(Qt::CTRL | Qt::Key_L) << "output";
@@ -175,7 +185,8 @@ private slots:
         if (command == "options" || command == "quit")
             key = Action(window, command == "quit" ? "quitAction" : "optionsAction")->shortcut();
         QVERIFY(!key.isEmpty());
-        const QDateTime fixed(QDate(2024, 3, 19), QTime(10, 30));
+        // 4:30 on the clock of the fresh start's zone 6.
+        const QDateTime fixed(QDate(2024, 3, 19), QTime(10, 30), Qt::UTC);
         window.SetClock([fixed] { return fixed; });
         QStringList chosen;
         window.SetBatchFileChooser(std::make_unique<CancellingChooser>(&chosen));
@@ -184,8 +195,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
         window.DatePicker()->setDate(QDate(2024, 3, 20)); // shows the Calculate prompt
-        QWidget* target =
-            focus.isEmpty() ? window.ResultField() : window.findChild<QWidget*>(focus);
+        QWidget* target = focus.isEmpty()    ? window.ResultField()
+                          : focus == "window" ? static_cast<QWidget*>(&window)
+                                              : window.findChild<QWidget*>(focus);
         target->setFocus();
         QGuiApplication::clipboard()->clear();
 
@@ -202,7 +214,8 @@ private slots:
         QCOMPARE(window.OptionsView()->isVisible(), command == "options");
         QCOMPARE(closed.count(), command == "quit" ? 1 : 0);
         if (command == "hours")
-            QVERIFY(window.PlanetaryHoursView()->isVisible() || !fx_->messages.messages.empty());
+            QVERIFY(window.PlanetaryHoursView()->isVisible() || !fx_->messages.errors.empty() ||
+                    !fx_->messages.messages.empty());
     }
 
     // The keys stand beside their items in the menus.
@@ -211,9 +224,7 @@ private slots:
         QCOMPARE(Action(window, "calculateAction")->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(Action(window, "copyResultAction")->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-        const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
-        QCOMPARE(Action(window, "quitAction")->shortcut(),
-                 quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
+        QCOMPARE(Action(window, "quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         QVERIFY(!Action(window, "optionsAction")->shortcut().isEmpty());
     }
 
@@ -333,23 +344,20 @@ private slots:
         QVERIFY(std::filesystem::is_empty(runtime));
     }
 
-    // The exit code is told, and without a listing the calculation fails:
-    // no date is shown without Sol and Luna.
-    void engineExitCode_isToldAndTheCalculationFailsWithoutAListing() {
+    void engineExitCode_isToldWithTheEnginesReason() {
         fx_->chart.emplace("NIVOR_FAKE_CHART", std::nullopt);
         fx_->exitCode.emplace("NIVOR_FAKE_EXIT", "3");
         MainWindow window(fx_->NewContext());
         window.DatePicker()->setDate(QDate(2024, 3, 20));
         QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
-        QCOMPARE(fx_->messages.messages, std::vector<std::string>{"Astrolog return code 3"});
-        QCOMPARE(fx_->messages.errors,
-                 std::vector<std::string>{"The engine wrote no chart listing."});
+        QCOMPARE(fx_->messages.errors, std::vector<std::string>{"Astrolog return code 3"});
         // The engine's own reason follows the code.
         testing::ScopedEnv reason("NIVOR_FAKE_STDERR", "bad longitude '93X16'");
         QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
-        QCOMPARE(fx_->messages.messages.back(),
+        QCOMPARE(fx_->messages.errors.back(),
                  std::string("Astrolog return code 3: bad longitude '93X16'"));
-        QCOMPARE(window.ResultField()->toPlainText(), QStringLiteral("- Please wait -"));
+        QCOMPARE(Lines(window).at(0),
+                 QStringLiteral("No result: Astrolog return code 3: bad longitude '93X16'."));
     }
 
     // A launcher others may write is ignored; the status bar says why.
@@ -363,15 +371,75 @@ private slots:
         QVERIFY(Lines(window).at(0).contains(QStringLiteral("Taurus")));
     }
 
-    void failingCalculate_keepsPleaseWaitAndTheCaption() {
+    void failingCalculate_statesTheFailureAndShowsNoDate() {
         MainWindow window(fx_->NewContext());
         std::filesystem::remove_all("astrolog");
         testing::WriteFileBytes("astrolog", "not a folder"); // the switch file cannot be written
         QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
         QVERIFY(fx_->messages.errors[0].find("Cannot create file") == 0);
-        QCOMPARE(window.ResultField()->toPlainText(), QStringLiteral("- Please wait -"));
+        QVERIFY(Lines(window).at(0).startsWith(QStringLiteral("No result: Cannot create file")));
+        QCOMPARE(Lines(window).at(1), QStringLiteral("Mend this and Calculate again."));
         QCOMPARE(window.Caption(), QStringLiteral("Nivor"));
+    }
+
+    // Never a half result: whatever the engine fails at, the result field
+    // states it instead of a date without Sol or Luna, the caption has no
+    // date, Copy result copies nothing, and the command says it once.
+    void failedEngine_leavesNoHalfResultAndSaysItOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no engine") << "missing" << "No engine program was found";
+        QTest::newRow("exit code") << "exit" << "Astrolog return code 3: bad longitude";
+        QTest::newRow("no listing") << "nolisting" << "The engine wrote no chart listing";
+        QTest::newRow("no Moon") << "nomoon"
+                                 << "The engine's chart listing gives no sign for the Moon";
+    }
+    void failedEngine_leavesNoHalfResultAndSaysItOnce() {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        MainWindow window(fx_->NewContext());
+        window.DatePicker()->setDate(QDate(2024, 3, 20));
+        QVERIFY(window.RunCommand([&] { window.Calculate(); })); // a whole result first
+        QVERIFY(window.Caption().contains(QStringLiteral("e.v.")));
+        testing::ScopedEnv reason("NIVOR_FAKE_STDERR", "bad longitude '93X16'");
+        std::optional<testing::ScopedEnv> exitCode;
+        if (fault == "missing") {
+            std::filesystem::remove("astrolog.exe");
+        } else if (fault == "exit") {
+            fx_->chart.emplace("NIVOR_FAKE_CHART", std::nullopt);
+            exitCode.emplace("NIVOR_FAKE_EXIT", "3");
+        } else if (fault == "nolisting") {
+            fx_->chart.emplace("NIVOR_FAKE_CHART", std::nullopt);
+        } else {
+            const std::string sunOnly = fx_->work.File("sun-only.txt");
+            testing::WriteFileBytes(sunOnly, "Astrolog 7.70 chart\r\n"
+                                             "Sun :  6Tau03   + 0:00' (-) [ 8th house] [X] +0.966\r\n");
+            fx_->chart.emplace("NIVOR_FAKE_CHART", sunOnly);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("An earlier date"));
+
+        // Twice: each command says it, once.
+        for (std::size_t command = 1; command <= 2; ++command) {
+            QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
+            QCOMPARE(fx_->messages.errors.size(), command);
+            QVERIFY2(QString::fromStdString(fx_->messages.errors.back()).contains(said),
+                     fx_->messages.errors.back().c_str());
+            QVERIFY(fx_->messages.messages.empty());
+        }
+        const QString text = window.ResultField()->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("No result: ") + said), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Dies")));
+        QVERIFY(!text.contains(QStringLiteral("An ")));
+        QCOMPARE(window.Caption(), QStringLiteral("Nivor"));
+        Action(window, "copyResultAction")->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+
+        // One Ctrl+H: one message, no rise and set runs after the failure.
+        fx_->messages.errors.clear();
+        QVERIFY(!window.RunCommand([&] { window.ShowPlanetaryHours(); }));
+        QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
+        QVERIFY(fx_->messages.messages.empty());
     }
 
     void pickerChange_asksForCalculateAndCopyResultCopiesIt() {
@@ -414,15 +482,17 @@ private slots:
 
     void now_setsBothPickersFromOneClockReading() {
         MainWindow window(fx_->NewContext());
-        // Each reading is later than the one before, across midnight.
-        std::vector<QDateTime> readings{QDateTime(QDate(2024, 3, 19), QTime(23, 59, 59, 999)),
-                                        QDateTime(QDate(2024, 3, 20), QTime(0, 0, 0, 1))};
+        // Each reading is later than the one before, across midnight on the
+        // clock of zone 6.
+        std::vector<QDateTime> readings{
+            QDateTime(QDate(2024, 3, 20), QTime(5, 59, 59, 999), Qt::UTC),
+            QDateTime(QDate(2024, 3, 20), QTime(6, 0, 0, 1), Qt::UTC)};
         std::size_t next = 0;
         window.SetClock([&] { return readings[std::min(next++, readings.size() - 1)]; });
         window.findChild<QToolButton*>(QStringLiteral("calculateNowButton"))->click();
         QCOMPARE(next, std::size_t{1});
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 3, 19));
-        QCOMPARE(window.TimePicker()->time(), QTime(23, 59, 59, 999));
+        QCOMPARE(window.TimePicker()->time(), QTime(23, 59, 59));
         QCOMPARE(window.State().CurrentMoment.Day, 19);
         QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Martis")));
     }
@@ -439,7 +509,9 @@ private slots:
         QFETCH(bool, withTime);
         MainWindow window(fx_->NewContext());
         QVERIFY(window.StatusText()->text().isEmpty());
-        window.SetClock([now] { return now; });
+        window.Options().Zone = "0"; // `now` on the clock of zone 0
+        const QDateTime instant(now.date(), now.time(), Qt::UTC);
+        window.SetClock([instant] { return instant; });
         window.UpdateClock();
         const DateTime date = 45433; // 21 May 2024
         const DateTime time =
@@ -451,7 +523,82 @@ private slots:
             expected +=
                 QLatin1Char(' ') + FromWin1252(FormatDateTime("tt", date + time, window.Format()));
         }
+        if (instant.toLocalTime().offsetFromUtc() != 0)
+            expected += QStringLiteral(" (zone 0)");
         QCOMPARE(window.StatusText()->text(), expected);
+    }
+
+    // "Now" is the current instant on the clock of the zone in use: on a UTC
+    // computer with the zone America/New_York, 18:45 UTC is 1:45 PM, at
+    // start-up, by Now and on the status bar's clock, which names the zone.
+    void now_isTheInstantOnTheClockOfTheZoneInUse() {
+        testing::FakeZoneRules rules;
+        rules.Add("America/New_York", -5 * 3600);
+        testing::WriteFileBytes(fx_->settingsPath,
+                                "[nivor]\r\nTime Zone=America/New_York\r\n");
+        ProgramContext& context = fx_->NewContext();
+        context.SetZoneRules(&rules);
+        // New York's wall clock now, written as if it were UTC.
+        const QDateTime utcNow = QDateTime::currentDateTimeUtc().addSecs(-5 * 3600);
+        const QDateTime before(utcNow.date(), utcNow.time(), Qt::UTC);
+        MainWindow window(context);
+        const QDateTime started(window.DatePicker()->date(), window.TimePicker()->time(),
+                                Qt::UTC);
+        QVERIFY2(std::abs(before.secsTo(started)) < 60, qPrintable(started.toString()));
+
+        const QDateTime evening(QDate(2024, 12, 16), QTime(18, 45, 30), Qt::UTC);
+        window.SetClock([evening] { return evening; });
+        QVERIFY(window.RunCommand([&] { window.CalculateNow(); }));
+        QCOMPARE(window.DatePicker()->date(), QDate(2024, 12, 16));
+        QCOMPARE(window.TimePicker()->time(), QTime(13, 45, 30));
+        QCOMPARE(window.State().CurrentMoment.Hour, 1);
+        QCOMPARE(window.State().CurrentMoment.Meridiem, std::string("PM"));
+        window.UpdateClock();
+        QVERIFY2(window.StatusText()->text().endsWith(
+                     QStringLiteral("1:45:30 PM (America/New_York)")),
+                 qPrintable(window.StatusText()->text()));
+    }
+
+    // The place in use is always in sight; a click opens its settings.
+    void placeButton_showsThePlaceAndOpensItsSettings() {
+        const QtZoneRules rules;
+        testing::WriteFileBytes(fx_->settingsPath, "[nivor]\r\nTime Zone=Europe/Berlin\r\n"
+                                                   "Longitude=13E22\r\nLatitude=52N30\r\n");
+        ProgramContext& context = fx_->NewContext();
+        context.SetZoneRules(&rules);
+        MainWindow window(context);
+        window.show();
+        QToolButton* place = window.PlaceButton();
+        QCOMPARE(place->text(), QString::fromUtf8("Berlin \u00B7 13E22 52N30"));
+        QVERIFY(place->toolTip().startsWith(
+            QString::fromUtf8("Berlin \u00B7 Europe/Berlin \u00B7 13E22 52N30")));
+        QCOMPARE(place->accessibleName(),
+                 QString::fromUtf8("Place: Berlin \u00B7 Europe/Berlin \u00B7 13E22 52N30"));
+        // A longitude of another continent is shown with a warning.
+        window.Options().Long = "87W39";
+        window.UpdateClock();
+        QVERIFY(place->text().endsWith(QString::fromUtf8(" \u26A0")));
+        QVERIFY(place->toolTip().contains(QStringLiteral("far from the zone Europe/Berlin")));
+
+        place->click();
+        QVERIFY(window.OptionsView()->isVisible());
+        QCOMPARE(window.OptionsView()->focusWidget(),
+                 static_cast<QWidget*>(window.OptionsView()->findChild<QLineEdit*>("Long")));
+    }
+
+    // A place the engine could not read is refused in Nivor's words before
+    // any engine runs.
+    void unreadablePlace_isToldBeforeTheEngineRuns() {
+        const std::string log = fx_->work.File("engine.log");
+        testing::ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
+        MainWindow window(fx_->NewContext());
+        window.Options().Long = "13X22";
+        QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
+        QCOMPARE(fx_->messages.errors,
+                 std::vector<std::string>{
+                     "Longitude '13X22' is not a longitude: write 13E22, 13:22E or 13.37E"});
+        QVERIFY(!std::filesystem::exists(log));
+        QVERIFY(Lines(window).at(0).startsWith(QStringLiteral("No result: Longitude '13X22'")));
     }
 
     void errorBox_hasStopIconTitleAndFullStop() {
@@ -475,13 +622,88 @@ private slots:
         SetApplicationTitle(QStringLiteral("Nivor"));
     }
 
-    void about_isModalAndNamesTheProgram() {
+    // A standard About box: icon, name and version, one line, licence, the
+    // project's home as a link, OK.
+    void about_isAStandardAboutBox() {
         MainWindow window(fx_->NewContext());
         Action(window, "aboutAction")->trigger();
         QWidget* about = QApplication::activeModalWidget();
         QVERIFY(about != nullptr);
         QCOMPARE(about->windowTitle(), QStringLiteral("About Nivor"));
-        about->close();
+        QVERIFY(window.AboutView()->Text().contains(QRegularExpression(QStringLiteral("^Nivor \\d+\\.\\d+"))));
+        QVERIFY(window.AboutView()->Text().contains(QStringLiteral("Affero General Public")));
+        auto* home = about->findChild<QLabel*>(QStringLiteral("home"));
+        QVERIFY(home != nullptr && home->openExternalLinks());
+        QVERIFY(home->text().contains(QStringLiteral("<a href=")));
+        QVERIFY(about->findChild<QLabel*>(QStringLiteral("icon")) != nullptr);
+        auto* buttons = about->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr && buttons->button(QDialogButtonBox::Ok) != nullptr);
+        buttons->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(!about->isVisible());
+    }
+
+    // The menu texts as desktop programs have them, spelt right.
+    void menus_useTheDesktopsWordsAndKeys() {
+        MainWindow window(fx_->NewContext());
+        QCOMPARE(Action(window, "quitAction")->text(), QStringLiteral("&Quit"));
+        QCOMPARE(Action(window, "convertFileAction")->text(), QString::fromUtf8("&Batch\u2026"));
+        QCOMPARE(Action(window, "copyResultAction")->text(), QStringLiteral("&Copy to clipboard"));
+        QVERIFY(Action(window, "manualAction") != nullptr);
+        QVERIFY(Action(window, "aboutAction") != nullptr);
+        // A screen reader names every control of the toolbar and both pickers.
+        for (QWidget* control : window.findChild<QToolBar*>(QStringLiteral("Toolbar"))
+                                    ->findChildren<QWidget*>()) {
+            if (qobject_cast<QToolButton*>(control) != nullptr && control->isVisibleTo(&window) &&
+                !control->objectName().startsWith(QStringLiteral("qt_")))
+                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        }
+        QCOMPARE(window.DatePicker()->accessibleName(), QStringLiteral("Date"));
+        QCOMPARE(window.TimePicker()->accessibleName(), QStringLiteral("Time of day"));
+    }
+
+    // New windows open beside the main window, not over its result, and on
+    // the screen.
+    void secondaryWindows_openBesideTheMainWindow() {
+        MainWindow window(fx_->NewContext());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ShowOptions();
+        window.ShowEngineOutput();
+        const QRect area = window.screen()->availableGeometry();
+        for (QWidget* other : {static_cast<QWidget*>(window.OptionsView()),
+                               static_cast<QWidget*>(window.EngineOutputView())}) {
+            QVERIFY(other->isVisible());
+            QVERIFY2(!other->frameGeometry().intersects(window.frameGeometry()),
+                     qPrintable(other->objectName()));
+            QVERIFY2(area.contains(other->frameGeometry()), qPrintable(other->objectName()));
+        }
+    }
+
+    // A second Nivor over the same settings opens offset from the first; the
+    // first one's place is free again once it has closed.
+    void secondInstance_opensOffsetFromTheFirst() {
+        ProgramContext& context = fx_->NewContext();
+        auto first = std::make_unique<MainWindow>(context);
+        QCOMPARE(first->pos(), QPoint(10, 10));
+        {
+            MainWindow second(fx_->NewContext());
+            QCOMPARE(second.pos(), QPoint(42, 42));
+        }
+        first.reset();
+        MainWindow again(fx_->NewContext());
+        QCOMPARE(again.pos(), QPoint(10, 10));
+    }
+
+    // Ctrl+W closes a secondary window, as Esc does.
+    void ctrlW_closesASecondaryWindow() {
+        MainWindow window(fx_->NewContext());
+        window.show();
+        window.ShowEngineOutput();
+        QWidget* output = window.EngineOutputView();
+        QVERIFY(output->isVisible());
+        QTest::keyClick(output, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!output->isVisible());
+        QVERIFY(window.isVisible());
     }
 
     // F5 and Ctrl+T keep an open planetary hours window open and make its
@@ -555,7 +777,7 @@ private slots:
             {Control<QToolButton>(&main, "calculateButton"),
              QStringLiteral("Calculate using displayed information")},
             {main.ResultField(), QStringLiteral("Thelemic date")},
-            {Control<QPushButton>(options, "tryButton"), QStringLiteral("Recalulate ")},
+            {Control<QPushButton>(options, "tryButton"), QStringLiteral("Recalculate")},
             {Control<RadioGroup>(options, "YearWord"),
              QStringLiteral("Include \"Anno\" in Nivor date")},
             {Control<QCheckBox>(options, "Hints"), QStringLiteral("Show hints")},

@@ -3,11 +3,14 @@
 #include "testing/window_fixture.h"
 #include "testing/find_control.h"
 #include "options/ini_file.h"
+#include "qt/qt_zone_rules.h"
 #include "qt/radio_group.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QLabel>
 #include <QDateEdit>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 
 using namespace nivor;
@@ -89,11 +93,12 @@ private slots:
         Control<QPushButton>(options, "closeButton")->click();
         QVERIFY(!options->isVisible());
         QCOMPARE(Stored(fx_->settingsPath, "Format"), std::string("0"));
-        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("<missing>"));
+        // Close keeps the place in use with the options.
+        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("93W21"));
         QVERIFY(fx_->messages.errors.empty());
     }
 
-    void resetThenClose_storesInstallationDefaultsAndLeavesThePlace() {
+    void resetThenClose_storesInstallationDefaultsAndTheTypedPlace() {
         testing::WriteFileBytes(fx_->settingsPath, "[nivor]\r\nFormat=1\r\nBasic=0\r\nLines=2\r\n"
                                                    "Longitude=10E00\r\nLatitude=50N00\r\n");
         ProgramContext& context = fx_->NewContext();
@@ -111,9 +116,107 @@ private slots:
         QCOMPARE(Stored(fx_->settingsPath, "Format"), std::string("0"));
         QCOMPARE(Stored(fx_->settingsPath, "Basic"), std::string("1"));
         QCOMPARE(Stored(fx_->settingsPath, "Lines"), std::string("1"));
-        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("10E00"));
-        // The typed place counts for the rest of the run.
+        // The place typed and confirmed with Close is kept for the next start.
+        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("12E30"));
         QCOMPARE(context.Options().Long, std::string("12E30"));
+    }
+
+    void closing_keepsTheTypedZoneAndPlace() {
+        {
+            OptionsWindow window(fx_->NewContext());
+            window.show();
+            TypeInto(&window, "Zone", QStringLiteral("5"));
+            TypeInto(&window, "Long", QStringLiteral("74W00"));
+            TypeInto(&window, "Lat", QStringLiteral("40N42"));
+            QVERIFY(window.close());
+        }
+        ProgramContext& next = fx_->NewContext(); // the next start
+        OptionsWindow window(next);
+        QCOMPARE(next.Options().Zone, std::string("5"));
+        QCOMPARE(next.Options().Long, std::string("74W00"));
+        QCOMPARE(next.Options().Lat, std::string("40N42"));
+        QCOMPARE(Control<QPushButton>(&window, "savePlaceButton")->text(),
+                 QStringLiteral("Save this place"));
+    }
+
+    // Choosing a zone name offers its principal city in one step; a place far
+    // from the zone is warned of, not refused.
+    void zoneName_offersItsCityAndWarnsOfAFarPlace() {
+        const QtZoneRules rules;
+        ProgramContext& context = fx_->NewContext();
+        context.SetZoneRules(&rules);
+        OptionsWindow window(context);
+        window.show();
+        TypeInto(&window, "Long", QStringLiteral("93W21"));
+        TypeInto(&window, "Zone", QStringLiteral("Europe/Berlin"));
+        auto* useCity = Control<QPushButton>(&window, "useCityButton");
+        auto* warning = window.findChild<QLabel*>(QStringLiteral("farWarning"));
+        QVERIFY(!useCity->isHidden());
+        QCOMPARE(useCity->text(), QStringLiteral("Use Berlin: 13E22 52N30"));
+        QVERIFY(!warning->isHidden());
+        QVERIFY(warning->text().startsWith(QStringLiteral("93W21 is far from the zone Europe/Berlin")));
+        useCity->click();
+        QCOMPARE(context.Options().Long, std::string("13E22"));
+        QCOMPARE(context.Options().Lat, std::string("52N30"));
+        QCOMPARE(context.Options().Zone, std::string("Europe/Berlin"));
+        QVERIFY(useCity->isHidden());
+        QVERIFY(warning->isHidden());
+    }
+
+    // Tab into a radio group lands on its checked item; the buttons stand in a
+    // row below the pages, and Tab follows them as they are seen.
+    void tab_followsWhatIsSeen() {
+        ProgramContext& context = fx_->NewContext();
+        context.Options().DateFormat = 1; // "Long Format"
+        context.Options().Lines = 2;      // "Three Lines"
+        OptionsWindow window(context);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->text(), QStringLiteral("Long Format"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->text(), QStringLiteral("Two Lines")); // the stored choice
+
+        QList<QPushButton*> row{Control<QPushButton>(&window, "resetButton"),
+                                Control<QPushButton>(&window, "tryButton"),
+                                Control<QPushButton>(&window, "closeButton")};
+        const auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pages"));
+        std::sort(row.begin(), row.end(), [](QPushButton* a, QPushButton* b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QPushButton* b : row) {
+            QCOMPARE(b->mapToGlobal(QPoint()).y(), row[0]->mapToGlobal(QPoint()).y());
+            QVERIFY(b->mapToGlobal(QPoint()).y() >=
+                    pages->mapToGlobal(QPoint(0, pages->height())).y());
+        }
+        row[0]->setFocus();
+        QTest::keyClick(row[0], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(row[1]));
+        QTest::keyClick(row[1], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(row[2]));
+        // The labels say what they choose; the stored keys stay as they were.
+        QCOMPARE(Control<RadioGroup>(&window, "SignDegrees")->title(),
+                 QStringLiteral("Degrees in the signs"));
+        QCOMPARE(Control<RadioGroup>(&window, "YearWord")->title(), QStringLiteral("Year word"));
+        QCOMPARE(Control<RadioGroup>(&window, "Zodiac")->ItemText(1), QStringLiteral("Sidereal"));
+    }
+
+    // A city typed by name gives its place and zone, from the tz table alone.
+    void citySearch_takesTheCitysPlaceAndZone() {
+        OptionsWindow window(fx_->NewContext());
+        window.show();
+        auto* search = Control<QLineEdit>(&window, "citySearch");
+        QCompleter* completer = search->completer();
+        QVERIFY(completer != nullptr);
+        completer->setCompletionPrefix(QStringLiteral("tokyo"));
+        QCOMPARE(completer->currentCompletion(), QStringLiteral("Tokyo (Asia/Tokyo)"));
+        emit completer->activated(completer->currentCompletion());
+        QCOMPARE(Control<QLineEdit>(&window, "Zone")->text(), QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(Control<QLineEdit>(&window, "Long")->text(), QStringLiteral("139E44"));
+        QCOMPARE(Control<QLineEdit>(&window, "Lat")->text(), QStringLiteral("35N39"));
     }
 
     void saveLatLong_writesOnlyThePlaceAtOnce() {

@@ -189,6 +189,28 @@ private slots:
         QVERIFY(!window.findChild<RadioGroup*>("DaylightTime")->isEnabled());
     }
 
+    // A UTC computer (or one whose zone has no city) starts at Greenwich,
+    // not at 93W21 45N05 with a UTC clock.
+    void freshStartInAZoneWithoutACity_isAtGreenwich_data() {
+        QTest::addColumn<QString>("tz");
+        QTest::newRow("UTC") << "UTC";
+        QTest::newRow("Etc/UTC") << "Etc/UTC";
+        QTest::newRow("a rule text") << "CET-1CEST";
+    }
+    void freshStartInAZoneWithoutACity_isAtGreenwich() {
+        QFETCH(QString, tz);
+        const ScopedTz scoped(tz.toStdString().c_str());
+        const QtZoneRules rules;
+        const std::string folder = fx_->work.File("empty");
+        std::filesystem::create_directory(folder);
+        ProgramContext& context = fx_->NewContext(folder + "/Nivor.ini");
+        context.SetZoneRules(&rules);
+        context.SetPlaceDefaults(SystemPlaceDefaults(rules));
+        OptionsWindow window(context);
+        QCOMPARE(window.findChild<QLineEdit*>("Long")->text(), QStringLiteral("0W00"));
+        QCOMPARE(window.findChild<QLineEdit*>("Lat")->text(), QStringLiteral("51N29"));
+    }
+
     void systemZoneText_takesTzOrTheCurrentOffset() {
         const QtZoneRules rules;
         {

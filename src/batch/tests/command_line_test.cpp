@@ -222,7 +222,7 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
     }
     EXPECT_EQ(bytes.substr(bytes.size() - 3), ",\r\n");
     // The vernal equinox of 2024 in Minneapolis: the Sun just past 0 Aries.
-    EXPECT_EQ(lines[0].rfind("\"Spring, evening\",Minneapolis,3/20/2024,10:06PM,6,93W16,44N59,v10, "
+    EXPECT_EQ(lines[0].rfind("\"Spring, evening\",Minneapolis,2024-03-20,22:06,6,93W16,44N59,v10, "
                              "1\xB0 Aries,",
                              0),
               0u)

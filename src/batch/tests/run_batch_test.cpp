@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -503,6 +504,51 @@ TEST_F(RunBatchTest, ExampleFile_OutputReadsBackWithTheSameFields) {
         EXPECT_EQ(a, in) << "row " << i + 1;
         EXPECT_EQ(b, a) << "row " << i + 1;
     }
+}
+
+} // namespace
+} // namespace nivor
+
+namespace nivor {
+namespace {
+
+// The shipped example (ISO dates, 24-hour times) converts under de_DE,
+// en_GB and en_US alike, every record to the same moment.
+TEST(ShippedExample, ConvertsInEveryLocale) {
+    const char* source = std::getenv("NIVOR_SOURCE_DIR");
+    const fs::path example =
+        fs::path(source != nullptr && *source ? source : ".") /
+        "examples/moments.csv";
+    ASSERT_TRUE(fs::exists(example)) << example;
+    FormatSettings german;
+    german.ShortDateFormat = "dd.MM.yyyy";
+    german.DateSeparator = '.';
+    german.TimeAMString = "";
+    german.TimePMString = "";
+    FormatSettings british;
+    british.ShortDateFormat = "dd/MM/yyyy";
+    british.TimeAMString = "am";
+    british.TimePMString = "pm";
+    std::vector<std::string> seen;
+    for (const FormatSettings& locale : {german, british, FormatSettings{}}) {
+        SCOPED_TRACE(locale.ShortDateFormat);
+        RecordingTarget target;
+        const fs::path out = fs::temp_directory_path() / "nivor_shipped_example_out.csv";
+        const BatchSummary summary =
+            RunBatch(example.string(), out.string(), target, locale, kCurrentYear);
+        fs::remove(out);
+        EXPECT_EQ(summary.records, 12u);
+        std::string moments;
+        for (const std::string& line : target.log) {
+            if (line.rfind("date ", 0) == 0 || line.rfind("time ", 0) == 0) {
+                moments += line + ";";
+            }
+        }
+        seen.push_back(moments);
+        EXPECT_NE(moments.find("date 2024-03-20;time 22:06:00;"), std::string::npos) << moments;
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], seen[2]);
 }
 
 } // namespace

@@ -52,8 +52,10 @@ TEST(PrincipalPlaceOfZoneTest, PrefersZone1970AndFallsBackToZoneTab) {
 
     const PlaceDefaults unlisted = PlaceDefaultsForZone("Etc/UTC", folder.Path().string());
     EXPECT_EQ(unlisted.Zone, "Etc/UTC");
-    EXPECT_EQ(unlisted.Long, "93W21");
-    EXPECT_EQ(unlisted.Lat, "45N05");
+    // A zone without a city starts at Greenwich, not at a place on another
+    // continent with this zone's clock.
+    EXPECT_EQ(unlisted.Long, "0W00");
+    EXPECT_EQ(unlisted.Lat, "51N29");
 }
 
 // The machine's zone and place serve only a start without any settings file.
@@ -130,6 +132,41 @@ TEST(PlaceDefaultsTest, FirstSaveAfterAFreshStartKeepsTheMachinesPlace) {
     settings.SaveOptionValues(values);
     EXPECT_EQ(IniTextValue(ReadBytes(folder.File("Nivor.ini")), "nivor", "Longitude", "none"),
               "none");
+}
+
+} // namespace
+} // namespace nivor
+
+namespace nivor {
+namespace {
+
+TEST(ZoneCitiesTest, EveryZoneOfTheTableIsACityWithItsPlace) {
+    TempFolder folder;
+    WriteBytes(folder.File("zone1970.tab"),
+               "# comment\nDE,DK\t+5230+01322\tEurope/Berlin\tmost\n"
+               "US\t+404251-0740023\tAmerica/New_York\tEastern (most areas)\n"
+               "XX\tbad\tNowhere/Else\n");
+    const std::vector<ZoneCity> cities = ZoneCities(folder.Path().string());
+    ASSERT_EQ(cities.size(), 2u);
+    EXPECT_EQ(cities[0].City, "Berlin");
+    EXPECT_EQ(cities[0].Zone, "Europe/Berlin");
+    EXPECT_EQ(cities[0].Place.Long, "13E22");
+    EXPECT_EQ(cities[1].City, "New York");
+    EXPECT_EQ(cities[1].Place.Lat, "40N42");
+    EXPECT_TRUE(ZoneCities(folder.File("missing")).empty());
+}
+
+TEST(PlaceLabelTest, NamesTheCityWhenThePlaceIsTheZones) {
+    TempFolder folder;
+    WriteBytes(folder.File("zone1970.tab"), "DE,DK\t+5230+01322\tEurope/Berlin\tmost\n");
+    const std::string path = folder.Path().string();
+    EXPECT_EQ(PlaceLabel("Europe/Berlin", "13E22", "52N30", path),
+              "Berlin \xB7 Europe/Berlin \xB7 13E22 52N30");
+    EXPECT_EQ(PlaceLabel("Europe/Berlin", "13E20", "52N31", path),
+              "Europe/Berlin \xB7 13E20 52N31");
+    EXPECT_EQ(PlaceLabel("6", "93W21", "45N05", path), "zone 6 \xB7 93W21 45N05");
+    EXPECT_EQ(CityOfZoneName("America/Argentina/Buenos_Aires"), "Buenos Aires");
+    EXPECT_EQ(CityOfZoneName("-5:30"), "");
 }
 
 } // namespace

@@ -151,6 +151,37 @@ TEST(TryStrToDate, NeedsTheWholeTextToBeADate) {
     }
 }
 
+// ISO dates and 24-hour times are read in every locale beside its own forms,
+// so that one file converts under de_DE, en_GB and en_US alike.
+TEST(TryStrToDate, ReadsIsoDatesInEveryLocale) {
+    FormatSettings dotted = GermanLocale();
+    dotted.ShortTimeFormat = "H.mm";
+    dotted.TimeSeparator = '.';
+    for (const FormatSettings& settings :
+         {UsLocale(), GermanLocale(), BritishLocale(), YearFirstLocale(), dotted}) {
+        SCOPED_TRACE(settings.ShortDateFormat);
+        DateTime value = 0;
+        ASSERT_TRUE(TryStrToDate("2024-03-20", settings, kThisYear, value));
+        EXPECT_EQ(value, ValueOf(Moment{2024, 3, 20, 0, 0, 0}));
+        ASSERT_TRUE(TryStrToDate(" 2024-3-5 ", settings, kThisYear, value));
+        EXPECT_EQ(value, ValueOf(Moment{2024, 3, 5, 0, 0, 0}));
+        for (const char* bad : {"2024-02-30", "2024-13-01", "2024-03", "2024-03-20x"}) {
+            SCOPED_TRACE(bad);
+            EXPECT_FALSE(TryStrToDate(bad, settings, kThisYear, value));
+        }
+        ASSERT_TRUE(TryStrToTime("14:30", settings, value));
+        EXPECT_NEAR(value, (14 * 60 + 30) / 1440.0, 1e-9);
+        ASSERT_TRUE(TryStrToTime("22:06:30", settings, value));
+        EXPECT_FALSE(TryStrToTime("24:00", settings, value));
+    }
+    // The locale's own forms keep their meaning.
+    DateTime value = 0;
+    ASSERT_TRUE(TryStrToDate("20.03.2024", GermanLocale(), kThisYear, value));
+    EXPECT_EQ(value, ValueOf(Moment{2024, 3, 20, 0, 0, 0}));
+    ASSERT_TRUE(TryStrToTime("14.30", dotted, value));
+    EXPECT_NEAR(value, (14 * 60 + 30) / 1440.0, 1e-9);
+}
+
 TEST(TryStrToTime, ReadsHoursMinutesSecondsAndMarks) {
     struct Case {
         const char* text;

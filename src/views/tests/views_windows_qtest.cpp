@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <filesystem>
@@ -169,7 +170,14 @@ private slots:
         QCOMPARE(output_->windowTitle(), QString("Astrolog Output"));
         QVERIFY(output_->ListingText()->isReadOnly());
         QCOMPARE(output_->ListingText()->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(QFontInfo(output_->ListingText()->font()).fixedPitch());
+        // Monospaced as drawn: every character as wide as every other. (Qt
+        // reports some monospaced fonts, Noto Sans Mono among them, as not
+        // fixed-pitch.)
+        const QFontMetricsF metrics(output_->ListingText()->font());
+        const qreal width = metrics.horizontalAdvance(QLatin1Char('i'));
+        for (const QChar c : QStringLiteral("MW0.: |Sun Moon 6Tau03")) {
+            QCOMPARE(metrics.horizontalAdvance(c), width);
+        }
         QVERIFY(output_->ListingText()->focusPolicy() != Qt::StrongFocus);
 
         Write("chart.txt", "kept\r\n");

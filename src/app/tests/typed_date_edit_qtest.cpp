@@ -1,0 +1,80 @@
+#include "app/typed_date_edit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace nivor;
+
+namespace {
+
+FormatSettings German() {
+    FormatSettings s;
+    s.ShortDateFormat = "dd.MM.yyyy";
+    s.DateSeparator = '.';
+    return s;
+}
+
+FormatSettings British() {
+    FormatSettings s;
+    s.ShortDateFormat = "dd/MM/yyyy";
+    return s;
+}
+
+} // namespace
+
+class TypedDateEditTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Select all and type: the date as people write it, in the locale's order
+    // or in ISO form, whole (Qt's own picker dropped digits: "10.02.1").
+    void typedDate_isTakenWhole_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("byReturn"); // else by leaving the field
+        const QDate christmasEve(2024, 12, 24);
+        QTest::newRow("de_DE") << "de" << "24.12.2024" << christmasEve << true;
+        QTest::newRow("de_DE, ISO") << "de" << "2024-12-24" << christmasEve << true;
+        QTest::newRow("de_DE, short") << "de" << "1.2.2024" << QDate(2024, 2, 1) << false;
+        QTest::newRow("en_US") << "us" << "12/24/2024" << christmasEve << true;
+        QTest::newRow("en_US, ISO") << "us" << "2024-12-24" << christmasEve << false;
+        QTest::newRow("en_GB") << "gb" << "24/12/2024" << christmasEve << true;
+        QTest::newRow("en_GB, ISO") << "gb" << "2024-12-24" << christmasEve << true;
+        QTest::newRow("not a date keeps the last") << "us" << "13/45/2024" << QDate(2020, 6, 15)
+                                                   << true;
+    }
+    void typedDate_isTakenWhole() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(bool, byReturn);
+        const FormatSettings format =
+            locale == "de" ? German() : locale == "gb" ? British() : FormatSettings{};
+        QWidget window;
+        TypedDateEdit edit(format, &window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 40);
+        edit.setDisplayFormat(locale == "de"   ? QStringLiteral("dd.MM.yyyy")
+                              : locale == "gb" ? QStringLiteral("dd/MM/yyyy")
+                                               : QStringLiteral("M/d/yyyy"));
+        edit.setDateRange(QDate(1904, 1, 1), QDate(2999, 12, 31));
+        edit.setDate(QDate(2020, 6, 15));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        edit.setFocus();
+        QTRY_VERIFY(edit.hasFocus());
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&edit, typed);
+        if (byReturn)
+            QTest::keyClick(&edit, Qt::Key_Return);
+        else
+            other->setFocus();
+        QCOMPARE(edit.date(), date);
+        QCOMPARE(edit.text(), date.toString(edit.displayFormat()));
+    }
+};
+
+QTEST_MAIN(TypedDateEditTest)
+#include "typed_date_edit_qtest.moc"

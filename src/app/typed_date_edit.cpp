@@ -1,0 +1,109 @@
+#include "app/typed_date_edit.h"
+
+#include "platform/date_parse.h"
+#include "qt/qt_datetime.h"
+#include "qt/win1252.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace nivor {
+
+namespace {
+
+// Digits, blanks and the separators people type between them.
+bool MayBecomeADate(const QString& text, char separator) {
+    for (const QChar c : text) {
+        if (!c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char('-') &&
+            c != QLatin1Char('/') && c != QLatin1Char('.') && c != QLatin1Char(separator)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the text gives its year in four digits (first in ISO form, else
+// last), so that no further digit is still to come.
+bool HasWholeYear(const QString& text) {
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^\\s*\\d{4}\\D+\\d{1,2}\\D+\\d{2}\\s*$"));
+    static const QRegularExpression startsWithYear(QStringLiteral("^\\s*\\d{4}"));
+    static const QRegularExpression yearLast(QStringLiteral("\\d{4}\\s*\\D?\\s*$"));
+    if (startsWithYear.match(text).hasMatch())
+        return yearFirst.match(text).hasMatch();
+    return yearLast.match(text).hasMatch();
+}
+
+} // namespace
+
+TypedDateEdit::TypedDateEdit(const FormatSettings& format, QWidget* parent)
+    : QDateEdit(parent), format_(format) {}
+
+QDate TypedDateEdit::ReadDate(const QString& text) const {
+    DateTime value = 0;
+    if (!TryStrToDate(ToWin1252(text), format_, QDate::currentDate().year(), value)) {
+        return QDate();
+    }
+    return ToQDate(value);
+}
+
+QValidator::State TypedDateEdit::validate(QString& input, int& pos) const {
+    // Qt's own reading may rewrite the text; it only counts when it takes the
+    // text as it stands.
+    QString asQtReads = input;
+    int qtPos = pos;
+    if (QDateEdit::validate(asQtReads, qtPos) == QValidator::Acceptable && asQtReads == input) {
+        return QValidator::Acceptable;
+    }
+    if (!MayBecomeADate(input, format_.DateSeparator)) {
+        return QValidator::Invalid;
+    }
+    const QDate date = ReadDate(input);
+    if (date.isValid() && HasWholeYear(input) && date >= minimumDate() && date <= maximumDate()) {
+        return QValidator::Acceptable;
+    }
+    return QValidator::Intermediate;
+}
+
+// Return or leaving the field: a text that reads as a date takes the display
+// form; any other text is left for Qt to put back to the last date.
+void TypedDateEdit::fixup(QString& input) const {
+    const QDate date = ReadDate(input);
+    if (date.isValid()) {
+        input = date.toString(displayFormat());
+        return;
+    }
+    QDateEdit::fixup(input);
+}
+
+QDateTime TypedDateEdit::dateTimeFromText(const QString& text) const {
+    const QDate date = ReadDate(text);
+    if (date.isValid()) {
+        return QDateTime(date, QTime(0, 0));
+    }
+    return QDateEdit::dateTimeFromText(text);
+}
+
+// Printable keys go into the text as typed: Qt's picker would take a
+// separator as a jump to the next section.
+void TypedDateEdit::keyPressEvent(QKeyEvent* event) {
+    // Select all selects the whole text, not one section.
+    if (event->matches(QKeySequence::SelectAll)) {
+        lineEdit()->selectAll();
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (plain && text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
+        if (MayBecomeADate(text, format_.DateSeparator)) {
+            lineEdit()->insert(text);
+        }
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+} // namespace nivor

@@ -1,0 +1,37 @@
+#include "calc/zone_clock.h"
+
+#include "calc/time_zone.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace nivor {
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+ZoneClockReading ReadZoneClock(const OptionValues& options, const ZoneRules* rules,
+                               long long utcSeconds, const ComputerZone& computer) {
+    ZoneClockReading reading;
+    reading.Moment =
+        ResolveWhen(WhenRequest{}, options.Zone, options.DaylightTime == 1, rules, utcSeconds);
+    if (IsZoneName(options.Zone)) {
+        // ResolveWhen has raised for a name the rules do not know.
+        const std::string name = *rules->CanonicalName(options.Zone);
+        if (Lower(name) != Lower(computer.Name)) {
+            reading.OtherZone = name;
+        }
+    } else if (reading.Moment.SecondsEast != computer.SecondsEast) {
+        reading.OtherZone = "zone " + options.Zone;
+    }
+    return reading;
+}
+
+} // namespace nivor
