@@ -406,7 +406,7 @@ void MainWindow::ApplyStoredSettings() {
     move(stored.Left, stored.Top);
     // A second Nivor over the same settings opens offset from the first, not
     // exactly over it.
-    if (!HeadlessBatchStart::WindowsUnseen() && !TakeInstanceLock()) {
+    if (!TakeInstanceLock()) {
         move(stored.Left + kSecondWindowOffset, stored.Top + kSecondWindowOffset);
         KeepOnScreen(this);
     }

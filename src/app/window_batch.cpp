@@ -46,7 +46,8 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
 }
 
 std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
-                                                const std::string& outputPath) {
+                                                const std::string& outputPath,
+                                                BatchEncoding encoding) {
     QProgressDialog progress(&window);
     progress.setObjectName(QStringLiteral("batchProgress"));
     progress.setWindowTitle(QStringLiteral("Nivor"));
@@ -56,7 +57,7 @@ std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::s
     progress.setMinimumDuration(0);
     std::size_t records = 0;
     const BatchSummary summary = RunBatchOnWindow(
-        window, inputPath, outputPath, BatchEncoding::Win1252,
+        window, inputPath, outputPath, encoding,
         [&](std::size_t done, std::size_t count) {
             records = count;
             if (!progress.isVisible()) {

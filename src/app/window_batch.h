@@ -31,7 +31,9 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
 // between records, so the window's clock keeps running. Cancel stops the run
 // after the record in hand; the output file is then left as it was and
 // nothing is returned. Otherwise returns the number of records converted.
+// `encoding`: the output's, Windows-1252 or UTF-8.
 std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
-                                                const std::string& outputPath);
+                                                const std::string& outputPath,
+                                                BatchEncoding encoding = BatchEncoding::Win1252);
 
 } // namespace nivor
