@@ -119,6 +119,14 @@ void WindowBatchTarget::Calculate() {
     engineFailed_ = false;
     try {
         window_.Calculate();
+    } catch (const Error&) {
+        context.SetMessages(plain);
+        // An engine that failed and was told at FILE:LINE leaves no listing:
+        // its record is written with the computed parts empty, counted as
+        // failed, and the batch goes on.
+        if (!placed.Told()) {
+            throw;
+        }
     } catch (...) {
         context.SetMessages(plain);
         throw;

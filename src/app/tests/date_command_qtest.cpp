@@ -29,6 +29,8 @@ private slots:
     void symbols_areTextPresentationCharacters();
     void errors_areOneLineOnStandardError_data();
     void errors_areOneLineOnStandardError();
+    void engineWithoutAListing_failsWithStatusOne_data();
+    void engineWithoutAListing_failsWithStatusOne();
 
 private:
     Run Nivor(const QStringList& arguments) const;
@@ -170,6 +172,13 @@ void DateCommandTest::errors_areOneLineOnStandardError_data() {
     QTest::newRow("engine refuses the place")
         << QStringList{date, QStringLiteral("--longitude"), QStringLiteral("93X21")} << 1
         << QByteArray("nivor: Astrolog return code 1");
+    // A zone in the engine's own form goes to the engine as it stands (the
+    // bundled engine takes numbers only and says so).
+    QTest::newRow("engine zone form") << QStringList{date, QStringLiteral("2024-03-20T22:06"),
+                                                     QStringLiteral("--zone"), QStringLiteral("CST")}
+                                      << 1
+                                      << QByteArray("nivor: Astrolog return code 1: astrolog.exe: "
+                                                    "bad time zone 'CST'");
     QTest::newRow("two moments") << QStringList{date, QStringLiteral("2024-01-01"),
                                                 QStringLiteral("2024-01-02")}
                                  << 2 << QByteArray("nivor: --date takes one date and time");
@@ -186,6 +195,42 @@ void DateCommandTest::errors_areOneLineOnStandardError() {
     if (status == 1) {
         QVERIFY2(run.err.count('\n') == 1 && run.err.endsWith('\n'), run.err.constData());
     }
+}
+
+void DateCommandTest::engineWithoutAListing_failsWithStatusOne_data() {
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("nothing") << QByteArray() << QByteArray("The engine wrote no chart listing.");
+    QTest::newRow("garbage") << QByteArray("hello\r\n")
+                             << QByteArray("The engine wrote no chart listing.");
+    QTest::newRow("no Sun") << QByteArray("Moon: 17Tau22\r\n")
+                            << QByteArray("The engine's chart listing has no Sun line.");
+}
+
+// An engine that ends with success but leaves no usable chart listing fails
+// the date with one line and status 1.
+void DateCommandTest::engineWithoutAListing_failsWithStatusOne() {
+    QFETCH(QByteArray, listing);
+    QFETCH(QByteArray, message);
+    const QDir work(scratch_.filePath(QStringLiteral("work")));
+    QFile fixture(work.filePath(QStringLiteral("fixture.txt")));
+    QVERIFY(fixture.open(QIODevice::WriteOnly));
+    fixture.write(listing);
+    fixture.close();
+    QFile launcher(work.filePath(QStringLiteral("astrolog.exe.pif")));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    // The launcher runs above the engine's working folder, wherever that is.
+    launcher.write("#!/bin/sh\ncat '" + fixture.fileName().toUtf8() + "' > astrolog/chart.txt\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther));
+    const Run run = Nivor({QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06")});
+    QFile::remove(launcher.fileName());
+    QFile::remove(fixture.fileName());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, "nivor: " + message + "\n");
 }
 
 QTEST_GUILESS_MAIN(DateCommandTest)
