@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -128,7 +129,13 @@ void PlanetaryHoursWindowTest::startsHiddenWithItsControls() {
     QVERIFY(window.SunMoonList()->isReadOnly());
     QVERIFY(window.HoursList()->isReadOnly());
     QCOMPARE(window.Splitter()->handleWidth(), 3);
-    QVERIFY(QFontInfo(window.HoursList()->font()).fixedPitch());
+    // Monospaced by its advances (Qt calls some monospaced fonts, such as Noto
+    // Sans Mono, not fixed-pitch).
+    {
+        const QFontMetricsF metrics(window.HoursList()->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                 metrics.horizontalAdvance(QLatin1Char('W')));
+    }
     QCOMPARE(window.Grid()[0][0], std::string("Sunrise"));
     QCOMPARE(window.Grid()[2][0], std::string("Sunset"));
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,7 +170,13 @@ private slots:
         QCOMPARE(output_->windowTitle(), QString("Astrolog Output"));
         QVERIFY(output_->ListingText()->isReadOnly());
         QCOMPARE(output_->ListingText()->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(QFontInfo(output_->ListingText()->font()).fixedPitch());
+        // Monospaced by its advances (Qt calls some monospaced fonts, such as Noto
+        // Sans Mono, not fixed-pitch).
+        {
+            const QFontMetricsF metrics(output_->ListingText()->font());
+            QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                     metrics.horizontalAdvance(QLatin1Char('W')));
+        }
         QVERIFY(output_->ListingText()->focusPolicy() != Qt::StrongFocus);
 
         Write("chart.txt", "kept\r\n");
