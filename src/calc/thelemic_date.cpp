@@ -212,7 +212,8 @@ std::string Quoted(const std::string& line) {
 }
 
 bool IsSignAbbreviation(const std::string& text) {
-    return text.size() == 3 && SignName(text) != text;
+    // "Leo" is its own name, so SignName cannot tell a known abbreviation.
+    return text.size() == 3 && (text == "Leo" || SignName(text) != text);
 }
 
 // Two digits, or a blank and a digit.
@@ -299,6 +300,8 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     ThelemicDate& parts = state.LastThelemicDate;
     parts.Sol.clear();
     parts.Luna.clear();
+    parts.Dies.clear(); // set only once the listing has been read
+    parts.Civil.clear();
     state.SolAt = SignPosition{};
     state.LunaAt = SignPosition{};
     state.EngineHeading.clear();

@@ -106,7 +106,8 @@ void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string&
 // CheckCalculableDate before any run), runs the Chart job and the Wheel and
 // Aspects jobs the options ask for (the wheel as a Picture run, then a Wheel
 // run), reads "chart.txt" in `folder` (the engine's working folder) once, and
-// composes the text. Sol and Luna are emptied first. A missing listing raises
+// composes the text. Sol, Luna, Dies and Civil are emptied first, so a failed
+// calculation leaves none of an earlier one's parts. A missing listing raises
 // Error("The engine wrote no chart listing."), and a listing without what
 // the date needs raises ReadChartListing's errors.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,

@@ -33,6 +33,8 @@ private slots:
     void civilText_isUtf8FromTheLocalesNames();
     void engineFaults_areFailures_data();
     void engineFaults_areFailures();
+    void engineWithoutAListing_failsWithStatusOne_data();
+    void engineWithoutAListing_failsWithStatusOne();
 
 private:
     Run Nivor(const QStringList& arguments, const QString& locale = QStringLiteral("C"),
@@ -217,6 +219,13 @@ void DateCommandTest::errors_areOneLineOnStandardError_data() {
     QTest::newRow("escape sequence in the date")
         << QStringList{date, QStringLiteral("\x1b]0;title\x07")} << 1
         << QByteArray("nivor: Invalid date and time: '\\x1b]0;title\\x07'");
+    // A zone in the engine's own form goes to the engine as it stands (the
+    // bundled engine takes numbers only and says so).
+    QTest::newRow("engine zone form") << QStringList{date, QStringLiteral("2024-03-20T22:06"),
+                                                     QStringLiteral("--zone"), QStringLiteral("CST")}
+                                      << 1
+                                      << QByteArray("nivor: Astrolog return code 1: astrolog.exe: "
+                                                    "bad time zone 'CST'");
     QTest::newRow("two moments") << QStringList{date, QStringLiteral("2024-01-01"),
                                                 QStringLiteral("2024-01-02")}
                                  << 2 << QByteArray("nivor: --date takes one date and time");
@@ -244,7 +253,7 @@ void DateCommandTest::engineFaults_areFailures_data() {
     const QByteArray engine = scratch_.filePath(QStringLiteral("app/astrolog.exe")).toUtf8();
     QTest::newRow("no chart listing")
         << QByteArray("exit 0\n") << QByteArray() << 1 << QByteArray()
-        << QByteArray("nivor: The engine wrote no chart listing\n");
+        << QByteArray("nivor: The engine wrote no chart listing.\n");
     QTest::newRow("a FIFO for a listing")
         << QByteArray("mkfifo astrolog/chart.txt\n") << QByteArray() << 1 << QByteArray()
         << QByteArray("nivor: astrolog/chart.txt is not a regular file\n");
@@ -290,6 +299,40 @@ void DateCommandTest::engineFaults_areFailures() {
     QCOMPARE(run.err, err);
     QCOMPARE(run.out, out);
     QCOMPARE(run.status, status);
+void DateCommandTest::engineWithoutAListing_failsWithStatusOne_data() {
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("nothing") << QByteArray() << QByteArray("The engine wrote no chart listing.");
+    QTest::newRow("garbage") << QByteArray("hello\r\n")
+                             << QByteArray("The engine wrote no chart listing.");
+    QTest::newRow("no Sun") << QByteArray("Moon: 17Tau22\r\n")
+                            << QByteArray("The engine's chart listing has no Sun line.");
+}
+
+// An engine that ends with success but leaves no usable chart listing fails
+// the date with one line and status 1.
+void DateCommandTest::engineWithoutAListing_failsWithStatusOne() {
+    QFETCH(QByteArray, listing);
+    QFETCH(QByteArray, message);
+    const QDir work(scratch_.filePath(QStringLiteral("work")));
+    QFile fixture(work.filePath(QStringLiteral("fixture.txt")));
+    QVERIFY(fixture.open(QIODevice::WriteOnly));
+    fixture.write(listing);
+    fixture.close();
+    QFile launcher(work.filePath(QStringLiteral("astrolog.exe.pif")));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    // The launcher runs above the engine's working folder, wherever that is.
+    launcher.write("#!/bin/sh\ncat '" + fixture.fileName().toUtf8() + "' > astrolog/chart.txt\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther));
+    const Run run = Nivor({QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06")});
+    QFile::remove(launcher.fileName());
+    QFile::remove(fixture.fileName());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, "nivor: " + message + "\n");
 }
 
 QTEST_GUILESS_MAIN(DateCommandTest)

@@ -440,9 +440,17 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
         }
         EXPECT_EQ(state.LastThelemicDate.Sol, "");
     }
-    // The degrees may stand with a leading blank or a zero.
+    // The degrees may stand with a leading blank or a zero; every sign of the
+    // twelve is read, Leo (its own name) too.
     EXPECT_NO_THROW(Calculate(Date(2024, 5, 21), Time(15, 7), "Sun : 06Tau03\r\n" + kMoonTau));
     EXPECT_EQ(state.SolAt.Degree, 6);
+    for (const char* sign :
+         {"Ari", "Tau", "Gem", "Can", "Leo", "Vir", "Lib", "Sco", "Sag", "Cap", "Aqu", "Pis"}) {
+        EXPECT_NO_THROW(Calculate(Date(2024, 5, 21), Time(15, 7),
+                                  kSunTau + "Moon: 16" + sign + "19   +04:32'\r\n"))
+            << sign;
+        EXPECT_EQ(state.LunaAt.Sign, SignName(sign));
+    }
 }
 
 TEST_F(CalculationTest, DatesBeforeTheEraEndTheCalculationBeforeTheEngineRuns) {

@@ -296,7 +296,7 @@ private slots:
     void astroFontLettersAreDrawnAsSymbols() {
         QFETCH(int, charset);
         const QSize size(200, 100);
-        const QImage astro = Render(WmfText("Astro", charset, "QRa"), size);
+        const QImage astro = Render(WmfText("Astro", charset, "QRA"), size); // Sun, Moon, Aries
         QVERIFY(InkPixels(astro, astro.rect()) > 50);
         QStringList tried;
         for (const QString& family :

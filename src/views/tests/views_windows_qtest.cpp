@@ -9,9 +9,9 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QFontMetricsF>
 #include <QTest>
 
 #include <filesystem>
