@@ -93,6 +93,9 @@ protected:
         }
         fs::create_directories(work_.Path() / "bin");
         fs::copy_file(built / "nivor", work_.Path() / "bin/nivor");
+        // Without a Nivor.ini beside the program the settings go to the
+        // user's config folder: one inside the work folder.
+        ::setenv("XDG_CONFIG_HOME", (work_.Path() / "config").c_str(), 1);
         if (fs::exists(built / "astrolog.exe")) {
             fs::copy_file(built / "astrolog.exe", work_.Path() / "bin/astrolog.exe");
         }
@@ -229,7 +232,7 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
         << lines[0];
     // The window closed (its settings saved), then calculated once more for
     // the last record's moment at the place from before the batch.
-    EXPECT_TRUE(fs::exists(File("bin/Nivor.ini")));
+    EXPECT_TRUE(fs::exists(File("config/nivor/Nivor.ini")));
     // The zone from before the batch is the machine's (TZ=UTC), which gives
     // the engine the offset 0.
     EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 93W21 45N05"),
@@ -381,7 +384,7 @@ TEST_F(CommandLineTest, MissingInput_FailsWithStatusOne) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.errors, "nivor: Cannot open file missing.csv: No such file or directory.\n");
     EXPECT_FALSE(fs::exists(File("out.csv")));
-    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini"))) << "no close step";
+    EXPECT_FALSE(fs::exists(File("config/nivor/Nivor.ini"))) << "no close step";
     EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no start-up calculation";
 }
 
@@ -444,7 +447,7 @@ TEST_F(CommandLineTest, CommandLineTable) {
         }
     }
     EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no calculation";
-    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini"))) << "no window";
+    EXPECT_FALSE(fs::exists(File("config/nivor/Nivor.ini"))) << "no window";
 }
 
 // A file whose name starts with "-" is given as "./-name".
