@@ -9,6 +9,7 @@
 #include "platform/text_file.h"
 #include "qt/qt_datetime.h"
 
+#include <QFontMetrics>
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -128,7 +129,12 @@ void PlanetaryHoursWindowTest::startsHiddenWithItsControls() {
     QVERIFY(window.SunMoonList()->isReadOnly());
     QVERIFY(window.HoursList()->isReadOnly());
     QCOMPARE(window.Splitter()->handleWidth(), 3);
-    QVERIFY(QFontInfo(window.HoursList()->font()).fixedPitch());
+    // Monospaced by measure (Qt calls some monospaced fonts not fixed-pitch).
+    {
+        const QFontMetrics metrics(window.HoursList()->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                 metrics.horizontalAdvance(QLatin1Char('W')));
+    }
     QCOMPARE(window.Grid()[0][0], std::string("Sunrise"));
     QCOMPARE(window.Grid()[2][0], std::string("Sunset"));
 }

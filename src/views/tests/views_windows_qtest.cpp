@@ -7,6 +7,7 @@
 #include "metafile/metafile_image.h"
 #include "testing/metafile_builder.h"
 
+#include <QFontMetrics>
 #include <QFile>
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -170,7 +171,12 @@ private slots:
         QCOMPARE(output_->windowTitle(), QString("Astrolog Output"));
         QVERIFY(output_->ListingText()->isReadOnly());
         QCOMPARE(output_->ListingText()->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(QFontInfo(output_->ListingText()->font()).fixedPitch());
+        // Monospaced by measure (Qt calls some monospaced fonts not fixed-pitch).
+    {
+        const QFontMetrics metrics(output_->ListingText()->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                 metrics.horizontalAdvance(QLatin1Char('W')));
+    }
         QVERIFY(output_->ListingText()->focusPolicy() != Qt::StrongFocus);
 
         Write("chart.txt", "kept\r\n");
