@@ -326,6 +326,10 @@ std::optional<std::vector<std::string>> ReadEngineListing(const std::string& fol
     std::string reason;
     const Descriptor dir(OpenWorkFolder(folder, reason));
     if (dir.fd < 0) {
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) {
+            return std::nullopt; // no folder: no listing either
+        }
         throw Error(FormatMessage("Cannot open file %s", path) + ": " + reason);
     }
     int fd;

@@ -268,7 +268,8 @@ private slots:
         QVERIFY(!window.isVisible());
         QCOMPARE(closed.count(), 1);
         QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
-        QCOMPARE(fx_->messages.errors[0], "Unable to write to " + path);
+        QCOMPARE(fx_->messages.errors[0],
+                 "Unable to write to " + path + ": No such file or directory");
     }
 
     void startup_calculatesOnceShown() {
@@ -374,11 +375,11 @@ private slots:
     void failingCalculate_statesTheFailureAndShowsNoDate() {
         MainWindow window(fx_->NewContext());
         std::filesystem::remove_all("astrolog");
-        testing::WriteFileBytes("astrolog", "not a folder"); // the switch file cannot be written
+        testing::WriteFileBytes("astrolog", "not a folder"); // nothing can be locked or written
         QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.errors.size(), std::size_t{1});
-        QVERIFY(fx_->messages.errors[0].find("Cannot create file") == 0);
-        QVERIFY(Lines(window).at(0).startsWith(QStringLiteral("No result: Cannot create file")));
+        QCOMPARE(fx_->messages.errors[0], std::string("Cannot lock astrolog: Not a directory"));
+        QVERIFY(Lines(window).at(0).startsWith(QStringLiteral("No result: Cannot lock astrolog")));
         QCOMPARE(Lines(window).at(1), QStringLiteral("Mend this and Calculate again."));
         QCOMPARE(window.Caption(), QStringLiteral("Nivor"));
     }

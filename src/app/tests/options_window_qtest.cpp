@@ -239,7 +239,9 @@ private slots:
         window.show();
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
-        QCOMPARE(fx_->messages.errors, std::vector<std::string>{"Unable to write to " + path});
+        QCOMPARE(fx_->messages.errors,
+                 std::vector<std::string>{"Unable to write to " + path +
+                                          ": No such file or directory"});
 
         Control<QPushButton>(&window, "savePlaceButton")->click();
         QCOMPARE(fx_->messages.errors.size(), std::size_t{2});

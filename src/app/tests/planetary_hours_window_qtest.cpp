@@ -10,6 +10,7 @@
 #include "testing/recording_messages.h"
 #include "testing/window_fixture.h"
 
+#include <QFontMetrics>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>

@@ -93,6 +93,9 @@ protected:
         }
         fs::create_directories(work_.Path() / "bin");
         fs::copy_file(built / "nivor", work_.Path() / "bin/nivor");
+        // Without a Nivor.ini beside the program the settings go to the
+        // user's config folder: one inside the work folder.
+        ::setenv("XDG_CONFIG_HOME", (work_.Path() / "config").c_str(), 1);
         if (fs::exists(built / "astrolog.exe")) {
             fs::copy_file(built / "astrolog.exe", work_.Path() / "bin/astrolog.exe");
         }
@@ -228,7 +231,7 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
               0u)
         << lines[0];
     // No window, so nothing is saved; the last engine run is the last record's.
-    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini")));
+    EXPECT_FALSE(fs::exists(File("config/nivor/Nivor.ini")));
     EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 0W07 51N30"),
               std::string::npos);
 }
@@ -377,7 +380,7 @@ TEST_F(CommandLineTest, MissingInput_FailsWithStatusOne) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.errors, "nivor: Cannot open file missing.csv: No such file or directory.\n");
     EXPECT_FALSE(fs::exists(File("out.csv")));
-    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini"))) << "no close step";
+    EXPECT_FALSE(fs::exists(File("config/nivor/Nivor.ini"))) << "no close step";
     EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no start-up calculation";
 }
 
@@ -509,7 +512,7 @@ TEST_F(CommandLineTest, CommandLineTable) {
         }
     }
     EXPECT_FALSE(fs::exists(File("astrolog/input.txt"))) << "no calculation";
-    EXPECT_FALSE(fs::exists(File("bin/Nivor.ini"))) << "no window";
+    EXPECT_FALSE(fs::exists(File("config/nivor/Nivor.ini"))) << "no window";
 }
 
 // A file whose name starts with "-" is given as "./-name".

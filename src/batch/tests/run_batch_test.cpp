@@ -399,7 +399,8 @@ TEST_F(RunBatchTest, MissingInput_ChangesNothing) {
 TEST_F(RunBatchTest, OutputCannotBeCreated_AfterThePlaceIsRestored) {
     Write("in.csv", kGoodLine);
     EXPECT_EQ(RunFailing("in.csv", "no-such-folder/out.csv"),
-              "Cannot create file " + Path("no-such-folder/out.csv"));
+              "Cannot create file " + Path("no-such-folder/out.csv") +
+                  ": No such file or directory");
     EXPECT_EQ(target_.State(), "2024-05-20 10:00:00 6 93W21 45N05");
     EXPECT_FALSE(fs::exists(Path("no-such-folder")));
 }

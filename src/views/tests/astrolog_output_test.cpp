@@ -59,7 +59,6 @@ TEST_F(AstrologOutputTest, ClearingDecidesBetweenReplacingAndAppending) {
 TEST_F(AstrologOutputTest, MissingFilesAddNothingNotEvenTheirSeparator) {
     Write("wheel.txt", "wheel\r\n");
     Write("aspects.txt", "");
-    std::filesystem::create_directory(folder_.File("planets.txt"));
     Lines lines;
     AppendAstrologListings(lines, true, Folder());
     EXPECT_EQ(lines, (Lines{" ", "wheel", " ", "Aspect Charts"}));
@@ -69,23 +68,25 @@ TEST_F(AstrologOutputTest, MissingFilesAddNothingNotEvenTheirSeparator) {
     EXPECT_EQ(lines, Lines{"kept"});
 }
 
-// A listing that exists but cannot be read: reading /proc/self/mem at offset 0
-// fails even for root, so a link to it stands for an unreadable file.
-TEST_F(AstrologOutputTest, UnreadableListingStopsAndKeepsWhatWasAppended) {
+// A listing that is no regular file (a link, even to /proc/self/mem; a
+// folder) is refused, and what was appended before it is kept.
+TEST_F(AstrologOutputTest, ListingThatIsNoRegularFileStopsAndKeepsWhatWasAppended) {
     Write("chart.txt", "chart\r\n");
     Write("aspects.txt", "aspects\r\n");
     std::filesystem::create_symlink("/proc/self/mem", folder_.File("wheel.txt"));
-    Lines lines;
-    try {
-        AppendAstrologListings(lines, true, Folder());
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        // The system's reason follows the name.
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + Folder() + "/wheel.txt: ", 0),
-                  0u)
-            << e.what();
+    std::filesystem::create_directory(folder_.File("planets.txt"));
+    for (const char* name : {"wheel.txt", "planets.txt"}) {
+        Lines lines;
+        try {
+            AppendAstrologListings(lines, true, Folder());
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      Folder() + "/" + name + " is not a regular file");
+        }
+        EXPECT_EQ(lines.front(), "chart");
+        std::filesystem::remove(folder_.File(name));
     }
-    EXPECT_EQ(lines, (Lines{"chart", " "}));
 }
 
 TEST(ChartPicturePathTest, NamesThePictureInTheEngineFolder) {

@@ -7,6 +7,7 @@
 #include "metafile/metafile_image.h"
 #include "testing/metafile_builder.h"
 
+#include <QFontMetrics>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -123,9 +124,10 @@ private slots:
         Write("chart.txt", "chart\r\n");
         QVERIFY(QFile::link("/proc/self/mem", dir_->filePath("wheel.txt")));
         Write("chart.wmf", Wmf(1));
-        QVERIFY(RunFailing().startsWith(
-            QString::fromStdString("Cannot open file " + Folder() + "/wheel.txt: ")));
-        QCOMPARE(Memo(), QString("chart\n "));
+        // A link in a listing's place is never followed.
+        QCOMPARE(RunFailing(),
+                 QString::fromStdString(Folder() + "/wheel.txt is not a regular file"));
+        QCOMPARE(Memo(), QString("chart"));
         QVERIFY(!output_->isVisible());
         QVERIFY(!wheel_->isVisible());
         QVERIFY(!wheel_->ChartImage()->HasPicture());
