@@ -299,6 +299,8 @@ void DateCommandTest::engineFaults_areFailures() {
     QCOMPARE(run.err, err);
     QCOMPARE(run.out, out);
     QCOMPARE(run.status, status);
+}
+
 void DateCommandTest::engineWithoutAListing_failsWithStatusOne_data() {
     QTest::addColumn<QByteArray>("listing");
     QTest::addColumn<QByteArray>("message");
