@@ -1,5 +1,6 @@
 #include "batch/calculation_batch_target.h"
 
+#include "platform/error.h"
 #include "platform/folder_lock.h"
 #include "platform/user_messages.h"
 
@@ -116,9 +117,17 @@ void CalculationBatchTarget::Calculate() {
     engineFailed_ = false;
     // One calculation at a time in the working folder, across processes.
     const FolderLock hold(context_.WorkingFolder(), whileWaiting_);
-    result_ = CalculateThelemicDate(date_.value_or(0), time_.value_or(0), context_.Options(),
-                                    context_.Format(), context_.Jobs(), context_.State(),
-                                    context_.WorkingFolder());
+    try {
+        result_ = CalculateThelemicDate(date_.value_or(0), time_.value_or(0), context_.Options(),
+                                        context_.Format(), context_.Jobs(), context_.State(),
+                                        context_.WorkingFolder());
+    } catch (const Error&) {
+        // What the engine told (its exit code and reason) is this record's
+        // failure; the missing listing that follows from it is not told again.
+        if (!placed.Told()) {
+            throw;
+        }
+    }
     setAfterResult_ = false;
     engineFailed_ = placed.Told();
     // An engine that ends well but lists no Sun or Moon fails the record too;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <fcntl.h>
@@ -257,21 +258,24 @@ public:
         if (size > 0) {
             map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_.Get(), 0);
             if (map == MAP_FAILED) {
-                throw Error(FormatMessage("Cannot create file %s", outputPath_));
+                throw Error(CannotCreateMessage(outputPath_, errno));
             }
         }
         const std::string_view bytes(static_cast<const char*>(map), size);
         bool done = false;
+        std::string reason;
         if (outputPath_ == "-") {
             done = WriteToStandardOutput(bytes);
+            reason = done ? std::string() : std::strerror(errno);
         } else {
-            done = ReplaceFileAtomic(outputPath_, bytes);
+            done = ReplaceFileAtomic(outputPath_, bytes, &reason);
         }
         if (map != nullptr) {
             ::munmap(map, size);
         }
         if (!done) {
-            throw Error(FormatMessage("Cannot create file %s", outputPath_));
+            throw Error(FormatMessage("Cannot create file %s", outputPath_) +
+                        (reason.empty() ? std::string() : ": " + reason));
         }
     }
 
@@ -288,14 +292,15 @@ private:
             }
         }
         if (fd < 0) {
-            throw Error(FormatMessage("Cannot create file %s", outputPath_));
+            // The rows wait in the temporary folder: its fault is named.
+            throw Error(CannotCreateMessage(folder, errno));
         }
         return fd;
     }
 
     void Flush() {
         if (!WriteAllTo(fd_.Get(), pending_)) {
-            throw Error(FormatMessage("Cannot create file %s", outputPath_));
+            throw Error(CannotCreateMessage(outputPath_, errno));
         }
         written_ += pending_.size();
         pending_.clear();

@@ -394,7 +394,7 @@ private slots:
         QTest::newRow("exit code") << "exit" << "Astrolog return code 3: bad longitude";
         QTest::newRow("no listing") << "nolisting" << "The engine wrote no chart listing";
         QTest::newRow("no Moon") << "nomoon"
-                                 << "The engine's chart listing gives no sign for the Moon";
+                                 << "The engine's chart listing has no Moon line.";
     }
     void failedEngine_leavesNoHalfResultAndSaysItOnce() {
         QFETCH(QString, fault);
@@ -740,7 +740,8 @@ private slots:
                  QStringLiteral("Hours from sunrise on Saturday, June 22, 2024"));
         QCOMPARE(RulerName(hours->Hours().front().Ruler), std::string("Saturn"));
 
-        const QDateTime sunday(QDate(2024, 6, 23), QTime(10, 0));
+        // 10:00 AM on the clock of the zone in use (6 hours west).
+        const QDateTime sunday(QDate(2024, 6, 23), QTime(16, 0), Qt::UTC);
         window.SetClock([sunday] { return sunday; });
         engineGives(23);
         Action(window, "calculateNowAction")->trigger();

@@ -367,7 +367,7 @@ void PlanetaryHoursWindowTest::bundledEngine_reykjavikHoursRunForwardFromSunrise
     if (!QFile::exists(engine))
         QSKIP("bin/astrolog.exe is not built");
     testing::WindowFixture fx;
-    std::filesystem::create_symlink(engine.toStdString(), "astrolog.exe.pif");
+    std::filesystem::copy_file(engine.toStdString(), "astrolog.exe.pif"); // a link is not run
 
     ProgramContext& context = fx.NewContext();
     const QtZoneRules rules;
