@@ -14,7 +14,6 @@
 include(GNUInstallDirs)
 
 set(NIVOR_APP_ID org.nivor.Nivor)
-set(NIVOR_HOMEPAGE "https://nivor.example.org" CACHE STRING "Project home page")
 set(NIVOR_RELEASE_DATE "2026-12-16" CACHE STRING "Release date of this version (YYYY-MM-DD)")
 set(NIVOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/nivor)
 
@@ -31,13 +30,18 @@ add_custom_command(OUTPUT ${generated}/nivor.1.gz ${generated}/changelog.gz
                    COMMAND gzip -9nc ${generated}/changelog > ${generated}/changelog.gz
                    DEPENDS ${generated}/nivor.1 ${generated}/changelog VERBATIM)
 add_custom_target(nivor_compressed_docs ALL DEPENDS ${generated}/nivor.1.gz ${generated}/changelog.gz)
+# The copyright file's Source field only when the project has an address.
+set(NIVOR_COPYRIGHT_SOURCE "")
+if(NIVOR_HOMEPAGE)
+  set(NIVOR_COPYRIGHT_SOURCE "\nSource: ${NIVOR_HOMEPAGE}")
+endif()
 configure_file(${data}/copyright ${generated}/copyright @ONLY)
 
 if(TARGET nivor)
   install(TARGETS nivor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-if(TARGET astrolog_engine)
-  install(TARGETS astrolog_engine RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/nivor)
+if(NIVOR_INSTALLED_ENGINE)
+  install(TARGETS ${NIVOR_INSTALLED_ENGINE} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/nivor)
 endif()
 install(FILES ${data}/${NIVOR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data}/${NIVOR_APP_ID}.svg
@@ -62,7 +66,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${NIVOR_HOMEPAGE})
+if(NIVOR_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${NIVOR_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt platform plugins (xcb, wayland) come as a package of their own, only
 # recommended by the Qt libraries: without it no window can be shown.

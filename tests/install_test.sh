@@ -131,20 +131,22 @@ if [ -z "$skip_package" ]; then
       [[ "$depends" == *"$need"* ]] || fail "Depends lacks $need: $depends"
     done
     [ -n "$(dpkg-deb -f "$deb" Section)" ] || fail "no Section"
+    # The packaged engine links the Swiss Ephemeris as Debian ships it, from
+    # any build (a development build's own engine is static, for speed).
+    [[ "$depends" == *libswe* ]] || fail "Depends lacks the Swiss Ephemeris library: $depends"
     # lintian, where installed: no errors (warnings are explained in README).
     if command -v lintian >/dev/null; then
-      # A build whose engine is linked statically for speed (the default of
-      # a development build; scripts/package.sh links it as Debian expects)
-      # carries that one tag.
-      suppress=()
-      grep -q '^NIVOR_ENGINE_STATIC:BOOL=ON' "$build/CMakeCache.txt" &&
-        suppress=(--suppress-tags statically-linked-binary)
-      lintian --tag-display-limit 0 "${suppress[@]}" "$deb" >"$tmp/lintian.txt" 2>&1 || true
+      lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 || true
       if grep -q '^E: ' "$tmp/lintian.txt"; then
         fail "lintian errors: $(grep '^E: ' "$tmp/lintian.txt" | tr '\n' '|')"
       fi
+      grep -q 'statically-linked-binary' "$tmp/lintian.txt" &&
+        fail "a statically linked program in the package: $(grep statically "$tmp/lintian.txt")"
+      grep '^W: ' "$tmp/lintian.txt" >&2 || true
     fi
     dpkg-deb -x "$deb" "$tmp/unpacked"
+    file "$tmp/unpacked/usr/libexec/nivor/astrolog.exe" | grep -q 'dynamically linked' ||
+      fail "the packaged engine is not linked dynamically: $(file "$tmp/unpacked/usr/libexec/nivor/astrolog.exe")"
     chmod 755 "$tmp/unpacked"
     [ "$("$tmp/unpacked/usr/bin/nivor" --version)" = "nivor $version" ] || fail "unpacked --version"
     [ -f "$tmp/unpacked/usr/share/doc/nivor/copyright" ] || fail "no copyright file"

@@ -16,18 +16,32 @@ namespace nivor {
 
 namespace {
 
+// The project's public address as the build was told it; empty when there is
+// none (then no address is shown that leads nowhere).
 QString HomePage() {
     return QStringLiteral(NIVOR_HOMEPAGE);
+}
+
+QString LocalFileAddress(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return {};
+    return QUrl::fromLocalFile(file.canonicalFilePath()).toString();
 }
 
 } // namespace
 
 QString ManualAddress() {
-    // bin/nivor and share/doc/nivor/README.md of one installation.
-    const QString installed = QDir(QCoreApplication::applicationDirPath())
-                                  .absoluteFilePath(QStringLiteral("../share/doc/nivor/README.md"));
-    if (QFileInfo(installed).isFile())
-        return QUrl::fromLocalFile(QFileInfo(installed).canonicalFilePath()).toString();
+    // bin/nivor and share/doc/nivor/README.md of one installation; a program
+    // run from its build tree reads the README of its source tree.
+    const QString installed = LocalFileAddress(QDir(QCoreApplication::applicationDirPath())
+                                                   .absoluteFilePath(QStringLiteral(
+                                                       "../share/doc/nivor/README.md")));
+    if (!installed.isEmpty())
+        return installed;
+    const QString source = LocalFileAddress(QStringLiteral(NIVOR_SOURCE_README));
+    if (!source.isEmpty())
+        return source;
     return HomePage();
 }
 
@@ -60,11 +74,23 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
                                    "Astrodienst AG."));
     label("licence", QStringLiteral("Licence: GNU Affero General Public License, version 3 or "
                                     "later. There is no warranty."));
-    QLabel* home = label("home", QStringLiteral("<a href=\"%1\">%1</a>").arg(HomePage()));
-    home->setTextFormat(Qt::RichText);
-    home->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    home->setOpenExternalLinks(true);
-    home->setAccessibleName(QStringLiteral("Project home: ") + HomePage());
+    // The project's home when it has a public one, else the manual that came
+    // with the program; no line at all when there is neither.
+    const QString home = HomePage();
+    const QString manual = home.isEmpty() ? ManualAddress() : QString();
+    if (!home.isEmpty() || !manual.isEmpty()) {
+        const QString caption = home.isEmpty() ? QStringLiteral("Manual") : QStringLiteral("Home");
+        const QString address = home.isEmpty() ? manual : home;
+        const QString shown =
+            home.isEmpty() ? QUrl(address).toLocalFile() : address;
+        QLabel* link = label("home", QStringLiteral("%1: <a href=\"%2\">%3</a>")
+                                         .arg(caption, address.toHtmlEscaped(),
+                                              shown.toHtmlEscaped()));
+        link->setTextFormat(Qt::RichText);
+        link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        link->setOpenExternalLinks(true);
+        link->setAccessibleName(caption + QStringLiteral(": ") + shown);
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setObjectName(QStringLiteral("buttons"));

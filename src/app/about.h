@@ -8,7 +8,8 @@ namespace nivor {
 
 // The About box, as desktop programs have it: the program's icon, name and
 // version, one line on what it does, the licence, the project's home as a
-// link, and an OK button. Modal while shown; closing it only hides it.
+// link (the manual's when the project has no public address), and an OK
+// button. Modal while shown; closing it only hides it.
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
@@ -22,7 +23,9 @@ private:
 };
 
 // Where the program's manual (its README) lies: the installed copy beside
-// the program's documentation when there is one, else the project's home.
+// the program's documentation when there is one, else the source tree's
+// (a program run from its build tree), else the project's home (empty when
+// the build names none).
 QString ManualAddress();
 
 } // namespace nivor
