@@ -308,6 +308,10 @@ void MainWindow::BuildToolbar() {
         toolbar_->addWidget(button);
         Bind(button, &QToolButton::clicked, entry.handler);
     }
+    // The button a narrow window shows for the tools that do not fit is
+    // Qt's own; a screen reader names it too.
+    if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More tools"));
 
     connect(datePicker_, &QDateEdit::dateChanged, this, &MainWindow::PickedMomentChanged);
     connect(timePicker_, &QTimeEdit::timeChanged, this, &MainWindow::PickedMomentChanged);
@@ -874,8 +878,11 @@ void MainWindow::ScheduleFirstCalculation() {
     }
 }
 
-// The show step, once: one Calculate.
+// The show step, once: the window kept on the screen now that the frame the
+// window manager adds is known (a stored size that filled a screen would
+// leave the title bar or the bottom off it), then one Calculate.
 void MainWindow::CalculateOnFirstShow() {
+    KeepOnScreen(this);
     RunCommand([this] { Calculate(); });
 }
 

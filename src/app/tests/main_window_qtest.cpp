@@ -658,6 +658,8 @@ private slots:
                 !control->objectName().startsWith(QStringLiteral("qt_")))
                 QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
         }
+        auto* more = window.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(more != nullptr && !more->accessibleName().isEmpty());
         QCOMPARE(window.DatePicker()->accessibleName(), QStringLiteral("Date"));
         QCOMPARE(window.TimePicker()->accessibleName(), QStringLiteral("Time of day"));
     }
