@@ -20,38 +20,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# The whole run has a deadline (NIVOR_E2E_DEADLINE seconds, 300 by default):
-# the script runs itself again under timeout, which ends it, and everything it
-# started, when the time is up.
-if [ -z "${NIVOR_E2E_INNER:-}" ]; then
-  deadline=${NIVOR_E2E_DEADLINE:-300}
-  status=0
-  NIVOR_E2E_INNER=1 timeout --kill-after=15 "$deadline" "$0" "$@" || status=$?
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    echo "e2e: FAILED: the run passed its deadline of $deadline seconds" >&2
-  fi
-  exit "$status"
-fi
-
-build=build
-update_docs=0
-for arg in "$@"; do
-  case "$arg" in
-    --update-docs) update_docs=1 ;;
-    *) build=$arg ;;
-  esac
-done
-build=$(cd "$build" && pwd)
-shots=$build/e2e
-
-fail() {
-  echo "e2e: FAILED: $*" >&2
-  if [ -n "${work:-}" ] && [ -s "$work/nivor.log" ]; then
-    echo "e2e: the program's output ends:" >&2
-    tail -n 20 "$work/nivor.log" >&2
-  fi
-  exit 1
-}
+e2e_name=e2e
+e2e_default_deadline=300
+# shellcheck source=scripts/e2e_lib.sh
+. "$root/scripts/e2e_lib.sh"
+e2e_start "$0" "$@"
 
 for program in nivor astrolog.exe; do
   [ -x "$build/bin/$program" ] || fail "$build/bin/$program is not built"
@@ -88,20 +61,6 @@ trap cleanup EXIT
 # Ended by the deadline (or by hand): clean up on the way out.
 trap 'exit 143' TERM INT
 
-# Every command that waits on the X server has a time limit: a window that
-# vanished must not leave a step waiting for ever (ImageMagick's import then
-# waits for a mouse click).
-xdo() { timeout 20 xdotool "$@"; }
-xwi() { timeout 20 xwininfo "$@"; }
-# Screenshot of window $1 into $shots/$2; a shot that fails or times out
-# fails the run.
-snap() {
-  local status=0
-  timeout 20 import -window "$1" "$shots/$2" || status=$?
-  [ "$status" -eq 0 ] && [ -s "$shots/$2" ] ||
-    fail "the screenshot $2 failed (import ended with status $status$([ "$status" -eq 124 ] && echo ', after 20 seconds'))"
-}
-
 # A fresh start takes the machine's zone and its city: the pictures show a
 # named zone (Chicago) whatever zone the machine runs in.
 export TZ=America/Chicago
@@ -113,35 +72,7 @@ cp "$build/bin/nivor" "$build/bin/astrolog.exe" "$work/app/"
 # every Calculate also draws the wheel chart.
 printf '[nivor]\r\nWheel Chart=1\r\n' >"$work/app/Nivor.ini"
 
-# A display of our own: Xvfb takes a free number itself and writes it to
-# descriptor 3 once it accepts connections, so neither another server
-# starting at the same time nor a slow start can get in the way.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-  display=$(cat "$work/display")
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
-export DISPLAY=":$display"
-
-# Waits up to $2 seconds for a shown window of the program whose name matches
-# $1; prints its id.
-wait_window() {
-  local id=""
-  for _ in $(seq $(($2 * 10))); do
-    id=$(xdo search --all --onlyvisible --pid "$nivor_pid" --name "$1" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+start_xvfb 1600x1000
 
 # The program's top-level windows, shown or not, one name a line.
 window_names() {

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# The daily-use check: nivor under Xvfb with a window manager (openbox), run
-# as an unprivileged user on a computer set to UTC, with the Options zone
-# America/New_York at 74W00 40N42. Checks that Ctrl+T gives New York's clock
-# time (the caption's time against `TZ=America/New_York date`), takes a
-# screenshot of the main window with the place in its status bar, then
-# removes the engine and checks that F5 shows no date (the caption is the
-# program's name alone) and exactly one message box.
+# The daily-use check: nivor under Xvfb with a window manager (openbox) on a
+# small screen (1024x600), run as an unprivileged user on a computer set to
+# UTC, with the Options zone America/New_York at 74W00 40N42, and with the
+# accessibility bus that screen readers read. Checks that
+#  - every window it opens lies wholly on the screen, frame and title bar
+#    included;
+#  - Ctrl+T gives New York's clock time (the caption's time against
+#    `TZ=America/New_York date`); a screenshot of the main window with the
+#    place in its status bar;
+#  - the planetary hours window (Ctrl+H) tells the hour in force that an
+#    almanac gives for New York at that instant (scripts/e2e_almanac.py, on
+#    PyEphem), read from the AT-SPI tree as a screen reader gets it;
+#  - a date typed into the date picker (ISO form) and F5 keep the hours
+#    window open, and it shows the new day;
+#  - with the engine removed, F5 shows no date (the caption is the program's
+#    name alone) and exactly one message box.
 #
 #   scripts/e2e_daily.sh [BUILD_DIR] [--update-docs]
 #
@@ -14,58 +23,30 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-if [ -z "${NIVOR_E2E_INNER:-}" ]; then
-  deadline=${NIVOR_E2E_DEADLINE:-240}
-  status=0
-  NIVOR_E2E_INNER=1 timeout --kill-after=15 "$deadline" "$0" "$@" || status=$?
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    echo "e2e-daily: FAILED: the run passed its deadline of $deadline seconds" >&2
-  fi
-  exit "$status"
-fi
-
-build=build
-update_docs=0
-for arg in "$@"; do
-  case "$arg" in
-    --update-docs) update_docs=1 ;;
-    *) build=$arg ;;
-  esac
-done
-build=$(cd "$build" && pwd)
-shots=$build/e2e
-
-fail() {
-  echo "e2e-daily: FAILED: $*" >&2
-  if [ -n "${work:-}" ] && [ -s "$work/nivor.log" ]; then
-    echo "e2e-daily: the program's output ends:" >&2
-    tail -n 20 "$work/nivor.log" >&2
-  fi
-  exit 1
-}
+e2e_name=e2e-daily
+e2e_default_deadline=240
+# shellcheck source=scripts/e2e_lib.sh
+. "$root/scripts/e2e_lib.sh"
+e2e_start "$0" "$@"
 
 for program in nivor astrolog.exe; do
   [ -x "$build/bin/$program" ] || fail "$build/bin/$program is not built"
 done
-for tool in Xvfb xdotool xwininfo import openbox; do
+for tool in Xvfb xdotool xwininfo xprop import openbox dbus-daemon; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
+/usr/bin/python3 -c 'import ephem, gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+  fail "PyEphem or the AT-SPI bindings are missing: run scripts/setup.sh"
 
-xdo() { timeout 20 xdotool "$@"; }
-xwi() { timeout 20 xwininfo "$@"; }
-snap() {
-  local status=0
-  timeout 20 import -window "$1" "$shots/$2" || status=$?
-  [ "$status" -eq 0 ] && [ -s "$shots/$2" ] || fail "the screenshot $2 failed (import status $status)"
-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nivor-daily-XXXXXX")
 chmod 755 "$work"
 xvfb_pid=""
 wm_pid=""
 nivor_pid=""
+bus_pid=""
 cleanup() {
-  for pid in $nivor_pid $wm_pid $xvfb_pid; do
+  for pid in $nivor_pid $bus_pid $wm_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -81,7 +62,7 @@ user_folder() {
 }
 
 mkdir -p "$work/app" "$shots"
-cp "$build/bin/nivor" "$build/bin/astrolog.exe" "$work/app/"
+cp "$build/bin/nivor" "$build/bin/astrolog.exe" "$root/scripts/e2e_atspi.py" "$work/app/"
 chmod -R a+rX "$work/app"
 for f in home config runtime run; do user_folder "$work/$f"; done
 mkdir -p "$work/config/nivor"
@@ -91,61 +72,71 @@ printf '[nivor]\r\nTime Zone=America/New_York\r\nLongitude=74W00\r\nLatitude=40N
   >"$work/config/nivor/Nivor.ini"
 if [ "$(id -u)" -eq 0 ]; then chown -R nobody:nogroup "$work/config"; fi
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-  display=$(cat "$work/display")
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display"
+screen_width=1024
+screen_height=600
+start_xvfb "${screen_width}x$screen_height"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
 
-wait_window() {
-  local id=""
-  for _ in $(seq $(($2 * 10))); do
-    id=$(xdo search --all --onlyvisible --pid "$nivor_pid" --name "$1" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-# The program's shown windows named exactly $1, counted.
-count_shown() {
-  xdo search --all --onlyvisible --pid "$nivor_pid" --name "^$1\$" 2>/dev/null | wc -l
+# Fails unless window $1 ($2 names it) lies wholly on the screen with the
+# frame the window manager gave it (_NET_FRAME_EXTENTS: left, right, top,
+# bottom), so that its title bar can be reached.
+on_screen() {
+  local geometry x y w h extents left right top bottom
+  geometry=$(xwi -id "$1")
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$geometry")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$geometry")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$geometry")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
+  extents=$(timeout 20 xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+  if [ $((x - left)) -lt 0 ] || [ $((y - top)) -lt 0 ] ||
+    [ $((x + w + right)) -gt "$screen_width" ] || [ $((y + h + bottom)) -gt "$screen_height" ]; then
+    fail "$2 is not wholly on the ${screen_width}x$screen_height screen: ${w}x$h at $x,$y, frame $extents"
+  fi
+  echo "e2e-daily: $2 on the screen: ${w}x$h at $x,$y, frame $extents"
 }
 
 cd "$work/run"
 user=()
 [ "$(id -u)" -eq 0 ] && user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+# The user's clean environment; with the session bus once it runs.
+user_env=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+  XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" TZ=UTC LC_ALL=C.UTF-8)
+as_user() { "${user[@]}" "${user_env[@]}" "$@"; }
+# The user's session bus, and on it the accessibility bus that screen readers
+# read (started by asking for its address, so that it is up before the
+# program looks for it).
+as_user dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/bus" 2>"$work/bus.log" ||
+  fail "the session bus did not start: $(cat "$work/bus.log")"
+bus_pid=$(sed -n 2p "$work/bus")
+user_env+=(DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p "$work/bus")")
+timeout 20 "${user[@]}" "${user_env[@]}" dbus-send --session --print-reply --dest=org.a11y.Bus \
+  /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null || fail "the accessibility bus did not start"
+# What a screen reader reads of the program (see scripts/e2e_atspi.py).
+atspi() { timeout 20 "${user[@]}" "${user_env[@]}" /usr/bin/python3 "$work/app/e2e_atspi.py" "$@"; }
 # setpriv and env exec what follows in place, so the pid is the program's own.
-"${user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-  XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" TZ=UTC LC_ALL=C.UTF-8 \
-  "$work/app/nivor" >"$work/nivor.log" 2>&1 &
+"${user[@]}" "${user_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/app/nivor" \
+  >"$work/nivor.log" 2>&1 &
 nivor_pid=$!
 
 main=$(wait_window ' e\.v\.' 30) || fail "no start-up calculation"
 echo "e2e-daily: caption at start: '$(xdo getwindowname "$main")'"
+on_screen "$main" "the main window"
 
 # Keys go to the active window, as a user's would: the window manager
 # activates the main window first.
+# (The hours window's caption holds the main window's, so the main window is
+# known by its id, not its caption.)
 press() {
-  main=$(wait_window "$1" 10) || fail "the main window ($1) is not shown"
   xdo windowactivate --sync "$main" 2>/dev/null || xdo windowfocus --sync "$main" || true
   sleep 0.3
-  xdo key "$2"
+  xdo key "$1"
 }
 
 # Ctrl+T: the caption's time is New York's clock time now.
-press ' e\.v\.' ctrl+t
+press ctrl+t
 sleep 1.5
 caption=$(xdo getwindowname "$main")
 shown=$(echo "$caption" | grep -oE '[0-9]{1,2}:[0-9]{2} ?[AP]M' | head -1 | tr -d ' ')
@@ -160,9 +151,52 @@ echo "e2e-daily: Ctrl+T on a UTC computer gave New York's time: '$caption'"
 sleep 1.2 # a clock tick with the zone named in the status bar
 snap "$main" daily-main-window.png
 
+# Ctrl+H: the hour in force is the almanac's for New York at this instant.
+press ctrl+h
+hours=$(wait_window '^Planetary Hours' 10) || fail "Ctrl+H opened no planetary hours window"
+on_screen "$hours" "the planetary hours window"
+told=""
+for _ in $(seq 50); do
+  told=$(atspi tree | cut -f3 | grep -m1 '^Now: ' || true)
+  [ -n "$told" ] && break
+  sleep 0.2
+done
+[ -n "$told" ] || fail "the planetary hours window tells no hour in force: $(atspi tree | cut -f2,3 | tr '\n' '|')"
+read -r ruler margin < <(/usr/bin/python3 "$root/scripts/e2e_almanac.py" 40:42 -74:00 America/New_York)
+shown=$(sed -n 's/.*the hour of \([A-Za-z]*\),.*/\1/p' <<<"$told")
+if [ "$shown" != "$ruler" ]; then
+  # Almanacs and engines differ in sunrise by a minute or so: within two
+  # minutes of the hour's end the neighbouring hour is as right.
+  awk "BEGIN { exit !($margin < 2) }" ||
+    fail "the hours window says '$told'; an almanac gives the hour of $ruler ($margin minutes from its ends)"
+  echo "e2e-daily: at an hour's edge ($margin minutes): told '$told', the almanac's $ruler"
+else
+  echo "e2e-daily: the hour in force is the almanac's: '$told'"
+fi
+snap "$hours" daily-planetary-hours.png
+
+# A date typed into the picker and F5: the hours window stays open for the
+# new day.
+xdo windowactivate --sync "$main" 2>/dev/null || xdo windowfocus --sync "$main" || true
+atspi focus Date || fail "the date picker cannot take the focus"
+sleep 0.3
+xdo key ctrl+a
+xdo type --delay 50 2024-12-24
+xdo key F5
+heading=""
+for _ in $(seq 50); do
+  heading=$(atspi tree | cut -f3 | grep -m1 '^Hours from sunrise on .*2024' || true)
+  [ -n "$heading" ] && break
+  sleep 0.2
+done
+[ "$(count_shown 'Planetary Hours.*')" -ge 1 ] || fail "F5 closed the planetary hours window"
+[[ "$heading" == *Tuesday* && "$heading" == *24* && "$heading" == *December* ]] ||
+  fail "after F5 for 2024-12-24 the hours window shows '$heading'"
+echo "e2e-daily: F5 kept the hours window open for the new day: '$heading'"
+
 # The engine removed: F5 shows no date and one message.
 rm -f "$work/app/astrolog.exe"
-press ' e\.v\.' F5
+press F5
 box=""
 for _ in $(seq 100); do
   [ "$(count_shown Nivor)" -ge 2 ] && break
@@ -185,7 +219,7 @@ sleep 1
 echo "e2e-daily: with the engine removed, F5 showed no date and one message"
 
 if [ "$update_docs" -eq 1 ]; then
-  cp "$shots/daily-main-window.png" "$root/docs/"
-  echo "e2e-daily: screenshot copied into docs/"
+  cp "$shots/daily-main-window.png" "$shots/daily-planetary-hours.png" "$root/docs/"
+  echo "e2e-daily: screenshots copied into docs/"
 fi
 echo "e2e-daily: passed"

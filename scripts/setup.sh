@@ -2,7 +2,8 @@
 # Installs what Nivor needs to build, test and run on Debian 12: the compiler
 # and build tools, Qt 6, the Swiss Ephemeris with its data files, GoogleTest,
 # and the tools the tests use (Xvfb, wmf2svg, ImageMagick, clang for fuzzing,
-# the desktop-file and AppStream validators, dpkg-shlibdeps for the package).
+# the desktop-file and AppStream validators, dpkg-shlibdeps for the package,
+# openbox, the accessibility bus and PyEphem for the daily-use check).
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   fonts-dejavu-core tzdata
   desktop-file-utils appstream dpkg-dev file groff-base lintian
   openbox fonts-noto-mono
+  dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-ephem
 )
 
 missing=()
