@@ -6,7 +6,8 @@
 #  - every window it opens lies wholly on the screen, frame and title bar
 #    included;
 #  - Ctrl+T gives New York's clock time (the caption's time against
-#    `TZ=America/New_York date`); a screenshot of the main window with the
+#    `TZ=America/New_York date`); the place is shown in the main window;
+#    a screenshot of the main window with the
 #    place in its status bar;
 #  - the planetary hours window (Ctrl+H) tells the hour in force that an
 #    almanac gives for New York at that instant (scripts/e2e_almanac.py, on
@@ -148,6 +149,9 @@ done
 [ "$ok" -eq 1 ] ||
   fail "Ctrl+T gave '$caption', not New York's clock time $(TZ=America/New_York date '+%-I:%M%p')"
 echo "e2e-daily: Ctrl+T on a UTC computer gave New York's time: '$caption'"
+place=$(atspi tree | cut -f3 | grep -m1 '74W00 40N42' || true)
+[[ "$place" == *New\ York* ]] || fail "the main window does not show the place: '$place'"
+echo "e2e-daily: the place in the main window: '$place'"
 sleep 1.2 # a clock tick with the zone named in the status bar
 snap "$main" daily-main-window.png
 
