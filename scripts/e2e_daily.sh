@@ -117,6 +117,17 @@ timeout 20 "${user[@]}" "${user_env[@]}" dbus-send --session --print-reply --des
   /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null || fail "the accessibility bus did not start"
 # What a screen reader reads of the program (see scripts/e2e_atspi.py).
 atspi() { timeout 20 "${user[@]}" "${user_env[@]}" /usr/bin/python3 "$work/app/e2e_atspi.py" "$@"; }
+# The first name in the program's tree that matches $1, waited for up to 10
+# seconds; empty when none came.
+atspi_name() {
+  local name=""
+  for _ in $(seq 50); do
+    name=$(atspi tree | cut -f3 | grep -m1 "$1" || true)
+    [ -n "$name" ] && break
+    sleep 0.2
+  done
+  echo "$name"
+}
 # setpriv and env exec what follows in place, so the pid is the program's own.
 "${user[@]}" "${user_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/app/nivor" \
   >"$work/nivor.log" 2>&1 &
@@ -149,7 +160,7 @@ done
 [ "$ok" -eq 1 ] ||
   fail "Ctrl+T gave '$caption', not New York's clock time $(TZ=America/New_York date '+%-I:%M%p')"
 echo "e2e-daily: Ctrl+T on a UTC computer gave New York's time: '$caption'"
-place=$(atspi tree | cut -f3 | grep -m1 '74W00 40N42' || true)
+place=$(atspi_name '74W00 40N42')
 [[ "$place" == *New\ York* ]] || fail "the main window does not show the place: '$place'"
 echo "e2e-daily: the place in the main window: '$place'"
 sleep 1.2 # a clock tick with the zone named in the status bar
@@ -159,12 +170,7 @@ snap "$main" daily-main-window.png
 press ctrl+h
 hours=$(wait_window '^Planetary Hours' 10) || fail "Ctrl+H opened no planetary hours window"
 on_screen "$hours" "the planetary hours window"
-told=""
-for _ in $(seq 50); do
-  told=$(atspi tree | cut -f3 | grep -m1 '^Now: ' || true)
-  [ -n "$told" ] && break
-  sleep 0.2
-done
+told=$(atspi_name '^Now: ')
 [ -n "$told" ] || fail "the planetary hours window tells no hour in force: $(atspi tree | cut -f2,3 | tr '\n' '|')"
 read -r ruler margin < <(/usr/bin/python3 "$root/scripts/e2e_almanac.py" 40:42 -74:00 America/New_York)
 shown=$(sed -n 's/.*the hour of \([A-Za-z]*\),.*/\1/p' <<<"$told")
@@ -187,12 +193,7 @@ sleep 0.3
 xdo key ctrl+a
 xdo type --delay 50 2024-12-24
 xdo key F5
-heading=""
-for _ in $(seq 50); do
-  heading=$(atspi tree | cut -f3 | grep -m1 '^Hours from sunrise on .*2024' || true)
-  [ -n "$heading" ] && break
-  sleep 0.2
-done
+heading=$(atspi_name '^Hours from sunrise on .*2024')
 [ "$(count_shown 'Planetary Hours.*')" -ge 1 ] || fail "F5 closed the planetary hours window"
 [[ "$heading" == *Tuesday* && "$heading" == *24* && "$heading" == *December* ]] ||
   fail "after F5 for 2024-12-24 the hours window shows '$heading'"
