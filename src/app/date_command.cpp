@@ -117,8 +117,9 @@ int RunDateCommand(const StartRequest& request) {
             options.Lat = ToWin1252(*request.latitude);
         }
 
-        const ResolvedMoment moment = ResolveWhen(when, options.Zone, options.DaylightTime == 1,
-                                                  &zoneRules, QDateTime::currentSecsSinceEpoch());
+        const ResolvedMoment moment =
+            ResolveWhen(when, options.Zone, options.DaylightTime == DaylightTime::Daylight,
+                        &zoneRules, QDateTime::currentSecsSinceEpoch());
         CalculationState& state = context.State();
         // The runs and their reading hold the working folder, as every face
         // does: two dates at once in one folder never mix their listings.

@@ -97,17 +97,18 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
 
 RadioGroup* OptionsWindow::AddRadioGroup(const char* name, const QString& caption,
                                          const QStringList& items, const QString& hint,
-                                         int OptionValues::*field, int columns) {
+                                         const ChoiceOption& option, int columns) {
     // The group shows one of the settings file's choices, item for item.
-    const ChoiceOption* option = ChoiceOptionFor(field);
-    Q_ASSERT(option != nullptr && option->items == items.size());
-    static_cast<void>(option);
+    Q_ASSERT(option.items == items.size());
     auto* group = new RadioGroup(caption, items, columns);
     group->setObjectName(QString::fromLatin1(name));
     group->setToolTip(hint);
-    connect(group, &RadioGroup::ItemClicked, this,
-            [this, field](int index) { values_.*field = index; });
-    groups_.emplace_back(group, field);
+    connect(group, &RadioGroup::ItemClicked, this, [this, &option](int index) {
+        if (index >= 0 && index < option.items) {
+            option.set(values_, index);
+        }
+    });
+    groups_.emplace_back(group, &option);
     return group;
 }
 
@@ -139,22 +140,28 @@ QWidget* OptionsWindow::BuildFormattingPage() {
                                     QStringLiteral("None")};
     RadioGroup* groups[] = {
         AddRadioGroup("DateFormat", QStringLiteral("Date Format"), shortLongNone,
-                      QStringLiteral("Date format for Nivor date"), &OptionValues::DateFormat),
+                      QStringLiteral("Date format for Nivor date"),
+                      ChoiceOptionFor<&OptionValues::DateFormat>()),
         AddRadioGroup("Lines", QStringLiteral("Lines"),
                       {QStringLiteral("One Line"), QStringLiteral("Two Lines"),
                        QStringLiteral("Three Lines")},
-                      QStringLiteral("Lines to format for Nivor date"), &OptionValues::Lines),
+                      QStringLiteral("Lines to format for Nivor date"),
+                      ChoiceOptionFor<&OptionValues::Lines>()),
         AddRadioGroup("SignDegrees", QStringLiteral("Degrees in the signs"),
                       {QStringLiteral("Simple"), QStringLiteral("Degrees")},
-                      QStringLiteral("Include minutes in Nivor date"), &OptionValues::SignDegrees),
+                      QStringLiteral("Include minutes in Nivor date"),
+                      ChoiceOptionFor<&OptionValues::SignDegrees>()),
         AddRadioGroup("TimeFormat", QStringLiteral("Time Format"), shortLongNone,
-                      QStringLiteral("Time format for Nivor date"), &OptionValues::TimeFormat),
+                      QStringLiteral("Time format for Nivor date"),
+                      ChoiceOptionFor<&OptionValues::TimeFormat>()),
         AddRadioGroup("YearWord", QStringLiteral("Year word"),
                       {QStringLiteral("An"), QStringLiteral("Anno"), QStringLiteral("None")},
-                      QStringLiteral("Include \"Anno\" in Nivor date"), &OptionValues::YearWord),
+                      QStringLiteral("Include \"Anno\" in Nivor date"),
+                      ChoiceOptionFor<&OptionValues::YearWord>()),
         AddRadioGroup("YearFormat", QStringLiteral("Year Format"),
                       {QStringLiteral("IVv"), QStringLiteral("iv5")},
-                      QStringLiteral("Other formats"), &OptionValues::YearFormat),
+                      QStringLiteral("Other formats"),
+                      ChoiceOptionFor<&OptionValues::YearFormat>()),
     };
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -178,16 +185,17 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
          QStringLiteral("Porphyry"), QStringLiteral("Morinus"), QStringLiteral("Topocentric"),
          QStringLiteral("Alcabitius"), QStringLiteral("Equal (MC)"), QStringLiteral("Neo-Porphyry"),
          QStringLiteral("Whole"), QStringLiteral("None")},
-        QStringLiteral("House system"), &OptionValues::HouseSystem, 2);
+        QStringLiteral("House system"), ChoiceOptionFor<&OptionValues::HouseSystem>(), 2);
     houses->setMinimumSize(209, 157);
-    RadioGroup* zodiac = AddRadioGroup("Zodiac", QStringLiteral("Zodiac"),
-                                       {QStringLiteral("Tropical"), QStringLiteral("Sidereal")},
-                                       QStringLiteral("Zodiac"), &OptionValues::Zodiac);
+    RadioGroup* zodiac =
+        AddRadioGroup("Zodiac", QStringLiteral("Zodiac"),
+                      {QStringLiteral("Tropical"), QStringLiteral("Sidereal")},
+                      QStringLiteral("Zodiac"), ChoiceOptionFor<&OptionValues::Zodiac>());
     zodiac->setMinimumSize(209, 77);
-    RadioGroup* time =
-        AddRadioGroup("DaylightTime", QStringLiteral("Time"),
-                      {QStringLiteral("Standard Time"), QStringLiteral("Daylight Time")},
-                      QStringLiteral("Daylight time adjustment"), &OptionValues::DaylightTime);
+    RadioGroup* time = AddRadioGroup(
+        "DaylightTime", QStringLiteral("Time"),
+        {QStringLiteral("Standard Time"), QStringLiteral("Daylight Time")},
+        QStringLiteral("Daylight time adjustment"), ChoiceOptionFor<&OptionValues::DaylightTime>());
     time->setMinimumSize(141, 77);
     daylightGroup_ = time;
 
@@ -289,8 +297,8 @@ void OptionsWindow::LoadStoredValues() {
 }
 
 void OptionsWindow::ShowValues() {
-    for (const auto& [group, field] : groups_) {
-        group->SetItemIndex(values_.*field);
+    for (const auto& [group, option] : groups_) {
+        group->SetItemIndex(option->get(values_));
     }
     for (const auto& [box, field] : checks_) {
         box->setChecked(values_.*field);

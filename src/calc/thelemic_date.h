@@ -57,8 +57,8 @@ void CollapseBlanks(std::string& text);                // each pair of blanks ->
 // The year count since 20 March 1904 (each year turning on 20 March); negative
 // before then.
 int ThelemicYearCount(int year, int month, int day);
-// The two-tier numeral of a count of 0 or more, by YearFormat.
-std::string AnnoNumeral(int count, int format);
+// The two-tier numeral of a count of 0 or more: "IVv" or "iv5".
+std::string AnnoNumeral(int count, YearFormat format);
 
 // The last year the engine computes: its ephemeris ends early in 3003, where
 // Astrolog answers every body at 0 Aries with a success code.
@@ -95,9 +95,9 @@ struct ChartListing {
 ChartListing ReadChartListing(const std::vector<std::string>& lines);
 
 // Each Sun and Moon line appends its sign to `dateText` and sets parts.Sol or
-// parts.Luna, by SignDegrees (0: " Sol in Taurus", 1: " Sol  6\xB0 Taurus";
-// other values add nothing); the last such line wins.
-void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string& dateText,
+// parts.Luna, by SignDegrees (Simple: " Sol in Taurus", Degrees:
+// " Sol  6\xB0 Taurus"); the last such line wins.
+void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std::string& dateText,
                       ThelemicDate& parts);
 
 // The calculation behind the Calculate command, after the window shows

@@ -157,8 +157,8 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     // to) would reach the engine as a switch it refuses, or leave a result
     // empty; the option takes its default instead.
     for (const ChoiceOption& option : kChoiceOptions) {
-        values.*option.field =
-            ChoiceFromStored(option, ini_.ReadInteger(kSection, option.key, option.defaultIndex));
+        option.set(values, ChoiceFromStored(option, ini_.ReadInteger(kSection, option.key,
+                                                                     option.defaultIndex)));
     }
     for (const FlagOption& option : kFlagOptions) {
         values.*option.field = ini_.ReadBool(kSection, option.key, option.defaultValue);
@@ -202,7 +202,7 @@ void SettingsFile::SaveOptionValues(const OptionValues& values) const {
     }
     IniValues keys;
     for (const ChoiceOption& option : kChoiceOptions) {
-        keys.emplace_back(option.key, Number(values.*option.field));
+        keys.emplace_back(option.key, Number(option.get(values)));
     }
     for (const FlagOption& option : kFlagOptions) {
         keys.emplace_back(option.key, Flag(values.*option.field));

@@ -299,8 +299,8 @@ private:
     // Known options and place, so results and restored texts are exact.
     static void SetUp(MainWindow& window) {
         OptionValues& options = window.Options();
-        options.YearFormat = 0;  // "IVv"
-        options.SignDegrees = 1; // degrees
+        options.YearFormat = YearFormat::AllRoman;  // "IVv"
+        options.SignDegrees = SignDegrees::Degrees; // degrees
         options.Long = "1W00";
         options.Lat = "1N00";
         options.Zone = "1";

@@ -305,12 +305,12 @@ private slots:
     void calculate_laysOutTheOptionsAsTheyStand() {
         MainWindow window(fx_->NewContext());
         window.DatePicker()->setDate(QDate(2024, 3, 19)); // a Tuesday, year count 119
-        window.Options().Lines = 2;
-        window.Options().YearFormat = 0;
-        window.Options().YearWord = 1;
-        window.Options().SignDegrees = 0;
-        window.Options().TimeFormat = 2;
-        window.Options().DateFormat = 2;
+        window.Options().Lines = LineCount::Three;
+        window.Options().YearFormat = YearFormat::AllRoman;
+        window.Options().YearWord = YearWord::Anno;
+        window.Options().SignDegrees = SignDegrees::Simple;
+        window.Options().TimeFormat = TimeFormat::None;
+        window.Options().DateFormat = DateFormat::None;
         window.Calculate();
         QCOMPARE(Lines(window),
                  (QStringList{QStringLiteral("Anno Vix Sol in Taurus, Luna in Taurus"),

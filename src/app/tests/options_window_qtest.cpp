@@ -72,13 +72,13 @@ private slots:
         QVERIFY(!ShowHints());
         QCOMPARE(Control<QLineEdit>(options, "Long")->text(), QString());
         QCOMPARE(Control<QLineEdit>(options, "Zone")->text(), QStringLiteral("-1"));
-        QCOMPARE(context.Options().HouseSystem, 0);
+        QCOMPARE(context.Options().HouseSystem, HouseSystem::Placidus);
         QVERIFY(options->isHidden());
     }
 
     void try_recalculatesWithUnsavedValuesAndCloseStoresThem() {
         ProgramContext& context = fx_->NewContext();
-        std::vector<int> formatsCalculated;
+        std::vector<YearFormat> formatsCalculated;
         context.SetCalculateCommand(
             [&] { formatsCalculated.push_back(context.Options().YearFormat); });
         OptionsWindow window(context);
@@ -86,7 +86,7 @@ private slots:
         options->show();
         ClickItem(options, "YearFormat", 0); // "IVv"
         Control<QPushButton>(options, "tryButton")->click();
-        QCOMPARE(formatsCalculated, std::vector<int>{0});
+        QCOMPARE(formatsCalculated, std::vector<YearFormat>{YearFormat::AllRoman});
         QVERIFY(options->isVisible());
         QCOMPARE(Stored(fx_->settingsPath, "Format"), std::string("<missing>"));
 
@@ -167,8 +167,8 @@ private slots:
     // row below the pages, and Tab follows them as they are seen.
     void tab_followsWhatIsSeen() {
         ProgramContext& context = fx_->NewContext();
-        context.Options().DateFormat = 1; // "Long Format"
-        context.Options().Lines = 2;      // "Three Lines"
+        context.Options().DateFormat = DateFormat::Long; // "Long Format"
+        context.Options().Lines = LineCount::Three;      // "Three Lines"
         OptionsWindow window(context);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -251,7 +251,7 @@ private slots:
     // command button; Esc closes the window, and closing saves.
     void opening_focusesTheCheckedChoiceAndEscapeSaves() {
         ProgramContext& context = fx_->NewContext();
-        context.Options().DateFormat = 1; // "Long Format"
+        context.Options().DateFormat = DateFormat::Long; // "Long Format"
         OptionsWindow window(context);
         Control<QTabWidget>(&window, "pages")->setCurrentIndex(2);
         window.show();
@@ -286,7 +286,7 @@ private slots:
         first.show();
         ClickItem(&first, "Lines", 2);
         TypeInto(&first, "Long", QStringLiteral("0W07"));
-        QCOMPARE(context.Options().Lines, 2);
+        QCOMPARE(context.Options().Lines, LineCount::Three);
         second.show();
         QCOMPARE(Control<RadioGroup>(&second, "Lines")->ItemIndex(), 2);
         QCOMPARE(Control<QLineEdit>(&second, "Long")->text(), QStringLiteral("0W07"));

@@ -136,7 +136,7 @@ private slots:
         ProgramContext& context = fx_->NewContext();
         context.SetZoneRules(&rules);
         context.Options().Zone = "america/chicago";
-        context.Options().DaylightTime = 1;
+        context.Options().DaylightTime = DaylightTime::Daylight;
         ChartMoment moment;
         moment.Year = 2007;
         moment.Month = 3;

@@ -139,7 +139,7 @@ TEST_F(BatchEngineTest, NumbersAndNames_GetTheirOffsetsAndEchoAsGiven) {
     const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
     CalculationContext context(FormatSettings{}, target_.messages);
     context.SetZoneRules(&rules);
-    context.Options().DaylightTime = 1;
+    context.Options().DaylightTime = DaylightTime::Daylight;
     CalculationBatchTarget target(context);
     Write("in.csv", "a,summer,7/4/2024,12:00PM,America/Chicago,87W39,41N51\r\n"
                     "b,winter,1/15/2024,11:50PM,america/chicago,87W39,41N51\r\n"
