@@ -215,10 +215,10 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
         fields->addWidget(edit, r, 1, Qt::AlignLeft);
     };
     row(0, QStringLiteral("Longitude"),
-        AddPlaceField("Long", QStringLiteral("Longitude"), &OptionValues::Long),
+        AddPlaceField("Longitude", QStringLiteral("Longitude"), &OptionValues::Longitude),
         QStringLiteral("000W00"), 60);
     row(1, QStringLiteral("Latitude"),
-        AddPlaceField("Lat", QStringLiteral("Latitude"), &OptionValues::Lat),
+        AddPlaceField("Latitude", QStringLiteral("Latitude"), &OptionValues::Latitude),
         QStringLiteral("00N00"), 60);
     zoneEdit_ = AddPlaceField("Zone", QStringLiteral("Time zone"), &OptionValues::Zone);
     row(2, QStringLiteral("Time Zone"), zoneEdit_, QStringLiteral("America/Chicago"), 21);
@@ -408,8 +408,8 @@ void OptionsWindow::SetUpCitySearch() {
 
 void OptionsWindow::TakeCity(const ZoneCity& city) {
     values_.Zone = city.Zone;
-    values_.Long = city.Place.Long;
-    values_.Lat = city.Place.Lat;
+    values_.Longitude = city.Place.Longitude;
+    values_.Latitude = city.Place.Latitude;
     ShowValues();
 }
 
@@ -420,23 +420,23 @@ void OptionsWindow::ShowPlaceAdvice() {
     // The fields as they read now (their values may follow a moment later).
     OptionValues shown = values_;
     shown.Zone = ToWin1252(zoneEdit_->text());
-    shown.Long = ToWin1252(places_[0].first->text());
-    shown.Lat = ToWin1252(places_[1].first->text());
+    shown.Longitude = ToWin1252(places_[0].first->text());
+    shown.Latitude = ToWin1252(places_[1].first->text());
     std::string zone = shown.Zone;
     if (IsZoneName(zone) && rules != nullptr)
         zone = rules->CanonicalName(zone).value_or(std::string());
     zoneCity_.reset();
     if (IsZoneName(zone)) {
         if (const auto place = PrincipalPlaceOfZone(zone)) {
-            if (place->Long != shown.Long || place->Lat != shown.Lat)
+            if (place->Longitude != shown.Longitude || place->Latitude != shown.Latitude)
                 zoneCity_ = ZoneCity{CityOfZoneName(zone), zone, *place};
         }
     }
     if (zoneCity_) {
         useCityButton_->setText(QStringLiteral("Use %1: %2 %3")
                                     .arg(QString::fromStdString(zoneCity_->City),
-                                         QString::fromStdString(zoneCity_->Place.Long),
-                                         QString::fromStdString(zoneCity_->Place.Lat)));
+                                         QString::fromStdString(zoneCity_->Place.Longitude),
+                                         QString::fromStdString(zoneCity_->Place.Latitude)));
     }
     useCityButton_->setVisible(zoneCity_.has_value());
     const std::string warning =

@@ -38,10 +38,10 @@ public:
     void SetDate(DateTime date) override;
     void SetTime(DateTime time) override;
     void SetZone(const std::string& zone) override;
-    void SetLong(const std::string& longitude) override;
-    void SetLat(const std::string& latitude) override;
-    std::string Long() const override;
-    std::string Lat() const override;
+    void SetLongitude(const std::string& longitude) override;
+    void SetLatitude(const std::string& latitude) override;
+    std::string Longitude() const override;
+    std::string Latitude() const override;
     std::string Zone() const override;
     void BeginRecord(const std::string& file, std::size_t line) override;
     void Calculate() override;

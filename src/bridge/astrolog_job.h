@@ -21,8 +21,8 @@ struct ChartMoment {
     std::uint16_t Minute = 0; // 0 to 59
     std::string Meridiem;     // "AM" or "PM"
     std::string Zone;         // as the option value Zone holds it
-    std::string Longitude;    // as the option value Long holds it
-    std::string Latitude;     // as the option value Lat holds it
+    std::string Longitude;    // as the option value Longitude holds it
+    std::string Latitude;     // as the option value Latitude holds it
 };
 
 // Wheel is the text wheel and Picture the wheel drawn as "chart.wmf": a run

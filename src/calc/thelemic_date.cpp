@@ -318,8 +318,8 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     SetTwelveHourClock(time.hour, moment);
     moment.Minute = static_cast<std::uint16_t>(time.minute);
     moment.Zone = options.Zone;
-    moment.Longitude = options.Long;
-    moment.Latitude = options.Lat;
+    moment.Longitude = options.Longitude;
+    moment.Latitude = options.Latitude;
     state.NextDay = DayAfter(day);
 
     CheckCalculableDate(day.year, day.month, day.day);

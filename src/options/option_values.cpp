@@ -26,8 +26,8 @@ void OptionValues::ResetToDefaults() {
     OptionValues defaults;
     defaults.YearWord = nivor::YearWord::Anno;         // a fresh start has An
     defaults.YearFormat = nivor::YearFormat::AllRoman; // a fresh start has iv5
-    defaults.Long = std::move(Long);                   // the place stays
-    defaults.Lat = std::move(Lat);
+    defaults.Longitude = std::move(Longitude);         // the place stays
+    defaults.Latitude = std::move(Latitude);
     defaults.Zone = std::move(Zone);
     *this = std::move(defaults);
     ApplyShowHints(Hints);

@@ -74,8 +74,8 @@ struct OptionValues {
     nivor::DaylightTime DaylightTime = nivor::DaylightTime::Standard;
     nivor::HouseSystem HouseSystem = nivor::HouseSystem::Placidus;
     nivor::Zodiac Zodiac = nivor::Zodiac::Tropical;
-    std::string Long = "93W21";
-    std::string Lat = "45N05";
+    std::string Longitude = "93W21";
+    std::string Latitude = "45N05";
     std::string Zone = "6";
     bool ClearOutput = true;
     bool AspectCharts = false;

@@ -172,9 +172,10 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     const PlaceDefaults fixed;
     const PlaceDefaults& defaults = noFile ? placeDefaults_ : fixed;
     freshPlace_ = noFile && (placeDefaults_.Zone != fixed.Zone ||
-                             placeDefaults_.Long != fixed.Long || placeDefaults_.Lat != fixed.Lat);
-    values.Long = ini_.ReadString(kSection, "Longitude", defaults.Long);
-    values.Lat = ini_.ReadString(kSection, "Latitude", defaults.Lat);
+                             placeDefaults_.Longitude != fixed.Longitude ||
+                             placeDefaults_.Latitude != fixed.Latitude);
+    values.Longitude = ini_.ReadString(kSection, "Longitude", defaults.Longitude);
+    values.Latitude = ini_.ReadString(kSection, "Latitude", defaults.Latitude);
     values.Zone = ini_.ReadString(kSection, "Time Zone", defaults.Zone);
 }
 
@@ -185,8 +186,8 @@ IniValues SettingsFile::WithFreshPlace(IniValues values) const {
     // A control byte cannot be stored, so it marks a key the file lacks.
     const std::string missing = "\x01";
     const std::pair<const char*, const std::string*> place[] = {
-        {"Longitude", &placeDefaults_.Long},
-        {"Latitude", &placeDefaults_.Lat},
+        {"Longitude", &placeDefaults_.Longitude},
+        {"Latitude", &placeDefaults_.Latitude},
         {"Time Zone", &placeDefaults_.Zone}};
     for (const auto& [key, value] : place) {
         if (ini_.ReadString(kSection, key, missing) == missing) {
@@ -215,8 +216,8 @@ void SettingsFile::SavePlace(const OptionValues& values) const {
         return;
     }
     ini_.WriteValues(kSection, {
-                                   {"Longitude", values.Long},
-                                   {"Latitude", values.Lat},
+                                   {"Longitude", values.Longitude},
+                                   {"Latitude", values.Latitude},
                                    {"Time Zone", values.Zone},
                                });
 }

@@ -71,7 +71,7 @@ protected:
                                const std::string& name) {
             jobs.push_back(job);
             EXPECT_EQ(name, "");
-            EXPECT_EQ(moment.Longitude, options.Long);
+            EXPECT_EQ(moment.Longitude, options.Longitude);
             if (job == AstrologJob::Chart && listing) {
                 WriteBytes("astrolog/chart.txt", *listing);
             }
@@ -305,8 +305,8 @@ TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
     const Case cases[] = {{0, 30, 12, "AM"}, {11, 59, 11, "AM"}, {12, 30, 12, "PM"},
                           {13, 5, 1, "PM"},  {23, 0, 11, "PM"},  {1, 0, 1, "AM"}};
     options.Zone = "-1";
-    options.Long = "0E10";
-    options.Lat = "51N30";
+    options.Longitude = "0E10";
+    options.Latitude = "51N30";
     for (const Case& c : cases) {
         Calculate(Date(2024, 5, 21), Time(c.hour, c.minute, 59), kTaurus);
         const ChartMoment& moment = state.CurrentMoment;
@@ -542,14 +542,14 @@ TEST_F(EngineCalculationTest, EngineThatExitsZeroWithoutAListingFails) {
 }
 
 TEST_F(EngineCalculationTest, FileAndPlaceErrorsEndTheCalculation) {
-    options.Lat = "45N05 /os ../x";
+    options.Latitude = "45N05 /os ../x";
     try {
         Calculate();
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Invalid latitude: '45N05 /os ../x'");
     }
-    options.Lat = "45N05";
+    options.Latitude = "45N05";
     std::filesystem::remove_all("astrolog");
     EXPECT_THROW(Calculate(), Error);
 }

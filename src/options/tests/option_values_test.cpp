@@ -29,8 +29,8 @@ TEST(OptionValuesTest, ResetToDefaultsDiffersFromFreshStartOnlyInFormatAndBasic)
     const OptionValues fresh;
     EXPECT_EQ(fresh.YearFormat, YearFormat::RomanAndDigits);
     EXPECT_EQ(fresh.YearWord, YearWord::An);
-    EXPECT_EQ(fresh.Long, "93W21");
-    EXPECT_EQ(fresh.Lat, "45N05");
+    EXPECT_EQ(fresh.Longitude, "93W21");
+    EXPECT_EQ(fresh.Latitude, "45N05");
     EXPECT_EQ(fresh.Zone, "6");
 
     OptionValues values;
@@ -45,8 +45,8 @@ TEST(OptionValuesTest, ResetToDefaultsDiffersFromFreshStartOnlyInFormatAndBasic)
     values.AspectCharts = true;
     values.WheelChart = true;
     values.Hints = false;
-    values.Long = " 0E00 ";
-    values.Lat = "";
+    values.Longitude = " 0E00 ";
+    values.Latitude = "";
     values.Zone = "-5.5\t";
     values.ResetToDefaults();
 
@@ -54,8 +54,8 @@ TEST(OptionValuesTest, ResetToDefaultsDiffersFromFreshStartOnlyInFormatAndBasic)
     expected.YearFormat = YearFormat::AllRoman;
     expected.YearWord = YearWord::Anno;
     EXPECT_EQ(OptionFields(values), OptionFields(expected));
-    EXPECT_EQ(values.Long, " 0E00 ");
-    EXPECT_EQ(values.Lat, "");
+    EXPECT_EQ(values.Longitude, " 0E00 ");
+    EXPECT_EQ(values.Latitude, "");
     EXPECT_EQ(values.Zone, "-5.5\t");
 }
 

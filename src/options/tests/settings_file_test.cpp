@@ -36,7 +36,7 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
     auto hints = [](const OptionValues& o, const MainWindowSettings&) {
         return std::string(o.Hints ? "true" : "false");
     };
-    auto longitude = [](const OptionValues& o, const MainWindowSettings&) { return o.Long; };
+    auto longitude = [](const OptionValues& o, const MainWindowSettings&) { return o.Longitude; };
     auto lines = [](const OptionValues& o, const MainWindowSettings&) {
         return std::to_string(static_cast<int>(o.Lines));
     };
@@ -121,12 +121,12 @@ TEST(SettingsFileTest, MissingFileGivesTheFreshStartValues) {
     SettingsFile settings(folder.File("Nivor.ini"));
     OptionValues loaded;
     loaded.YearFormat = YearFormat::AllRoman;
-    loaded.Long = "x";
+    loaded.Longitude = "x";
     loaded.Hints = false;
     settings.LoadOptionValues(loaded);
     const OptionValues fresh;
     EXPECT_EQ(loaded.YearFormat, fresh.YearFormat);
-    EXPECT_EQ(loaded.Long, fresh.Long);
+    EXPECT_EQ(loaded.Longitude, fresh.Longitude);
     EXPECT_TRUE(loaded.Hints);
 
     MainWindowSettings window = settings.LoadMainWindowSettings();
@@ -166,8 +166,8 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
         "Aspect Charts=0\r\nHints=0\r\n";
     EXPECT_EQ(ReadBytes(path), optionGroup);
 
-    values.Long = "0E10";
-    values.Lat = "";
+    values.Longitude = "0E10";
+    values.Latitude = "";
     settings.SavePlace(values);
     MainWindowSettings window{false, true, 200, 500, -5, 30};
     settings.SaveMainWindowSettings(window);
@@ -182,8 +182,8 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     EXPECT_EQ(loaded.YearWord, YearWord::Anno);
     EXPECT_EQ(loaded.HouseSystem, HouseSystem::None);
     EXPECT_FALSE(loaded.Hints);
-    EXPECT_EQ(loaded.Long, "0E10");
-    EXPECT_EQ(loaded.Lat, "");
+    EXPECT_EQ(loaded.Longitude, "0E10");
+    EXPECT_EQ(loaded.Latitude, "");
     MainWindowSettings loadedWindow = settings.LoadMainWindowSettings();
     EXPECT_FALSE(loadedWindow.ShowToolBar);
     EXPECT_EQ(loadedWindow.Top, -5);
