@@ -102,7 +102,7 @@ int RunDateCommand(const StartRequest& request) {
         const QtZoneRules zoneRules;
         ProgramContext context(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()),
                                messages);
-        context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
+        context.SetEnginePlace({workFolder.WorkingFolder(), workFolder.EngineCurrentFolder()});
         context.SetZoneRules(&zoneRules);
         context.SetPlaceDefaults(SystemPlaceDefaults(zoneRules));
         OptionValues& options = context.Options();

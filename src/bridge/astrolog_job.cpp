@@ -298,10 +298,10 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     // The switch file is made afresh inside the checked folder, never
     // through a link.
     CheckEnginePlace(place_);
-    WriteEngineFile(place_.folder, "input.txt", lines);
+    WriteEngineFile(place_.workingFolder, "input.txt", lines);
 
     const std::chrono::milliseconds limit = EngineTimeLimit();
-    const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineFolder, limit);
+    const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineCurrentFolder, limit);
     if (result.timedOut) {
         throw Error(FormatMessage("Astrolog did not finish within %d seconds",
                                   static_cast<long long>((limit.count() + 999) / 1000)));

@@ -193,9 +193,9 @@ std::string AnnoNumeral(int count, YearFormat format) {
     return RomanNumeral(cycle) + Lower(RomanNumeral(yearOfCycle));
 }
 
-void DeleteAstrologOutputs(const std::string& folder) {
-    DeleteEngineFiles(folder, {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
-                               "wheel.txt", "aspects.txt", "chart.wmf"});
+void DeleteAstrologOutputs(const std::string& workingFolder) {
+    DeleteEngineFiles(workingFolder, {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
+                                      "wheel.txt", "aspects.txt", "chart.wmf"});
 }
 
 namespace {
@@ -294,8 +294,8 @@ std::string CivilText(const OptionValues& options, DateTime date, DateTime time,
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
-                                        const std::string& folder) {
-    DeleteAstrologOutputs(folder);
+                                        const std::string& workingFolder) {
+    DeleteAstrologOutputs(workingFolder);
     // A listing without the Sun's or the Moon's line must not show an earlier
     // calculation's sign as this one's.
     ThelemicDate& parts = state.LastThelemicDate;
@@ -338,7 +338,7 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
 
     // The listing is read only as a regular file, bounded.
     const std::optional<std::vector<std::string>> chartLines =
-        ReadEngineListing(folder, kChartListing);
+        ReadEngineListing(workingFolder, kChartListing);
     if (!chartLines) {
         throw Error(kNoListing);
     }

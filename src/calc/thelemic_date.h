@@ -70,8 +70,8 @@ inline constexpr int kLastComputableYear = 2999;
 void CheckCalculableDate(int year, int month, int day);
 
 // The listings a calculation deletes before its runs: chart.txt, riseset.txt,
-// risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `folder`.
-void DeleteAstrologOutputs(const std::string& folder = kAstrologFolder);
+// risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `workingFolder`.
+void DeleteAstrologOutputs(const std::string& workingFolder = kDefaultWorkingFolder);
 
 // What a calculation reads from the chart listing, read once. A line
 // beginning "Sun" or "Moon" holds the whole degrees in columns 7 and 8, the
@@ -105,7 +105,7 @@ void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std:
 // into state.CurrentMoment and state.NextDay, forms the year (the errors of
 // CheckCalculableDate before any run), runs the Chart job and the Wheel and
 // Aspects jobs the options ask for (the wheel as a Picture run, then a Wheel
-// run), reads "chart.txt" in `folder` (the engine's working folder) once, and
+// run), reads "chart.txt" in `workingFolder` once, and
 // composes the text. Sol, Luna, Dies and Civil are emptied first, so a failed
 // calculation leaves none of an earlier one's parts. A missing listing raises
 // Error("The engine wrote no chart listing."), and a listing without what
@@ -113,6 +113,6 @@ void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std:
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
-                                        const std::string& folder = kAstrologFolder);
+                                        const std::string& workingFolder = kDefaultWorkingFolder);
 
 } // namespace nivor

@@ -329,7 +329,7 @@ private slots:
         WorkFolder folder = WorkFolder::Choose();
         QVERIFY(folder.IsPrivate());
         ProgramContext& context = fx_->NewContext();
-        context.SetEnginePlace({folder.Path(), folder.EngineFolder()});
+        context.SetEnginePlace({folder.WorkingFolder(), folder.EngineCurrentFolder()});
         MainWindow window(context);
         window.DatePicker()->setDate(QDate(2024, 3, 20));
         QVERIFY(window.RunCommand([&] { window.Calculate(); }));
