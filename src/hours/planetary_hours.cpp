@@ -2,6 +2,7 @@
 
 #include "calc/time_zone.h"
 #include "platform/date_format.h"
+#include "platform/date_text.h"
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
 
@@ -130,7 +131,7 @@ std::optional<HoursDay> PlanetaryDayOf(const RiseSetTimes& times, int weekday) {
 }
 
 std::string HoursDayHeading(DateTime dayDate, const FormatSettings& format) {
-    return "Hours from sunrise on " + FormatDateTime("dddddd", dayDate, format);
+    return "Hours from sunrise on " + LongDateText(dayDate, format);
 }
 
 std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput& input) {
