@@ -507,10 +507,6 @@ void MainWindow::Calculate() {
         }
     }
     if (failure.empty()) {
-        failure = IncompleteChartReason(State());
-        engineFault = !failure.empty();
-    }
-    if (failure.empty()) {
         return;
     }
     ShowFailure(failure, engineFault);

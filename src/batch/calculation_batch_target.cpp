@@ -130,14 +130,6 @@ void CalculationBatchTarget::Calculate() {
     }
     setAfterResult_ = false;
     engineFailed_ = placed.Told();
-    // An engine that ends well but lists no Sun or Moon fails the record too;
-    // it is named like any other failure.
-    const ThelemicDate& parts = context_.State().LastThelemicDate;
-    if (!engineFailed_ && (parts.Sol.empty() || parts.Luna.empty())) {
-        placed.ShowMessage(parts.Sol.empty() ? "The engine's chart listing has no Sun line."
-                                             : "The engine's chart listing has no Moon line.");
-        engineFailed_ = true;
-    }
 }
 
 std::string CalculationBatchTarget::Placed(const std::string& text, const std::string& file,
