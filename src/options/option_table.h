@@ -34,12 +34,12 @@ template <auto Field> void SetChoice(OptionValues& values, int index) {
     values.*Field = static_cast<ChoiceType<Field>>(index);
 }
 
-// The entry of one field: its item count from its type, its default from a
-// fresh OptionValues.
+// The entry of one field: its item count from its type, its default from
+// fresh OptionChoices.
 template <auto Field> constexpr ChoiceOption Choice(const char* key) {
     using E = ChoiceType<Field>;
     static_assert(std::is_enum_v<E> && kChoiceItems<E> > 0);
-    return {key, &GetChoice<Field>, &SetChoice<Field>, static_cast<int>(OptionValues{}.*Field),
+    return {key, &GetChoice<Field>, &SetChoice<Field>, static_cast<int>(OptionChoices{}.*Field),
             kChoiceItems<E>};
 }
 
@@ -81,8 +81,8 @@ struct FlagOption {
 
 namespace option_table_detail {
 
-constexpr FlagOption Flag(const char* key, bool OptionValues::*field) {
-    return {key, field, OptionValues{}.*field};
+constexpr FlagOption Flag(const char* key, bool OptionChoices::*field) {
+    return {key, field, OptionChoices{}.*field};
 }
 
 } // namespace option_table_detail

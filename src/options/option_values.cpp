@@ -23,13 +23,10 @@ HintsSwitch& Hints() {
 } // namespace
 
 void OptionValues::ResetToDefaults() {
-    OptionValues defaults;
-    defaults.YearWord = nivor::YearWord::Anno;         // a fresh start has An
-    defaults.YearFormat = nivor::YearFormat::AllRoman; // a fresh start has iv5
-    defaults.Longitude = std::move(Longitude);         // the place stays
-    defaults.Latitude = std::move(Latitude);
-    defaults.Zone = std::move(Zone);
-    *this = std::move(defaults);
+    // The choices only: the place stays.
+    static_cast<OptionChoices&>(*this) = OptionChoices{};
+    YearWord = nivor::YearWord::Anno;         // a fresh start has An
+    YearFormat = nivor::YearFormat::AllRoman; // a fresh start has iv5
     ApplyShowHints(Hints);
 }
 

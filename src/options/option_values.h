@@ -61,10 +61,11 @@ template <> inline constexpr int kChoiceItems<HouseSystem> = 14;
 enum class Zodiac { Tropical, Sidereal };
 template <> inline constexpr int kChoiceItems<Zodiac> = 2;
 
-// Every choice that shapes a calculation; one instance for the whole run. The
-// initial values are the fresh start's (and the settings file's defaults);
-// the place texts are kept exactly as typed.
-struct OptionValues {
+// The options chosen in radio groups and check boxes: everything but the
+// place. The initial values are the fresh start's (and the settings file's
+// defaults); being plain values they are constants the table of settings keys
+// takes its defaults from.
+struct OptionChoices {
     nivor::DateFormat DateFormat = nivor::DateFormat::Long;
     nivor::TimeFormat TimeFormat = nivor::TimeFormat::Short;
     nivor::LineCount Lines = nivor::LineCount::Two;
@@ -74,13 +75,18 @@ struct OptionValues {
     nivor::DaylightTime DaylightTime = nivor::DaylightTime::Standard;
     nivor::HouseSystem HouseSystem = nivor::HouseSystem::Placidus;
     nivor::Zodiac Zodiac = nivor::Zodiac::Tropical;
-    std::string Longitude = "93W21";
-    std::string Latitude = "45N05";
-    std::string Zone = "6";
     bool ClearOutput = true;
     bool AspectCharts = false;
     bool WheelChart = false;
     bool Hints = true;
+};
+
+// Every choice that shapes a calculation, with the place; one instance for
+// the whole run. The place texts are kept exactly as typed.
+struct OptionValues : OptionChoices {
+    std::string Longitude = "93W21";
+    std::string Latitude = "45N05";
+    std::string Zone = "6";
 
     // The installation defaults: as a fresh start but YearFormat AllRoman and
     // YearWord Anno; the place stays; nothing is saved; hints come on at once
