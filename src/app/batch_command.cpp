@@ -65,7 +65,7 @@ int RunBatchCommand(const std::string& inputPath, const std::string& outputPath,
         const QtZoneRules zoneRules;
         ProgramContext context(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()),
                                messages);
-        context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
+        context.SetEnginePlace({workFolder.WorkingFolder(), workFolder.EngineCurrentFolder()});
         context.SetZoneRules(&zoneRules);
         context.SetPlaceDefaults(SystemPlaceDefaults(zoneRules));
         context.Settings().LoadOptionValues(context.Options());

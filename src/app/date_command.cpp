@@ -102,7 +102,7 @@ int RunDateCommand(const StartRequest& request) {
         const QtZoneRules zoneRules;
         ProgramContext context(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()),
                                messages);
-        context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
+        context.SetEnginePlace({workFolder.WorkingFolder(), workFolder.EngineCurrentFolder()});
         context.SetZoneRules(&zoneRules);
         context.SetPlaceDefaults(SystemPlaceDefaults(zoneRules));
         OptionValues& options = context.Options();
@@ -111,14 +111,15 @@ int RunDateCommand(const StartRequest& request) {
             options.Zone = ToWin1252(*request.zone);
         }
         if (request.longitude) {
-            options.Long = ToWin1252(*request.longitude);
+            options.Longitude = ToWin1252(*request.longitude);
         }
         if (request.latitude) {
-            options.Lat = ToWin1252(*request.latitude);
+            options.Latitude = ToWin1252(*request.latitude);
         }
 
-        const ResolvedMoment moment = ResolveWhen(when, options.Zone, options.DaylightTime == 1,
-                                                  &zoneRules, QDateTime::currentSecsSinceEpoch());
+        const ResolvedMoment moment =
+            ResolveWhen(when, options.Zone, options.DaylightTime == DaylightTime::Daylight,
+                        &zoneRules, QDateTime::currentSecsSinceEpoch());
         CalculationState& state = context.State();
         // The runs and their reading hold the working folder, as every face
         // does: two dates at once in one folder never mix their listings.
@@ -177,8 +178,8 @@ int RunDateCommand(const StartRequest& request) {
         object.insert(QStringLiteral("zone"), Utf8(options.Zone));
         object.insert(QStringLiteral("offsetMinutes"),
                       moment.OffsetKnown ? QJsonValue(moment.SecondsEast / 60) : QJsonValue());
-        object.insert(QStringLiteral("longitude"), Utf8(options.Long));
-        object.insert(QStringLiteral("latitude"), Utf8(options.Lat));
+        object.insert(QStringLiteral("longitude"), Utf8(options.Longitude));
+        object.insert(QStringLiteral("latitude"), Utf8(options.Latitude));
         object.insert(QStringLiteral("engine"), Utf8(state.EngineHeading));
         Write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n");
         return 0;

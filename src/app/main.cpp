@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
     nivor::MessageBoxes boxes;
     nivor::ProgramContext context(nivor::SettingsFilePath(),
                                   nivor::FormatSettingsFromLocale(QLocale::system()), boxes);
-    context.SetEnginePlace({workFolder.Path(), workFolder.EngineFolder()});
+    context.SetEnginePlace({workFolder.WorkingFolder(), workFolder.EngineCurrentFolder()});
     // Zone names resolve through the system's tz database; a start without a
     // stored zone or place takes the machine's zone and its principal place.
     const nivor::QtZoneRules zoneRules;

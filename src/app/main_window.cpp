@@ -511,10 +511,6 @@ void MainWindow::Calculate() {
         }
     }
     if (failure.empty()) {
-        failure = IncompleteChartReason(State());
-        engineFault = !failure.empty();
-    }
-    if (failure.empty()) {
         return;
     }
     ShowFailure(failure, engineFault);
@@ -826,7 +822,7 @@ void MainWindow::ShowPlace() {
     if (IsZoneName(zone) && context_.Zones() != nullptr) {
         zone = context_.Zones()->CanonicalName(zone).value_or(zone);
     }
-    const std::string key = zone + '\n' + options.Long + '\n' + options.Lat;
+    const std::string key = zone + '\n' + options.Longitude + '\n' + options.Latitude;
     if (key == shownPlace_)
         return;
     shownPlace_ = key;
@@ -835,7 +831,7 @@ void MainWindow::ShowPlace() {
     // In the status bar "Berlin · 13E22 52N30" (the zone's own city) or
     // "Europe/Berlin · 13E20 52N31", so that the clock keeps its room in a
     // narrow window; the hint and a screen reader name all three.
-    const QString full = FromWin1252(PlaceLabel(zone, options.Long, options.Lat));
+    const QString full = FromWin1252(PlaceLabel(zone, options.Longitude, options.Latitude));
     QStringList parts = full.split(QStringLiteral(" \u00B7 "));
     if (parts.size() == 3)
         parts.removeAt(1);

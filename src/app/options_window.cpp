@@ -97,17 +97,18 @@ OptionsWindow::OptionsWindow(ProgramContext& context, QWidget* parent)
 
 RadioGroup* OptionsWindow::AddRadioGroup(const char* name, const QString& caption,
                                          const QStringList& items, const QString& hint,
-                                         int OptionValues::*field, int columns) {
+                                         const ChoiceOption& option, int columns) {
     // The group shows one of the settings file's choices, item for item.
-    const ChoiceOption* option = ChoiceOptionFor(field);
-    Q_ASSERT(option != nullptr && option->items == items.size());
-    static_cast<void>(option);
+    Q_ASSERT(option.items == items.size());
     auto* group = new RadioGroup(caption, items, columns);
     group->setObjectName(QString::fromLatin1(name));
     group->setToolTip(hint);
-    connect(group, &RadioGroup::ItemClicked, this,
-            [this, field](int index) { values_.*field = index; });
-    groups_.emplace_back(group, field);
+    connect(group, &RadioGroup::ItemClicked, this, [this, &option](int index) {
+        if (index >= 0 && index < option.items) {
+            option.set(values_, index);
+        }
+    });
+    groups_.emplace_back(group, &option);
     return group;
 }
 
@@ -139,22 +140,28 @@ QWidget* OptionsWindow::BuildFormattingPage() {
                                     QStringLiteral("None")};
     RadioGroup* groups[] = {
         AddRadioGroup("DateFormat", QStringLiteral("Date Format"), shortLongNone,
-                      QStringLiteral("Date format for Nivor date"), &OptionValues::DateFormat),
+                      QStringLiteral("Date format for Nivor date"),
+                      ChoiceOptionFor<&OptionValues::DateFormat>()),
         AddRadioGroup("Lines", QStringLiteral("Lines"),
                       {QStringLiteral("One Line"), QStringLiteral("Two Lines"),
                        QStringLiteral("Three Lines")},
-                      QStringLiteral("Lines to format for Nivor date"), &OptionValues::Lines),
+                      QStringLiteral("Lines to format for Nivor date"),
+                      ChoiceOptionFor<&OptionValues::Lines>()),
         AddRadioGroup("SignDegrees", QStringLiteral("Degrees in the signs"),
                       {QStringLiteral("Simple"), QStringLiteral("Degrees")},
-                      QStringLiteral("Include minutes in Nivor date"), &OptionValues::SignDegrees),
+                      QStringLiteral("Include minutes in Nivor date"),
+                      ChoiceOptionFor<&OptionValues::SignDegrees>()),
         AddRadioGroup("TimeFormat", QStringLiteral("Time Format"), shortLongNone,
-                      QStringLiteral("Time format for Nivor date"), &OptionValues::TimeFormat),
+                      QStringLiteral("Time format for Nivor date"),
+                      ChoiceOptionFor<&OptionValues::TimeFormat>()),
         AddRadioGroup("YearWord", QStringLiteral("Year word"),
                       {QStringLiteral("An"), QStringLiteral("Anno"), QStringLiteral("None")},
-                      QStringLiteral("Include \"Anno\" in Nivor date"), &OptionValues::YearWord),
+                      QStringLiteral("Include \"Anno\" in Nivor date"),
+                      ChoiceOptionFor<&OptionValues::YearWord>()),
         AddRadioGroup("YearFormat", QStringLiteral("Year Format"),
                       {QStringLiteral("IVv"), QStringLiteral("iv5")},
-                      QStringLiteral("Other formats"), &OptionValues::YearFormat),
+                      QStringLiteral("Other formats"),
+                      ChoiceOptionFor<&OptionValues::YearFormat>()),
     };
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -178,16 +185,17 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
          QStringLiteral("Porphyry"), QStringLiteral("Morinus"), QStringLiteral("Topocentric"),
          QStringLiteral("Alcabitius"), QStringLiteral("Equal (MC)"), QStringLiteral("Neo-Porphyry"),
          QStringLiteral("Whole"), QStringLiteral("None")},
-        QStringLiteral("House system"), &OptionValues::HouseSystem, 2);
+        QStringLiteral("House system"), ChoiceOptionFor<&OptionValues::HouseSystem>(), 2);
     houses->setMinimumSize(209, 157);
-    RadioGroup* zodiac = AddRadioGroup("Zodiac", QStringLiteral("Zodiac"),
-                                       {QStringLiteral("Tropical"), QStringLiteral("Sidereal")},
-                                       QStringLiteral("Zodiac"), &OptionValues::Zodiac);
+    RadioGroup* zodiac =
+        AddRadioGroup("Zodiac", QStringLiteral("Zodiac"),
+                      {QStringLiteral("Tropical"), QStringLiteral("Sidereal")},
+                      QStringLiteral("Zodiac"), ChoiceOptionFor<&OptionValues::Zodiac>());
     zodiac->setMinimumSize(209, 77);
-    RadioGroup* time =
-        AddRadioGroup("DaylightTime", QStringLiteral("Time"),
-                      {QStringLiteral("Standard Time"), QStringLiteral("Daylight Time")},
-                      QStringLiteral("Daylight time adjustment"), &OptionValues::DaylightTime);
+    RadioGroup* time = AddRadioGroup(
+        "DaylightTime", QStringLiteral("Time"),
+        {QStringLiteral("Standard Time"), QStringLiteral("Daylight Time")},
+        QStringLiteral("Daylight time adjustment"), ChoiceOptionFor<&OptionValues::DaylightTime>());
     time->setMinimumSize(141, 77);
     daylightGroup_ = time;
 
@@ -207,10 +215,10 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
         fields->addWidget(edit, r, 1, Qt::AlignLeft);
     };
     row(0, QStringLiteral("Longitude"),
-        AddPlaceField("Long", QStringLiteral("Longitude"), &OptionValues::Long),
+        AddPlaceField("Longitude", QStringLiteral("Longitude"), &OptionValues::Longitude),
         QStringLiteral("000W00"), 60);
     row(1, QStringLiteral("Latitude"),
-        AddPlaceField("Lat", QStringLiteral("Latitude"), &OptionValues::Lat),
+        AddPlaceField("Latitude", QStringLiteral("Latitude"), &OptionValues::Latitude),
         QStringLiteral("00N00"), 60);
     zoneEdit_ = AddPlaceField("Zone", QStringLiteral("Time zone"), &OptionValues::Zone);
     row(2, QStringLiteral("Time Zone"), zoneEdit_, QStringLiteral("America/Chicago"), 21);
@@ -289,8 +297,8 @@ void OptionsWindow::LoadStoredValues() {
 }
 
 void OptionsWindow::ShowValues() {
-    for (const auto& [group, field] : groups_) {
-        group->SetItemIndex(values_.*field);
+    for (const auto& [group, option] : groups_) {
+        group->SetItemIndex(option->get(values_));
     }
     for (const auto& [box, field] : checks_) {
         box->setChecked(values_.*field);
@@ -400,8 +408,8 @@ void OptionsWindow::SetUpCitySearch() {
 
 void OptionsWindow::TakeCity(const ZoneCity& city) {
     values_.Zone = city.Zone;
-    values_.Long = city.Place.Long;
-    values_.Lat = city.Place.Lat;
+    values_.Longitude = city.Place.Longitude;
+    values_.Latitude = city.Place.Latitude;
     ShowValues();
 }
 
@@ -412,23 +420,23 @@ void OptionsWindow::ShowPlaceAdvice() {
     // The fields as they read now (their values may follow a moment later).
     OptionValues shown = values_;
     shown.Zone = ToWin1252(zoneEdit_->text());
-    shown.Long = ToWin1252(places_[0].first->text());
-    shown.Lat = ToWin1252(places_[1].first->text());
+    shown.Longitude = ToWin1252(places_[0].first->text());
+    shown.Latitude = ToWin1252(places_[1].first->text());
     std::string zone = shown.Zone;
     if (IsZoneName(zone) && rules != nullptr)
         zone = rules->CanonicalName(zone).value_or(std::string());
     zoneCity_.reset();
     if (IsZoneName(zone)) {
         if (const auto place = PrincipalPlaceOfZone(zone)) {
-            if (place->Long != shown.Long || place->Lat != shown.Lat)
+            if (place->Longitude != shown.Longitude || place->Latitude != shown.Latitude)
                 zoneCity_ = ZoneCity{CityOfZoneName(zone), zone, *place};
         }
     }
     if (zoneCity_) {
         useCityButton_->setText(QStringLiteral("Use %1: %2 %3")
                                     .arg(QString::fromStdString(zoneCity_->City),
-                                         QString::fromStdString(zoneCity_->Place.Long),
-                                         QString::fromStdString(zoneCity_->Place.Lat)));
+                                         QString::fromStdString(zoneCity_->Place.Longitude),
+                                         QString::fromStdString(zoneCity_->Place.Latitude)));
     }
     useCityButton_->setVisible(zoneCity_.has_value());
     const std::string warning =

@@ -21,6 +21,7 @@ namespace nivor {
 
 class ProgramContext;
 class RadioGroup;
+struct ChoiceOption;
 
 // The Options window: three pages of controls over the program's one
 // OptionValues, which they edit in place (a change counts for the very next
@@ -53,7 +54,7 @@ private:
     QWidget* BuildAstrologicalPage();
     QWidget* BuildAdditionalPage();
     RadioGroup* AddRadioGroup(const char* name, const QString& caption, const QStringList& items,
-                              const QString& hint, int OptionValues::*field, int columns = 1);
+                              const QString& hint, const ChoiceOption& option, int columns = 1);
     QCheckBox* AddCheckBox(const char* name, const QString& caption, const QString& hint,
                            bool OptionValues::*field);
     QLineEdit* AddPlaceField(const char* name, const QString& hint,
@@ -88,7 +89,7 @@ private:
     QStringListModel* zoneNames_ = nullptr; // the completer's names
     RadioGroup* daylightGroup_ = nullptr;
     // Each control with the field it shows, for ShowValues.
-    std::vector<std::pair<RadioGroup*, int OptionValues::*>> groups_;
+    std::vector<std::pair<RadioGroup*, const ChoiceOption*>> groups_;
     std::vector<std::pair<QCheckBox*, bool OptionValues::*>> checks_;
     std::vector<std::pair<QLineEdit*, std::string OptionValues::*>> places_;
 };

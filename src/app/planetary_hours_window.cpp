@@ -2,6 +2,7 @@
 
 #include "hours/rulers.h"
 #include "platform/date_format.h"
+#include "platform/date_text.h"
 #include "qt/qt_datetime.h"
 #include "qt/win1252.h"
 #include "qt/window_keys.h"
@@ -257,7 +258,7 @@ void PlanetaryHoursWindow::CopyHours() const {
         for (const int row : rows) {
             if (row >= 0 && static_cast<std::size_t>(row) < hours_.size()) {
                 const PlanetaryHour& hour = hours_[static_cast<std::size_t>(row)];
-                lines << FromWin1252(FormatDateTime("t", hour.Start, format_) + " " +
+                lines << FromWin1252(ShortTimeText(hour.Start, format_) + " " +
                                      RulerName(hour.Ruler));
             }
         }
@@ -339,9 +340,9 @@ bool PlanetaryHoursWindow::Fill(const PlanetaryHoursInput& input, const QString&
         const int row = static_cast<int>(i);
         hoursList_->setItem(row, kNowColumn, NewItem(QString()));
         hoursList_->setItem(row, kStartColumn,
-                            NewItem(FromWin1252(FormatDateTime("t", hour.Start, format_))));
+                            NewItem(FromWin1252(ShortTimeText(hour.Start, format_))));
         hoursList_->setItem(row, kEndColumn,
-                            NewItem(FromWin1252(FormatDateTime("t", hour.End, format_))));
+                            NewItem(FromWin1252(ShortTimeText(hour.End, format_))));
         hoursList_->setItem(row, kRulerColumn, NewItem(FromWin1252(RulerName(hour.Ruler))));
         hoursList_->setItem(row, kPartColumn,
                             NewItem(hour.Night ? QStringLiteral("Night") : QStringLiteral("Day")));

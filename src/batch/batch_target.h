@@ -22,10 +22,10 @@ public:
 
     // The place option values, set as plain texts exactly as given.
     virtual void SetZone(const std::string& zone) = 0;
-    virtual void SetLong(const std::string& longitude) = 0;
-    virtual void SetLat(const std::string& latitude) = 0;
-    virtual std::string Long() const = 0;
-    virtual std::string Lat() const = 0;
+    virtual void SetLongitude(const std::string& longitude) = 0;
+    virtual void SetLatitude(const std::string& latitude) = 0;
+    virtual std::string Longitude() const = 0;
+    virtual std::string Latitude() const = 0;
     virtual std::string Zone() const = 0;
 
     // Called before each record's values are set: the input file as named and

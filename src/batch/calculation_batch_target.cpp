@@ -86,20 +86,20 @@ void CalculationBatchTarget::SetZone(const std::string& zone) {
     context_.Options().Zone = zone;
 }
 
-void CalculationBatchTarget::SetLong(const std::string& longitude) {
-    context_.Options().Long = longitude;
+void CalculationBatchTarget::SetLongitude(const std::string& longitude) {
+    context_.Options().Longitude = longitude;
 }
 
-void CalculationBatchTarget::SetLat(const std::string& latitude) {
-    context_.Options().Lat = latitude;
+void CalculationBatchTarget::SetLatitude(const std::string& latitude) {
+    context_.Options().Latitude = latitude;
 }
 
-std::string CalculationBatchTarget::Long() const {
-    return context_.Options().Long;
+std::string CalculationBatchTarget::Longitude() const {
+    return context_.Options().Longitude;
 }
 
-std::string CalculationBatchTarget::Lat() const {
-    return context_.Options().Lat;
+std::string CalculationBatchTarget::Latitude() const {
+    return context_.Options().Latitude;
 }
 
 std::string CalculationBatchTarget::Zone() const {
@@ -130,14 +130,6 @@ void CalculationBatchTarget::Calculate() {
     }
     setAfterResult_ = false;
     engineFailed_ = placed.Told();
-    // An engine that ends well but lists no Sun or Moon fails the record too;
-    // it is named like any other failure.
-    const ThelemicDate& parts = context_.State().LastThelemicDate;
-    if (!engineFailed_ && (parts.Sol.empty() || parts.Luna.empty())) {
-        placed.ShowMessage(parts.Sol.empty() ? "The engine's chart listing has no Sun line."
-                                             : "The engine's chart listing has no Moon line.");
-        engineFailed_ = true;
-    }
 }
 
 std::string CalculationBatchTarget::Placed(const std::string& text, const std::string& file,

@@ -22,9 +22,9 @@ namespace nivor {
 // What the engine runs tell during one record's calculation goes to the
 // context's messages with the record's place (by `placing`, "FILE:LINE: TEXT"
 // unless given), and a plain message then marks the record as failed; a
-// calculation that leaves Sol or Luna empty without a message tells which
-// line the chart listing lacked. A failed record is told as an error, a note
-// as a message, both with their place. Each
+// listing without a readable Sun or Moon line fails the calculation with the
+// reader's error. A failed record is told as an error, a note as a message,
+// both with their place. Each
 // calculation holds the working folder's lock; `whileWaiting` is called while
 // another process holds it.
 class CalculationBatchTarget : public BatchTarget {
@@ -38,10 +38,10 @@ public:
     void SetDate(DateTime date) override;
     void SetTime(DateTime time) override;
     void SetZone(const std::string& zone) override;
-    void SetLong(const std::string& longitude) override;
-    void SetLat(const std::string& latitude) override;
-    std::string Long() const override;
-    std::string Lat() const override;
+    void SetLongitude(const std::string& longitude) override;
+    void SetLatitude(const std::string& latitude) override;
+    std::string Longitude() const override;
+    std::string Latitude() const override;
     std::string Zone() const override;
     void BeginRecord(const std::string& file, std::size_t line) override;
     void Calculate() override;

@@ -378,8 +378,8 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
     RowSpool rows(outputPath);
 
     const std::string savedZone = target.Zone();
-    const std::string savedLong = target.Long();
-    const std::string savedLat = target.Lat();
+    const std::string savedLongitude = target.Longitude();
+    const std::string savedLatitude = target.Latitude();
 
     BatchSummary summary;
     bool goOn = true;
@@ -411,8 +411,8 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
             target.SetDate(date);
             target.SetTime(StrToTime(Field(fields, 3), format));
             target.SetZone(Field(fields, 4));
-            target.SetLong(Field(fields, 5));
-            target.SetLat(Field(fields, 6));
+            target.SetLongitude(Field(fields, 5));
+            target.SetLatitude(Field(fields, 6));
             target.Calculate();
             if (target.LastCalculationFailed()) {
                 ++summary.failed;
@@ -432,8 +432,8 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
     }
 
     target.SetZone(savedZone);
-    target.SetLong(savedLong);
-    target.SetLat(savedLat);
+    target.SetLongitude(savedLongitude);
+    target.SetLatitude(savedLatitude);
     if (goOn) {
         rows.Deliver();
         summary.written = true;

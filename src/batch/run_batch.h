@@ -37,7 +37,7 @@ inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL byte
 // (read by the locale's rules in `format`; a two-digit year or a date without
 // a year take `currentYear`), the place to the option values, Calculate runs,
 // and the line's seven fields and the Anno, Sol, Luna and Dies parts are
-// written, each followed by a comma. Afterwards Zone, Long and Lat get back
+// written, each followed by a comma. Afterwards Zone, Longitude and Latitude get back
 // the texts they had before; the target keeps the last record's date and
 // time. The rows then replace the output file in one step (by
 // ReplaceFileAtomic's rules; they are spooled to an unnamed temporary file

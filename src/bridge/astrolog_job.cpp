@@ -62,8 +62,9 @@ void AddObjectLines(std::vector<std::string>& lines) {
 }
 
 void AddHouseLines(std::vector<std::string>& lines, const OptionValues& options) {
-    lines.push_back("/c " + std::to_string(options.HouseSystem));
-    lines.push_back(options.Zodiac == 1 ? "=s" : "_s");
+    // The house systems are numbered as the engine numbers them.
+    lines.push_back("/c " + std::to_string(static_cast<int>(options.HouseSystem)));
+    lines.push_back(options.Zodiac == Zodiac::Sidereal ? "=s" : "_s");
 }
 
 void AddPinnedLines(std::vector<std::string>& lines) {
@@ -136,8 +137,9 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
     lines.push_back("@0102  ; Astrolog chart info.");
     lines.push_back("/qb " + std::to_string(moment.Month) + " " + std::to_string(moment.Day) + " " +
                     std::to_string(moment.Year) + " " + std::to_string(moment.Hour) + ":" + minute +
-                    moment.Meridiem + (options.DaylightTime == 1 ? " DT " : " ST ") + zone + " " +
-                    longitude + " " + latitude);
+                    moment.Meridiem +
+                    (options.DaylightTime == DaylightTime::Daylight ? " DT " : " ST ") + zone +
+                    " " + longitude + " " + latitude);
     lines.push_back("/os " + JobOutputName(job, outputName));
 
     switch (job) {
@@ -296,10 +298,10 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     // The switch file is made afresh inside the checked folder, never
     // through a link.
     CheckEnginePlace(place_);
-    WriteEngineFile(place_.folder, "input.txt", lines);
+    WriteEngineFile(place_.workingFolder, "input.txt", lines);
 
     const std::chrono::milliseconds limit = EngineTimeLimit();
-    const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineFolder, limit);
+    const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineCurrentFolder, limit);
     if (result.timedOut) {
         throw Error(FormatMessage("Astrolog did not finish within %d seconds",
                                   static_cast<long long>((limit.count() + 999) / 1000)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/work_folder.h"
 #include "options/option_values.h"
 
 #include <chrono>
@@ -21,8 +22,8 @@ struct ChartMoment {
     std::uint16_t Minute = 0; // 0 to 59
     std::string Meridiem;     // "AM" or "PM"
     std::string Zone;         // as the option value Zone holds it
-    std::string Longitude;    // as the option value Long holds it
-    std::string Latitude;     // as the option value Lat holds it
+    std::string Longitude;    // as the option value Longitude holds it
+    std::string Latitude;     // as the option value Latitude holds it
 };
 
 // Wheel is the text wheel and Picture the wheel drawn as "chart.wmf": a run
@@ -31,16 +32,13 @@ struct ChartMoment {
 // which the Wheel run then replaces.
 enum class AstrologJob { Chart, Wheel, Aspects, RiseSet, Picture };
 
-// The folder the engine works in and the front end reads, relative to the
-// current folder, when no private working folder is used (see WorkFolder).
-inline constexpr const char* kAstrologFolder = "astrolog";
-
-// Where the engine runs: `folder` holds the switch file and the listings (the
-// folder "astrolog" below the engine's current folder); `engineFolder` is
-// the engine's current folder, empty for this process's own.
+// Where the engine runs: `workingFolder` holds the switch file and the
+// listings (the folder "astrolog" below the engine's current folder);
+// `engineCurrentFolder` is the engine's current folder, empty for this
+// process's own.
 struct EnginePlace {
-    std::string folder = kAstrologFolder;
-    std::string engineFolder;
+    std::string workingFolder = kDefaultWorkingFolder;
+    std::string engineCurrentFolder;
 };
 
 // Shown once per run of the program when the engine cannot be found: names

@@ -106,7 +106,7 @@ struct Descriptor {
 
 // Opens a working folder for work inside it: never through a link in its
 // place, and only when it may be trusted. -1 with `reason` set otherwise.
-int OpenWorkFolder(const std::string& folder, std::string& reason) {
+int OpenWorkingFolder(const std::string& folder, std::string& reason) {
     int fd;
     do {
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -165,17 +165,17 @@ pid_t PrivateFolderProcess(const std::string& name) {
 
 std::string StartFolderDistrust() {
     struct stat st {};
-    if (::lstat(kAstrologFolder, &st) != 0) {
+    if (::lstat(kDefaultWorkingFolder, &st) != 0) {
         return {};
     }
     const std::string reason = FolderDistrust(st);
-    return reason.empty() ? reason : std::string("./") + kAstrologFolder + " " + reason;
+    return reason.empty() ? reason : std::string("./") + kDefaultWorkingFolder + " " + reason;
 }
 
 WorkFolder WorkFolder::Choose() {
     WorkFolder folder;
     struct stat st {};
-    if (::lstat(kAstrologFolder, &st) == 0) {
+    if (::lstat(kDefaultWorkingFolder, &st) == 0) {
         const std::string reason = StartFolderDistrust();
         if (reason.empty()) {
             return folder;
@@ -197,8 +197,8 @@ WorkFolder WorkFolder::Choose() {
             ::rmdir(parent.c_str());
             continue;
         }
-        folder.path_ = path;
-        folder.engineFolder_ = parent;
+        folder.workingFolder_ = path;
+        folder.engineCurrentFolder_ = parent;
         folder.cleanupSlot_ = RegisterCleanupFolder(parent.c_str());
         break;
     }
@@ -210,31 +210,31 @@ WorkFolder::~WorkFolder() {
 }
 
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept
-    : path_(std::exchange(other.path_, "astrolog")),
-      engineFolder_(std::exchange(other.engineFolder_, std::string())),
+    : workingFolder_(std::exchange(other.workingFolder_, kDefaultWorkingFolder)),
+      engineCurrentFolder_(std::exchange(other.engineCurrentFolder_, std::string())),
       cleanupSlot_(std::exchange(other.cleanupSlot_, -1)) {}
 
 WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
     if (this != &other) {
         Remove();
-        path_ = std::exchange(other.path_, "astrolog");
-        engineFolder_ = std::exchange(other.engineFolder_, std::string());
+        workingFolder_ = std::exchange(other.workingFolder_, kDefaultWorkingFolder);
+        engineCurrentFolder_ = std::exchange(other.engineCurrentFolder_, std::string());
         cleanupSlot_ = std::exchange(other.cleanupSlot_, -1);
     }
     return *this;
 }
 
 void WorkFolder::Remove() {
-    if (engineFolder_.empty()) {
+    if (engineCurrentFolder_.empty()) {
         return;
     }
     // remove_all removes links themselves, never what they point to.
     std::error_code ignored;
-    std::filesystem::remove_all(engineFolder_, ignored);
+    std::filesystem::remove_all(engineCurrentFolder_, ignored);
     UnregisterCleanup(cleanupSlot_);
     cleanupSlot_ = -1;
-    path_ = "astrolog";
-    engineFolder_.clear();
+    workingFolder_ = kDefaultWorkingFolder;
+    engineCurrentFolder_.clear();
 }
 
 void RemoveStaleWorkFolders(const std::string& base) {
@@ -275,11 +275,11 @@ void PrepareWorkFolders() {
     }
 }
 
-void WriteEngineFile(const std::string& folder, const std::string& name,
+void WriteEngineFile(const std::string& workingFolder, const std::string& name,
                      const std::vector<std::string>& lines) {
-    const std::string path = folder + "/" + name;
+    const std::string path = workingFolder + "/" + name;
     std::string reason;
-    const Descriptor dir(OpenWorkFolder(folder, reason));
+    const Descriptor dir(OpenWorkingFolder(workingFolder, reason));
     if (dir.fd < 0) {
         throw Error(FormatMessage("Cannot create file %s", path) + ": " + reason);
     }
@@ -309,9 +309,9 @@ void WriteEngineFile(const std::string& folder, const std::string& name,
     }
 }
 
-void DeleteEngineFiles(const std::string& folder, const std::vector<std::string>& names) {
+void DeleteEngineFiles(const std::string& workingFolder, const std::vector<std::string>& names) {
     std::string reason;
-    const Descriptor dir(OpenWorkFolder(folder, reason));
+    const Descriptor dir(OpenWorkingFolder(workingFolder, reason));
     if (dir.fd < 0) {
         return; // nothing of ours can be there; the run that follows says why
     }
@@ -320,15 +320,15 @@ void DeleteEngineFiles(const std::string& folder, const std::vector<std::string>
     }
 }
 
-std::optional<std::vector<std::string>> ReadEngineListing(const std::string& folder,
+std::optional<std::vector<std::string>> ReadEngineListing(const std::string& workingFolder,
                                                           const std::string& name) {
-    const std::string path = folder + "/" + name;
+    const std::string path = workingFolder + "/" + name;
     std::string reason;
-    const Descriptor dir(OpenWorkFolder(folder, reason));
+    const Descriptor dir(OpenWorkingFolder(workingFolder, reason));
     if (dir.fd < 0) {
         struct stat st {};
-        if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) {
-            return std::nullopt; // no folder: no listing either
+        if (::lstat(workingFolder.c_str(), &st) != 0 && errno == ENOENT) {
+            return std::nullopt; // no workingFolder: no listing either
         }
         throw Error(FormatMessage("Cannot open file %s", path) + ": " + reason);
     }
@@ -388,14 +388,14 @@ std::optional<std::vector<std::string>> ReadEngineListing(const std::string& fol
 void CheckEnginePlace(const EnginePlace& place) {
     const auto check = [](const std::string& folder) {
         std::string reason;
-        const Descriptor dir(OpenWorkFolder(folder, reason));
+        const Descriptor dir(OpenWorkingFolder(folder, reason));
         if (dir.fd < 0) {
             throw Error(FormatMessage("Cannot use the working folder %s", folder) + ": " + reason);
         }
     };
-    if (!place.engineFolder.empty()) {
-        check(place.engineFolder);
-        check(place.folder);
+    if (!place.engineCurrentFolder.empty()) {
+        check(place.engineCurrentFolder);
+        check(place.workingFolder);
     }
 }
 

@@ -9,8 +9,13 @@ namespace nivor {
 
 struct EnginePlace;
 
-// The folder the engine works in and the front end reads its listings and
-// picture from.
+// The working folder (the engine's switch file and listings, which the front
+// end reads), relative to the current folder, when no private working folder
+// is used.
+inline constexpr const char* kDefaultWorkingFolder = "astrolog";
+
+// The working folder: the folder the engine works in and the front end reads
+// its listings and picture from.
 //
 // When a folder "astrolog" stands below the current folder, that one is used,
 // as a hand-made set-up (another engine behind astrolog.exe.pif) expects: the
@@ -46,18 +51,18 @@ public:
 
     // The folder of the switch file and the listings, without a trailing
     // "/": "astrolog", or an absolute path ending in "/astrolog".
-    const std::string& Path() const { return path_; }
+    const std::string& WorkingFolder() const { return workingFolder_; }
     // The engine's current folder: empty (this process's own), or the parent
-    // of a private Path().
-    const std::string& EngineFolder() const { return engineFolder_; }
-    bool IsPrivate() const { return !engineFolder_.empty(); }
+    // of a private WorkingFolder().
+    const std::string& EngineCurrentFolder() const { return engineCurrentFolder_; }
+    bool IsPrivate() const { return !engineCurrentFolder_.empty(); }
 
     // Removes a private folder now; afterwards the object names nothing private.
     void Remove();
 
 private:
-    std::string path_ = "astrolog";
-    std::string engineFolder_;
+    std::string workingFolder_ = kDefaultWorkingFolder;
+    std::string engineCurrentFolder_;
     int cleanupSlot_ = -1;
 };
 
@@ -84,15 +89,15 @@ inline constexpr std::size_t kListingLimit = 16u << 20;
 //
 // Writes the file `name` afresh (an earlier one is deleted, the new one made
 // exclusively). Raises Error("Cannot create file FOLDER/NAME: REASON").
-void WriteEngineFile(const std::string& folder, const std::string& name,
+void WriteEngineFile(const std::string& workingFolder, const std::string& name,
                      const std::vector<std::string>& lines);
 // Deletes each file of `names` that is there (unlinkat); no error.
-void DeleteEngineFiles(const std::string& folder, const std::vector<std::string>& names);
+void DeleteEngineFiles(const std::string& workingFolder, const std::vector<std::string>& names);
 // The lines of the listing `name`, or nothing when it is missing. Raises
 // Error("FOLDER/NAME is not a regular file") for a link, FIFO or the like,
 // Error("The engine's listing FOLDER/NAME is too large") past kListingLimit,
 // and Error("Cannot open file FOLDER/NAME: REASON") otherwise.
-std::optional<std::vector<std::string>> ReadEngineListing(const std::string& folder,
+std::optional<std::vector<std::string>> ReadEngineListing(const std::string& workingFolder,
                                                           const std::string& name);
 // Raises Error("Cannot use the working folder FOLDER: REASON") when a private
 // place's folders may no longer be trusted (checked before every run; the

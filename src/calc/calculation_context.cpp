@@ -16,7 +16,7 @@ JobRunner CalculationContext::Jobs() const {
             moment, zoneRules_, pickedDate ? GapRule::Refuse : GapRule::TakeLater, format_);
         OptionValues options = options_;
         if (engine.StandardTimeOnly) {
-            options.DaylightTime = 0;
+            options.DaylightTime = DaylightTime::Standard;
         }
         const AstrologBridge bridge(options, dateOrderSwitch_, *messages_, engine_,
                                     &engineMissingTold_);

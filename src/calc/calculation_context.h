@@ -31,10 +31,10 @@ public:
     void SetMessages(UserMessages& messages) { messages_ = &messages; }
 
     // Where the engine runs and the listings and the picture are read from:
-    // "astrolog" below the current folder unless main sets a private folder
-    // (WorkFolder). Every command reads the same folder.
+    // the working folder, "astrolog" below the current folder unless main
+    // sets a private one (WorkFolder). Every command reads the same folder.
     const EnginePlace& Engine() const { return engine_; }
-    const std::string& WorkingFolder() const { return engine_.folder; }
+    const std::string& WorkingFolder() const { return engine_.workingFolder; }
     void SetEnginePlace(EnginePlace place) { engine_ = std::move(place); }
 
     // Runs engine jobs with the option values as they stand at each run, in

@@ -99,11 +99,11 @@ bool ReplaceFirst(std::string& text, const std::string& from, const std::string&
 // same with symbols, both in UTF-8.
 void ReplaceBody(std::vector<std::string>& lines, const char* lead, const char* word,
                  const char* symbol, const std::string& signText, const SignPosition& at,
-                 int aspect) {
-    if (signText.empty() || (aspect != 0 && aspect != 1)) {
+                 SignDegrees signDegrees) {
+    if (signText.empty()) {
         return;
     }
-    const std::string joiner = aspect == 0 ? " in " : " ";
+    const std::string joiner = signDegrees == SignDegrees::Simple ? " in " : " ";
     const std::string from = Win1252ToUtf8(Collapsed(std::string(lead) + word + joiner + signText));
     std::string symbolic = signText;
     ReplaceFirst(symbolic, at.Sign, "\x01");

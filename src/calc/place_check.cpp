@@ -147,19 +147,19 @@ std::optional<double> ReadLatitude(const std::string& text) {
 }
 
 void CheckPlaceTexts(const OptionValues& options) {
-    if (!ReadLongitude(options.Long)) {
-        throw Error("Longitude '" + options.Long +
+    if (!ReadLongitude(options.Longitude)) {
+        throw Error("Longitude '" + options.Longitude +
                     "' is not a longitude: write 13E22, 13:22E or 13.37E");
     }
-    if (!ReadLatitude(options.Lat)) {
-        throw Error("Latitude '" + options.Lat +
+    if (!ReadLatitude(options.Latitude)) {
+        throw Error("Latitude '" + options.Latitude +
                     "' is not a latitude: write 52N30, 52:30N or 52.5N");
     }
 }
 
 std::string FarFromZoneWarning(const OptionValues& options, const ZoneRules* rules,
                                long long utcSeconds) {
-    const std::optional<double> longitude = ReadLongitude(options.Long);
+    const std::optional<double> longitude = ReadLongitude(options.Longitude);
     if (!longitude) {
         return std::string();
     }

@@ -86,37 +86,40 @@ CivilDay DayAfter(const DateParts& date) {
     return next;
 }
 
-std::string DatePart(int dateFormat, DateTime date, const FormatSettings& format) {
+std::string DatePart(DateFormat dateFormat, DateTime date, const FormatSettings& format) {
     switch (dateFormat) {
-    case 0:
+    case DateFormat::Short:
         return ShortDateText(date, format) + " e.v. ";
-    case 1:
+    case DateFormat::Long:
         return LongDateText(date, format) + " e.v. ";
-    default:
-        return " ";
+    case DateFormat::None:
+        break;
     }
+    return " ";
 }
 
-std::string TimePart(int timeFormat, DateTime time, const FormatSettings& format) {
+std::string TimePart(TimeFormat timeFormat, DateTime time, const FormatSettings& format) {
     switch (timeFormat) {
-    case 0:
+    case TimeFormat::Short:
         return ShortTimeText(time, format);
-    case 1:
+    case TimeFormat::Long:
         return LongTimeText(time, format);
-    default:
-        return " ";
+    case TimeFormat::None:
+        break;
     }
+    return " ";
 }
 
-const char* Prefix(int basic) {
-    switch (basic) {
-    case 0:
+const char* Prefix(YearWord word) {
+    switch (word) {
+    case YearWord::An:
         return "An ";
-    case 1:
+    case YearWord::Anno:
         return "Anno ";
-    default:
-        return "";
+    case YearWord::None:
+        break;
     }
+    return "";
 }
 
 } // namespace
@@ -178,21 +181,21 @@ void CheckCalculableDate(int year, int month, int day) {
     }
 }
 
-std::string AnnoNumeral(int count, int format) {
+std::string AnnoNumeral(int count, YearFormat format) {
     if (count < 0) {
         return std::string();
     }
     const unsigned cycle = static_cast<unsigned>(count) / 22;
     const unsigned yearOfCycle = static_cast<unsigned>(count) % 22;
-    if (format == 1) {
+    if (format == YearFormat::RomanAndDigits) {
         return Lower(RomanNumeral(cycle)) + std::to_string(yearOfCycle);
     }
     return RomanNumeral(cycle) + Lower(RomanNumeral(yearOfCycle));
 }
 
-void DeleteAstrologOutputs(const std::string& folder) {
-    DeleteEngineFiles(folder, {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
-                               "wheel.txt", "aspects.txt", "chart.wmf"});
+void DeleteAstrologOutputs(const std::string& workingFolder) {
+    DeleteEngineFiles(workingFolder, {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
+                                      "wheel.txt", "aspects.txt", "chart.wmf"});
 }
 
 namespace {
@@ -265,18 +268,16 @@ ChartListing ReadChartListing(const std::vector<std::string>& lines) {
     return listing;
 }
 
-void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string& dateText,
+void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std::string& dateText,
                       ThelemicDate& parts) {
     for (const ChartListing::Body& body : listing.Bodies) {
         std::string sign;
-        if (signDegrees == 0) {
+        if (signDegrees == SignDegrees::Simple) {
             sign = body.At.Sign;
             dateText += (body.Sun ? " Sol in " : ", Luna in ") + sign;
-        } else if (signDegrees == 1) {
+        } else {
             sign = body.Degrees + "\xB0 " + body.At.Sign;
             dateText += (body.Sun ? " Sol " : ", Luna ") + sign;
-        } else {
-            continue;
         }
         (body.Sun ? parts.Sol : parts.Luna) = sign;
     }
@@ -293,8 +294,8 @@ std::string CivilText(const OptionValues& options, DateTime date, DateTime time,
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
-                                        const std::string& folder) {
-    DeleteAstrologOutputs(folder);
+                                        const std::string& workingFolder) {
+    DeleteAstrologOutputs(workingFolder);
     // A listing without the Sun's or the Moon's line must not show an earlier
     // calculation's sign as this one's.
     ThelemicDate& parts = state.LastThelemicDate;
@@ -317,8 +318,8 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     SetTwelveHourClock(time.hour, moment);
     moment.Minute = static_cast<std::uint16_t>(time.minute);
     moment.Zone = options.Zone;
-    moment.Longitude = options.Long;
-    moment.Latitude = options.Lat;
+    moment.Longitude = options.Longitude;
+    moment.Latitude = options.Latitude;
     state.NextDay = DayAfter(day);
 
     CheckCalculableDate(day.year, day.month, day.day);
@@ -337,7 +338,7 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
 
     // The listing is read only as a regular file, bounded.
     const std::optional<std::vector<std::string>> chartLines =
-        ReadEngineListing(folder, kChartListing);
+        ReadEngineListing(workingFolder, kChartListing);
     if (!chartLines) {
         throw Error(kNoListing);
     }
@@ -360,16 +361,14 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     CalculationResult result;
     result.Civil = civil;
     switch (options.Lines) {
-    case 0:
+    case LineCount::One:
         result.Lines = {dateText + " " + weekdayText + " " + civil};
         break;
-    case 1:
+    case LineCount::Two:
         result.Lines = {dateText + " " + weekdayText, civil};
         break;
-    case 2:
+    case LineCount::Three:
         result.Lines = {dateText, weekdayText, civil};
-        break;
-    default:
         break;
     }
     return result;

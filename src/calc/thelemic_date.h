@@ -57,8 +57,8 @@ void CollapseBlanks(std::string& text);                // each pair of blanks ->
 // The year count since 20 March 1904 (each year turning on 20 March); negative
 // before then.
 int ThelemicYearCount(int year, int month, int day);
-// The two-tier numeral of a count of 0 or more, by YearFormat.
-std::string AnnoNumeral(int count, int format);
+// The two-tier numeral of a count of 0 or more: "IVv" or "iv5".
+std::string AnnoNumeral(int count, YearFormat format);
 
 // The last year the engine computes: its ephemeris ends early in 3003, where
 // Astrolog answers every body at 0 Aries with a success code.
@@ -70,8 +70,8 @@ inline constexpr int kLastComputableYear = 2999;
 void CheckCalculableDate(int year, int month, int day);
 
 // The listings a calculation deletes before its runs: chart.txt, riseset.txt,
-// risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `folder`.
-void DeleteAstrologOutputs(const std::string& folder = kAstrologFolder);
+// risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `workingFolder`.
+void DeleteAstrologOutputs(const std::string& workingFolder = kDefaultWorkingFolder);
 
 // What a calculation reads from the chart listing, read once. A line
 // beginning "Sun" or "Moon" holds the whole degrees in columns 7 and 8, the
@@ -95,9 +95,9 @@ struct ChartListing {
 ChartListing ReadChartListing(const std::vector<std::string>& lines);
 
 // Each Sun and Moon line appends its sign to `dateText` and sets parts.Sol or
-// parts.Luna, by SignDegrees (0: " Sol in Taurus", 1: " Sol  6\xB0 Taurus";
-// other values add nothing); the last such line wins.
-void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string& dateText,
+// parts.Luna, by SignDegrees (Simple: " Sol in Taurus", Degrees:
+// " Sol  6\xB0 Taurus"); the last such line wins.
+void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std::string& dateText,
                       ThelemicDate& parts);
 
 // The calculation behind the Calculate command, after the window shows
@@ -105,7 +105,7 @@ void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string&
 // into state.CurrentMoment and state.NextDay, forms the year (the errors of
 // CheckCalculableDate before any run), runs the Chart job and the Wheel and
 // Aspects jobs the options ask for (the wheel as a Picture run, then a Wheel
-// run), reads "chart.txt" in `folder` (the engine's working folder) once, and
+// run), reads "chart.txt" in `workingFolder` once, and
 // composes the text. Sol, Luna, Dies and Civil are emptied first, so a failed
 // calculation leaves none of an earlier one's parts. A missing listing raises
 // Error("The engine wrote no chart listing."), and a listing without what
@@ -113,6 +113,6 @@ void AppendChartSigns(const ChartListing& listing, int signDegrees, std::string&
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
-                                        const std::string& folder = kAstrologFolder);
+                                        const std::string& workingFolder = kDefaultWorkingFolder);
 
 } // namespace nivor

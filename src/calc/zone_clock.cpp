@@ -20,8 +20,8 @@ std::string Lower(std::string text) {
 ZoneClockReading ReadZoneClock(const OptionValues& options, const ZoneRules* rules,
                                long long utcSeconds, const ComputerZone& computer) {
     ZoneClockReading reading;
-    reading.Moment =
-        ResolveWhen(WhenRequest{}, options.Zone, options.DaylightTime == 1, rules, utcSeconds);
+    reading.Moment = ResolveWhen(WhenRequest{}, options.Zone,
+                                 options.DaylightTime == DaylightTime::Daylight, rules, utcSeconds);
     if (IsZoneName(options.Zone)) {
         // ResolveWhen has raised for a name the rules do not know.
         const std::string name = *rules->CanonicalName(options.Zone);

@@ -2,6 +2,7 @@
 
 #include "hours/rulers.h"
 #include "platform/date_format.h"
+#include "platform/date_text.h"
 
 #include <array>
 #include <cstddef>
@@ -77,7 +78,7 @@ std::string HourInForceText(const HourInForce& hour, const FormatSettings& forma
     const std::string night =
         hour.Part == HourInForce::Half::NightBefore ? "the night hours of the day before, " : "";
     return "Now: " + night + "the hour of " + RulerName(hour.Ruler) + ", until " +
-           FormatDateTime("t", hour.End, format);
+           ShortTimeText(hour.End, format);
 }
 
 std::optional<std::size_t> HourIndexOf(const HourInForce& hour) {

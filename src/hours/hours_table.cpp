@@ -2,6 +2,7 @@
 
 #include "hours/rulers.h"
 #include "platform/date_format.h"
+#include "platform/date_text.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ std::vector<std::string> HoursListLines(const std::vector<PlanetaryHour>& hours,
             lines.emplace_back(" ");
             lines.emplace_back("Sunset ");
         }
-        lines.push_back(FormatDateTime("t", hour.Start, format) + " " + RulerName(hour.Ruler));
+        lines.push_back(ShortTimeText(hour.Start, format) + " " + RulerName(hour.Ruler));
     }
     return lines;
 }
@@ -88,8 +89,7 @@ std::string NoEventTime(const FormatSettings& format) {
 
 std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const FormatSettings& format) {
     const auto line = [&format](const char* label, const std::optional<DateTime>& value) {
-        return std::string(label) +
-               (value ? FormatDateTime("t", *value, format) : NoEventTime(format));
+        return std::string(label) + (value ? ShortTimeText(*value, format) : NoEventTime(format));
     };
     return {
         line("Sun   Nadir ", times.SunNadir),
@@ -106,8 +106,8 @@ std::vector<std::string> SunMoonLines(const RiseSetTimes& times, const FormatSet
 
 std::string HoursStatusText(DateTime sunRise, DateTime sunSet, DateTime nextSunRise,
                             const FormatSettings& format) {
-    return "Hours of Light " + FormatDateTime("H:MM", sunSet - sunRise, format) +
-           "  Hours of Darkness " + FormatDateTime("H:MM", nextSunRise - sunSet, format);
+    return "Hours of Light " + DurationText(sunSet - sunRise, format) + "  Hours of Darkness " +
+           DurationText(nextSunRise - sunSet, format);
 }
 
 } // namespace nivor

@@ -2,6 +2,7 @@
 
 #include "calc/time_zone.h"
 #include "platform/date_format.h"
+#include "platform/date_text.h"
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
 
@@ -74,7 +75,7 @@ ChartMoment MomentOnDate(ChartMoment moment, DateTime date) {
 // wrote none.
 std::optional<std::vector<std::string>> LoadOrSay(const PlanetaryHoursInput& input,
                                                   const char* name) {
-    auto lines = LoadListing(input.folder + "/" + name);
+    auto lines = LoadListing(input.workingFolder + "/" + name);
     if (!lines)
         input.messages.ShowMessage(kNoListingMessage);
     return lines;
@@ -130,7 +131,7 @@ std::optional<HoursDay> PlanetaryDayOf(const RiseSetTimes& times, int weekday) {
 }
 
 std::string HoursDayHeading(DateTime dayDate, const FormatSettings& format) {
-    return "Hours from sunrise on " + FormatDateTime("dddddd", dayDate, format);
+    return "Hours from sunrise on " + LongDateText(dayDate, format);
 }
 
 std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput& input) {
@@ -153,7 +154,7 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
         dayDate -= 1;
         moments = {MomentOnDate(input.state.CurrentMoment, dayDate), input.state.CurrentMoment,
                    GapRule::TakeLater};
-        const std::string dayPath = input.folder + "/" + kDayListingName;
+        const std::string dayPath = input.workingFolder + "/" + kDayListingName;
         DeleteFileIfExists(dayPath);
         input.runJob(AstrologJob::RiseSet, moments.day, kDayListingName);
         nextDayLines = std::move(dayLines);
@@ -161,7 +162,7 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
         if (!dayLines)
             return std::nullopt;
         // The listings in the folder are those of the hours shown.
-        WriteTextLines(input.folder + "/" + kNextDayListingName, *nextDayLines);
+        WriteTextLines(input.workingFolder + "/" + kNextDayListingName, *nextDayLines);
         times = ReadListings(input, *dayLines, *nextDayLines);
         if (!times)
             return std::nullopt;

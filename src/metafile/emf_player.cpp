@@ -91,6 +91,35 @@ RectL ReadRect(ByteReader& in) {
     return r;
 }
 
+// The window and viewport records of one point, each one device call.
+constexpr RecordCall<std::uint32_t, void (MetafileDevice::*)(double, double)> kPointRecords[] = {
+    {kSetWindowExtEx, &MetafileDevice::SetWindowExt},
+    {kSetWindowOrgEx, &MetafileDevice::SetWindowOrg},
+    {kSetViewportExtEx, &MetafileDevice::SetViewportExt},
+    {kSetViewportOrgEx, &MetafileDevice::SetViewportOrg},
+};
+
+// The records of one mode number, likewise (the map mode has its own case).
+constexpr RecordCall<std::uint32_t, void (MetafileDevice::*)(unsigned)> kModeRecords[] = {
+    {kSetBkMode, &MetafileDevice::SetBkMode},
+    {kSetPolyFillMode, &MetafileDevice::SetPolyFillMode},
+    {kSetTextAlign, &MetafileDevice::SetTextAlign},
+    {kSetArcDirection, &MetafileDevice::SetArcDirection},
+};
+
+// The records of one colour, likewise.
+constexpr RecordCall<std::uint32_t, void (MetafileDevice::*)(MfColor)> kColorRecords[] = {
+    {kSetTextColor, &MetafileDevice::SetTextColor},
+    {kSetBkColor, &MetafileDevice::SetBkColor},
+};
+
+// The records that scale the window's or the viewport's extent.
+constexpr RecordCall<std::uint32_t, void (MetafileDevice::*)(double, double, double, double)>
+    kScaleRecords[] = {
+        {kScaleWindowExtEx, &MetafileDevice::ScaleWindowExt},
+        {kScaleViewportExtEx, &MetafileDevice::ScaleViewportExt},
+};
+
 MfPoint ReadPoint(ByteReader& in) {
     double x = in.I32();
     double y = in.I32();
@@ -249,6 +278,41 @@ MetafileDevice::Font ReadLogFontW(ByteReader& in) {
 
 bool PlayRecord(std::uint32_t type, ByteReader& in, std::string_view record,
                 MetafileDevice& device) {
+    if (const auto* call = FindRecordCall(kPointRecords, type)) {
+        const MfPoint p = ReadPoint(in);
+        if (!in.Ok()) {
+            return false;
+        }
+        (device.**call)(p.x, p.y);
+        return true;
+    }
+    if (const auto* call = FindRecordCall(kModeRecords, type)) {
+        const std::uint32_t value = in.U32();
+        if (!in.Ok()) {
+            return false;
+        }
+        (device.**call)(value);
+        return true;
+    }
+    if (const auto* call = FindRecordCall(kColorRecords, type)) {
+        const MfColor color = ReadColorRef(in);
+        if (!in.Ok()) {
+            return false;
+        }
+        (device.**call)(color);
+        return true;
+    }
+    if (const auto* call = FindRecordCall(kScaleRecords, type)) {
+        const double xNum = in.I32();
+        const double xDenom = in.I32();
+        const double yNum = in.I32();
+        const double yDenom = in.I32();
+        if (!in.Ok()) {
+            return false;
+        }
+        (device.**call)(xNum, xDenom, yNum, yDenom);
+        return true;
+    }
     switch (type) {
     case kPolyBezier:
     case kPolygon:
@@ -265,59 +329,17 @@ bool PlayRecord(std::uint32_t type, ByteReader& in, std::string_view record,
     case kPolyPolyline16:
     case kPolyPolygon16:
         return PlayPoly(type, in, device);
-    case kSetWindowExtEx:
-    case kSetWindowOrgEx:
-    case kSetViewportExtEx:
-    case kSetViewportOrgEx: {
-        MfPoint p = ReadPoint(in);
-        if (!in.Ok()) {
-            return false;
-        }
-        if (type == kSetWindowExtEx) {
-            device.SetWindowExt(p.x, p.y);
-        } else if (type == kSetWindowOrgEx) {
-            device.SetWindowOrg(p.x, p.y);
-        } else if (type == kSetViewportExtEx) {
-            device.SetViewportExt(p.x, p.y);
-        } else {
-            device.SetViewportOrg(p.x, p.y);
-        }
-        return true;
-    }
     case kSetPixelV: {
         MfPoint p = ReadPoint(in);
         MfColor color = ReadColorRef(in);
         return in.Ok() && device.SetPixel(p.x, p.y, color);
     }
-    case kSetMapMode:
-    case kSetBkMode:
-    case kSetPolyFillMode:
-    case kSetTextAlign:
-    case kSetArcDirection: {
-        std::uint32_t value = in.U32();
+    case kSetMapMode: {
+        const std::uint32_t value = in.U32();
         if (!in.Ok()) {
             return false;
         }
-        if (type == kSetMapMode) {
-            device.SetMapMode(static_cast<int>(std::min<std::uint32_t>(value, 100)));
-        } else if (type == kSetBkMode) {
-            device.SetBkMode(value);
-        } else if (type == kSetPolyFillMode) {
-            device.SetPolyFillMode(value);
-        } else if (type == kSetTextAlign) {
-            device.SetTextAlign(value);
-        } else {
-            device.SetArcDirection(value);
-        }
-        return true;
-    }
-    case kSetTextColor:
-    case kSetBkColor: {
-        MfColor color = ReadColorRef(in);
-        if (!in.Ok()) {
-            return false;
-        }
-        type == kSetTextColor ? device.SetTextColor(color) : device.SetBkColor(color);
+        device.SetMapMode(static_cast<int>(std::min<std::uint32_t>(value, 100)));
         return true;
     }
     case kMoveToEx:
@@ -331,19 +353,6 @@ bool PlayRecord(std::uint32_t type, ByteReader& in, std::string_view record,
             return true;
         }
         return device.LineTo(p.x, p.y);
-    }
-    case kScaleViewportExtEx:
-    case kScaleWindowExtEx: {
-        double xNum = in.I32();
-        double xDenom = in.I32();
-        double yNum = in.I32();
-        double yDenom = in.I32();
-        if (!in.Ok()) {
-            return false;
-        }
-        type == kScaleWindowExtEx ? device.ScaleWindowExt(xNum, xDenom, yNum, yDenom)
-                                  : device.ScaleViewportExt(xNum, xDenom, yNum, yDenom);
-        return true;
     }
     case kSaveDC:
         device.SaveDC();

@@ -3,6 +3,7 @@
 #include "metafile/byte_reader.h"
 #include "metafile/metafile.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace nivor {
@@ -16,6 +17,25 @@ inline MfColor ReadColorRef(ByteReader& in) {
     color.b = in.U8();
     in.U8(); // 0 for an RGB value; palette indexes are shown as RGB
     return color;
+}
+
+// A record that is one device call with the same parameters as its
+// neighbours in a table: the record's function (WMF) or type (EMF) and the
+// call.
+template <class Number, class Call> struct RecordCall {
+    Number record;
+    Call call;
+};
+
+// The call of `record` in `table`, or null when the table lacks it.
+template <class Number, class Call, std::size_t N>
+constexpr const Call* FindRecordCall(const RecordCall<Number, Call> (&table)[N], Number record) {
+    for (const RecordCall<Number, Call>& entry : table) {
+        if (entry.record == record) {
+            return &entry.call;
+        }
+    }
+    return nullptr;
 }
 
 // The line style in the low bits of a GDI pen style.

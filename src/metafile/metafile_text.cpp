@@ -3,6 +3,7 @@
 #include "platform/utf8_text.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -57,29 +58,51 @@ constexpr std::array<char16_t, 0xDF> kSymbol = {
     0, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6,
     0x23AB, 0x23AC, 0x23AD};
 
+// A byte of a symbol font and what it stands for.
+template <class Text> struct Glyph {
+    unsigned char byte;
+    Text text;
+};
+
+// What `byte` stands for in `glyphs`, or `none`.
+template <class Text, std::size_t N>
+constexpr Text GlyphOf(const Glyph<Text> (&glyphs)[N], unsigned char byte, Text none) {
+    for (const Glyph<Text>& glyph : glyphs) {
+        if (glyph.byte == byte) {
+            return glyph.text;
+        }
+    }
+    return none;
+}
+
+// The Wingdings shapes beside the signs.
+constexpr Glyph<char16_t> kWingdings[] = {
+    {0x6C, 0x25CF}, // black circle
+    {0x6E, 0x25A0}, // black square
+    {0x6F, 0x25A1}, // white square
+    {0x75, 0x25C6}, // black diamond
+    {0x9F, 0x2022}, // bullet
+    {0xA1, 0x25CB}, // white circle
+    {0xAB, 0x2605}, // black star
+};
+
 char16_t FromWingdings(unsigned char byte) {
     if (byte >= 0x5E && byte <= 0x69) {
         return static_cast<char16_t>(0x2648 + (byte - 0x5E)); // Aries to Pisces
     }
-    switch (byte) {
-    case 0x6C:
-        return 0x25CF; // black circle
-    case 0x6E:
-        return 0x25A0; // black square
-    case 0x6F:
-        return 0x25A1; // white square
-    case 0x75:
-        return 0x25C6; // black diamond
-    case 0x9F:
-        return 0x2022; // bullet
-    case 0xA1:
-        return 0x25CB; // white circle
-    case 0xAB:
-        return 0x2605; // black star
-    default:
-        return 0;
-    }
+    return GlyphOf(kWingdings, byte, char16_t{0});
 }
+
+// The Astro font's glyphs outside its runs of planets and signs.
+constexpr Glyph<std::u16string_view> kAstroGlyphs[] = {
+    {';', u"\u2641"},  // Earth
+    {'t', u"\u26B7"},  // Chiron
+    {'<', u"\u260A"},  // North Node
+    {'>', u"\u260B"},  // South Node
+    {0x82, u"\u26B8"}, // Lilith (Black Moon)
+    {'?', u"\u2297"},  // Part of Fortune
+    {'a', u"Asc"},     {'b', u"MC"}, {'c', u"IC"},
+};
 
 // Astrolog's "Astro" font, by Astrolog's own table of its glyphs: the bodies
 // Earth ";", Sun "Q", Moon "R", Mercury to Pluto "S" to "Z", Chiron "t", the
@@ -110,28 +133,7 @@ std::u16string_view FromAstro(unsigned char byte) {
     if (byte >= 'A' && byte <= 'L') {
         return {&kSigns[byte - 'A'], 1};
     }
-    switch (byte) {
-    case ';':
-        return u"\u2641"; // Earth
-    case 't':
-        return u"\u26B7"; // Chiron
-    case '<':
-        return u"\u260A"; // North Node
-    case '>':
-        return u"\u260B"; // South Node
-    case 0x82:
-        return u"\u26B8"; // Lilith (Black Moon)
-    case '?':
-        return u"\u2297"; // Part of Fortune
-    case 'a':
-        return u"Asc";
-    case 'b':
-        return u"MC";
-    case 'c':
-        return u"IC";
-    default:
-        return {};
-    }
+    return GlyphOf(kAstroGlyphs, byte, std::u16string_view());
 }
 
 // The byte a symbol font's character came from when a reader took it as

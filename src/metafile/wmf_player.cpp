@@ -67,6 +67,37 @@ enum : std::uint16_t {
     kExtTextOut = 0x0A32,
 };
 
+// The window and viewport records of one point (y first, then x), each one
+// device call.
+constexpr RecordCall<std::uint16_t, void (MetafileDevice::*)(double, double)> kPointRecords[] = {
+    {kSetWindowOrg, &MetafileDevice::SetWindowOrg},
+    {kSetWindowExt, &MetafileDevice::SetWindowExt},
+    {kSetViewportOrg, &MetafileDevice::SetViewportOrg},
+    {kSetViewportExt, &MetafileDevice::SetViewportExt},
+    {kOffsetWindowOrg, &MetafileDevice::OffsetWindowOrg},
+    {kOffsetViewportOrg, &MetafileDevice::OffsetViewportOrg},
+};
+
+// The records of one mode word, likewise.
+constexpr RecordCall<std::uint16_t, void (MetafileDevice::*)(unsigned)> kModeRecords[] = {
+    {kSetBkMode, &MetafileDevice::SetBkMode},
+    {kSetPolyFillMode, &MetafileDevice::SetPolyFillMode},
+    {kSetTextAlign, &MetafileDevice::SetTextAlign},
+};
+
+// The records of one colour, likewise.
+constexpr RecordCall<std::uint16_t, void (MetafileDevice::*)(MfColor)> kColorRecords[] = {
+    {kSetBkColor, &MetafileDevice::SetBkColor},
+    {kSetTextColor, &MetafileDevice::SetTextColor},
+};
+
+// The records that scale the window's or the viewport's extent.
+constexpr RecordCall<std::uint16_t, void (MetafileDevice::*)(double, double, double, double)>
+    kScaleRecords[] = {
+        {kScaleWindowExt, &MetafileDevice::ScaleWindowExt},
+        {kScaleViewportExt, &MetafileDevice::ScaleViewportExt},
+};
+
 std::vector<MfPoint> ReadPoints(ByteReader& in, std::size_t count) {
     std::vector<MfPoint> points;
     if (!in.Has(count * 4)) {
@@ -122,6 +153,34 @@ MetafileDevice::Font ReadFont(ByteReader& in) {
 
 // Plays one record from its parameters. Returns false when playing must end.
 bool PlayRecord(std::uint16_t function, ByteReader& in, MetafileDevice& device) {
+    if (const auto* call = FindRecordCall(kPointRecords, function)) {
+        const double y = in.I16();
+        const double x = in.I16();
+        if (!in.Ok()) {
+            return false;
+        }
+        (device.**call)(x, y);
+        return true;
+    }
+    if (const auto* call = FindRecordCall(kModeRecords, function)) {
+        (device.**call)(in.U16());
+        return in.Ok();
+    }
+    if (const auto* call = FindRecordCall(kColorRecords, function)) {
+        (device.**call)(ReadColorRef(in));
+        return in.Ok();
+    }
+    if (const auto* call = FindRecordCall(kScaleRecords, function)) {
+        const double yDenom = in.I16();
+        const double yNum = in.I16();
+        const double xDenom = in.I16();
+        const double xNum = in.I16();
+        if (!in.Ok()) {
+            return false;
+        }
+        (device.**call)(xNum, xDenom, yNum, yDenom);
+        return true;
+    }
     switch (function) {
     case kSaveDC:
         device.SaveDC();
@@ -129,66 +188,9 @@ bool PlayRecord(std::uint16_t function, ByteReader& in, MetafileDevice& device) 
     case kRestoreDC:
         device.RestoreDC(in.I16());
         break;
-    case kSetBkMode:
-        device.SetBkMode(in.U16());
-        break;
     case kSetMapMode:
         device.SetMapMode(in.U16());
         break;
-    case kSetPolyFillMode:
-        device.SetPolyFillMode(in.U16());
-        break;
-    case kSetTextAlign:
-        device.SetTextAlign(in.U16());
-        break;
-    case kSetBkColor:
-        device.SetBkColor(ReadColorRef(in));
-        break;
-    case kSetTextColor:
-        device.SetTextColor(ReadColorRef(in));
-        break;
-    case kSetWindowOrg:
-    case kSetWindowExt:
-    case kSetViewportOrg:
-    case kSetViewportExt:
-    case kOffsetWindowOrg:
-    case kOffsetViewportOrg: {
-        double y = in.I16();
-        double x = in.I16();
-        if (!in.Ok()) {
-            return false;
-        }
-        if (function == kSetWindowOrg) {
-            device.SetWindowOrg(x, y);
-        } else if (function == kSetWindowExt) {
-            device.SetWindowExt(x, y);
-        } else if (function == kSetViewportOrg) {
-            device.SetViewportOrg(x, y);
-        } else if (function == kSetViewportExt) {
-            device.SetViewportExt(x, y);
-        } else if (function == kOffsetWindowOrg) {
-            device.OffsetWindowOrg(x, y);
-        } else {
-            device.OffsetViewportOrg(x, y);
-        }
-        break;
-    }
-    case kScaleWindowExt:
-    case kScaleViewportExt: {
-        double yDenom = in.I16();
-        double yNum = in.I16();
-        double xDenom = in.I16();
-        double xNum = in.I16();
-        if (!in.Ok()) {
-            return false;
-        }
-        if (function == kScaleWindowExt) {
-            device.ScaleWindowExt(xNum, xDenom, yNum, yDenom);
-        } else {
-            device.ScaleViewportExt(xNum, xDenom, yNum, yDenom);
-        }
-        break;
-    }
     case kCreatePenIndirect: {
         MetafileDevice::Pen pen;
         pen.style = PenStyleFromGdi(in.U16());

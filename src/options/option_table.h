@@ -3,31 +3,74 @@
 #include "options/option_values.h"
 
 #include <array>
+#include <cstddef>
+#include <type_traits>
 
 namespace nivor {
 
-// One option chosen from a radio group: its key in the settings file, its
-// field, the index a fresh start has (and a stored -1, "no item chosen",
-// takes), and how many items the group has. The one map of keys and fields:
-// loading, saving and the Options window all go by it. In save order.
+// One option chosen from a radio group: its key in the settings file, how to
+// read and set its field as an item index, the index a fresh start has (and a
+// stored -1, "no item chosen", takes), and how many items the group has. The
+// one map of keys and fields: loading, saving and the Options window all go
+// by it. `set` takes an index within 0 to items - 1 only.
 struct ChoiceOption {
     const char* key;
-    int OptionValues::*field;
+    int (*get)(const OptionValues&);
+    void (*set)(OptionValues&, int index);
     int defaultIndex;
     int items;
 };
 
+namespace option_table_detail {
+
+template <auto Field>
+using ChoiceType = std::remove_cvref_t<decltype(std::declval<OptionValues&>().*Field)>;
+
+template <auto Field> int GetChoice(const OptionValues& values) {
+    return static_cast<int>(values.*Field);
+}
+
+template <auto Field> void SetChoice(OptionValues& values, int index) {
+    values.*Field = static_cast<ChoiceType<Field>>(index);
+}
+
+// The entry of one field: its item count from its type, its default from
+// fresh OptionChoices.
+template <auto Field> constexpr ChoiceOption Choice(const char* key) {
+    using E = ChoiceType<Field>;
+    static_assert(std::is_enum_v<E> && kChoiceItems<E> > 0);
+    return {key, &GetChoice<Field>, &SetChoice<Field>, static_cast<int>(OptionChoices{}.*Field),
+            kChoiceItems<E>};
+}
+
+} // namespace option_table_detail
+
+// In save order.
 inline constexpr std::array<ChoiceOption, 9> kChoiceOptions{{
-    {"DateFormat", &OptionValues::DateFormat, 1, kDateFormatItems},
-    {"TimeFormat", &OptionValues::TimeFormat, 0, kTimeFormatItems},
-    {"Lines", &OptionValues::Lines, 1, kLinesItems},
-    {"Format", &OptionValues::YearFormat, 1, kFormatItems},
-    {"Time", &OptionValues::DaylightTime, 0, kTimeItems},
-    {"Aspect", &OptionValues::SignDegrees, 1, kAspectItems},
-    {"Zodiac", &OptionValues::Zodiac, 0, kZodiacItems},
-    {"House System", &OptionValues::HouseSystem, 0, kHouseSystemItems},
-    {"Basic", &OptionValues::YearWord, 0, kBasicItems},
+    option_table_detail::Choice<&OptionValues::DateFormat>("DateFormat"),
+    option_table_detail::Choice<&OptionValues::TimeFormat>("TimeFormat"),
+    option_table_detail::Choice<&OptionValues::Lines>("Lines"),
+    option_table_detail::Choice<&OptionValues::YearFormat>("Format"),
+    option_table_detail::Choice<&OptionValues::DaylightTime>("Time"),
+    option_table_detail::Choice<&OptionValues::SignDegrees>("Aspect"),
+    option_table_detail::Choice<&OptionValues::Zodiac>("Zodiac"),
+    option_table_detail::Choice<&OptionValues::HouseSystem>("House System"),
+    option_table_detail::Choice<&OptionValues::YearWord>("Basic"),
 }};
+
+// The entry of a choice field; a field the table lacks does not compile.
+template <auto Field> constexpr const ChoiceOption& ChoiceOptionFor() {
+    constexpr std::size_t index = [] {
+        std::size_t i = 0;
+        while (i < kChoiceOptions.size() &&
+               kChoiceOptions[i].get != &option_table_detail::GetChoice<Field>) {
+            ++i;
+        }
+        return i;
+    }();
+    static_assert(index < kChoiceOptions.size(), "a choice field without a table entry");
+    return kChoiceOptions[index];
+}
 
 // An option that is on or off, likewise; saved after the choices.
 struct FlagOption {
@@ -36,22 +79,20 @@ struct FlagOption {
     bool defaultValue;
 };
 
-inline constexpr std::array<FlagOption, 4> kFlagOptions{{
-    {"Clear", &OptionValues::ClearOutput, true},
-    {"Wheel Chart", &OptionValues::WheelChart, false},
-    {"Aspect Charts", &OptionValues::AspectCharts, false},
-    {"Hints", &OptionValues::Hints, true},
-}};
+namespace option_table_detail {
 
-// The entry of a choice field; null for a field that is none.
-inline const ChoiceOption* ChoiceOptionFor(int OptionValues::*field) {
-    for (const ChoiceOption& option : kChoiceOptions) {
-        if (option.field == field) {
-            return &option;
-        }
-    }
-    return nullptr;
+constexpr FlagOption Flag(const char* key, bool OptionChoices::*field) {
+    return {key, field, OptionChoices{}.*field};
 }
+
+} // namespace option_table_detail
+
+inline constexpr std::array<FlagOption, 4> kFlagOptions{{
+    option_table_detail::Flag("Clear", &OptionValues::ClearOutput),
+    option_table_detail::Flag("Wheel Chart", &OptionValues::WheelChart),
+    option_table_detail::Flag("Aspect Charts", &OptionValues::AspectCharts),
+    option_table_detail::Flag("Hints", &OptionValues::Hints),
+}};
 
 // A stored number as the option's index: above the range the last item,
 // below it (and -1, no item chosen) the option's default.

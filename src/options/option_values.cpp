@@ -23,20 +23,10 @@ HintsSwitch& Hints() {
 } // namespace
 
 void OptionValues::ResetToDefaults() {
-    DateFormat = 1;
-    TimeFormat = 0;
-    Lines = 1;
-    YearWord = 1; // "Anno"; a fresh start has "An"
-    SignDegrees = 1;
-    YearFormat = 0; // "IVv"; a fresh start has "iv5"
-    DaylightTime = 0;
-    HouseSystem = 0;
-    Zodiac = 0;
-    ClearOutput = true;
-    AspectCharts = false;
-    WheelChart = false;
-    Hints = true;
-    // Long, Lat and Zone stay as they are.
+    // The choices only: the place stays.
+    static_cast<OptionChoices&>(*this) = OptionChoices{};
+    YearWord = nivor::YearWord::Anno;         // a fresh start has An
+    YearFormat = nivor::YearFormat::AllRoman; // a fresh start has iv5
     ApplyShowHints(Hints);
 }
 

@@ -157,8 +157,8 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     // to) would reach the engine as a switch it refuses, or leave a result
     // empty; the option takes its default instead.
     for (const ChoiceOption& option : kChoiceOptions) {
-        values.*option.field =
-            ChoiceFromStored(option, ini_.ReadInteger(kSection, option.key, option.defaultIndex));
+        option.set(values, ChoiceFromStored(option, ini_.ReadInteger(kSection, option.key,
+                                                                     option.defaultIndex)));
     }
     for (const FlagOption& option : kFlagOptions) {
         values.*option.field = ini_.ReadBool(kSection, option.key, option.defaultValue);
@@ -172,9 +172,10 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     const PlaceDefaults fixed;
     const PlaceDefaults& defaults = noFile ? placeDefaults_ : fixed;
     freshPlace_ = noFile && (placeDefaults_.Zone != fixed.Zone ||
-                             placeDefaults_.Long != fixed.Long || placeDefaults_.Lat != fixed.Lat);
-    values.Long = ini_.ReadString(kSection, "Longitude", defaults.Long);
-    values.Lat = ini_.ReadString(kSection, "Latitude", defaults.Lat);
+                             placeDefaults_.Longitude != fixed.Longitude ||
+                             placeDefaults_.Latitude != fixed.Latitude);
+    values.Longitude = ini_.ReadString(kSection, "Longitude", defaults.Longitude);
+    values.Latitude = ini_.ReadString(kSection, "Latitude", defaults.Latitude);
     values.Zone = ini_.ReadString(kSection, "Time Zone", defaults.Zone);
 }
 
@@ -185,8 +186,8 @@ IniValues SettingsFile::WithFreshPlace(IniValues values) const {
     // A control byte cannot be stored, so it marks a key the file lacks.
     const std::string missing = "\x01";
     const std::pair<const char*, const std::string*> place[] = {
-        {"Longitude", &placeDefaults_.Long},
-        {"Latitude", &placeDefaults_.Lat},
+        {"Longitude", &placeDefaults_.Longitude},
+        {"Latitude", &placeDefaults_.Latitude},
         {"Time Zone", &placeDefaults_.Zone}};
     for (const auto& [key, value] : place) {
         if (ini_.ReadString(kSection, key, missing) == missing) {
@@ -202,7 +203,7 @@ void SettingsFile::SaveOptionValues(const OptionValues& values) const {
     }
     IniValues keys;
     for (const ChoiceOption& option : kChoiceOptions) {
-        keys.emplace_back(option.key, Number(values.*option.field));
+        keys.emplace_back(option.key, Number(option.get(values)));
     }
     for (const FlagOption& option : kFlagOptions) {
         keys.emplace_back(option.key, Flag(values.*option.field));
@@ -215,8 +216,8 @@ void SettingsFile::SavePlace(const OptionValues& values) const {
         return;
     }
     ini_.WriteValues(kSection, {
-                                   {"Longitude", values.Long},
-                                   {"Latitude", values.Lat},
+                                   {"Longitude", values.Longitude},
+                                   {"Latitude", values.Latitude},
                                    {"Time Zone", values.Zone},
                                });
 }

@@ -130,7 +130,7 @@ std::string PlaceLabel(const std::string& zone, const std::string& lon, const st
         return "zone " + zone + dot + lon + " " + lat;
     }
     const auto principal = PrincipalPlaceOfZone(zone, folder);
-    const bool atCity = principal && principal->Long == lon && principal->Lat == lat;
+    const bool atCity = principal && principal->Longitude == lon && principal->Latitude == lat;
     return (atCity ? city + dot : std::string()) + zone + dot + lon + " " + lat;
 }
 
@@ -138,11 +138,11 @@ PlaceDefaults PlaceDefaultsForZone(const std::string& zone, const std::string& f
     PlaceDefaults defaults;
     defaults.Zone = zone;
     if (const auto place = PrincipalPlaceOfZone(zone, folder)) {
-        defaults.Long = place->Long;
-        defaults.Lat = place->Lat;
+        defaults.Longitude = place->Longitude;
+        defaults.Latitude = place->Latitude;
     } else {
-        defaults.Long = kGreenwichLong;
-        defaults.Lat = kGreenwichLat;
+        defaults.Longitude = kGreenwichLongitude;
+        defaults.Latitude = kGreenwichLatitude;
     }
     return defaults;
 }

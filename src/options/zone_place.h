@@ -6,10 +6,10 @@
 
 namespace nivor {
 
-// A place as the option values Long and Lat hold it ("87W39", "41N51").
+// A place as the option values Longitude and Latitude hold it ("87W39", "41N51").
 struct ZonePlace {
-    std::string Long;
-    std::string Lat;
+    std::string Longitude;
+    std::string Latitude;
 };
 
 // The principal place of a zone as the tz database's table lists it
@@ -50,14 +50,14 @@ std::string PlaceLabel(const std::string& zone, const std::string& lon, const st
 // What a start without a stored place and zone takes.
 struct PlaceDefaults {
     std::string Zone = "6";
-    std::string Long = "93W21";
-    std::string Lat = "45N05";
+    std::string Longitude = "93W21";
+    std::string Latitude = "45N05";
 };
 
 // Greenwich, where a start in a zone without a city (UTC, a bare offset)
 // stands.
-inline constexpr const char* kGreenwichLong = "0W00";
-inline constexpr const char* kGreenwichLat = "51N29";
+inline constexpr const char* kGreenwichLongitude = "0W00";
+inline constexpr const char* kGreenwichLatitude = "51N29";
 
 // The defaults for the machine's zone text: that zone with its principal place
 // when the table lists one, else Greenwich.

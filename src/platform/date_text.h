@@ -20,6 +20,11 @@ inline std::string ShortTimeText(DateTime value, const FormatSettings& settings)
 inline std::string LongTimeText(DateTime value, const FormatSettings& settings) {
     return FormatDateTime("tt", value, settings);
 }
+// A span of hours and minutes ("10:27"): the hours as a count without a
+// leading zero, the minutes in two digits.
+inline std::string DurationText(DateTime span, const FormatSettings& settings) {
+    return FormatDateTime("H:MM", span, settings);
+}
 // The short date, then the long time unless the time of day is 00:00:00.
 inline std::string DateTimeText(DateTime value, const FormatSettings& settings) {
     return FormatDateTime("c", value, settings);

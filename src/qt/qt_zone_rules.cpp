@@ -133,8 +133,8 @@ PlaceDefaults SystemPlaceDefaults(const ZoneRules& rules) {
     // A zone without a name has no city: Greenwich.
     PlaceDefaults defaults;
     defaults.Zone = zone;
-    defaults.Long = kGreenwichLong;
-    defaults.Lat = kGreenwichLat;
+    defaults.Longitude = kGreenwichLongitude;
+    defaults.Latitude = kGreenwichLatitude;
     return defaults;
 }
 

@@ -8,12 +8,13 @@
 namespace nivor {
 
 void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
-                            const std::string& folder) {
+                            const std::string& workingFolder) {
     if (clear) {
         lines.clear();
     }
     for (const AstrologListing& listing : kAstrologListings) {
-        std::optional<std::vector<std::string>> file = ReadEngineListing(folder, listing.file);
+        std::optional<std::vector<std::string>> file =
+            ReadEngineListing(workingFolder, listing.file);
         if (!file) {
             continue;
         }
@@ -28,8 +29,8 @@ void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
     }
 }
 
-std::string ChartPicturePath(const std::string& folder) {
-    return folder + "/" + kChartPictureFile;
+std::string ChartPicturePath(const std::string& workingFolder) {
+    return workingFolder + "/" + kChartPictureFile;
 }
 
 } // namespace nivor

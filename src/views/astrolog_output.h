@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bridge/work_folder.h"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,7 @@ namespace nivor {
 // with the lines written before it: a line of one blank (not for the first)
 // and, for some, a heading line.
 struct AstrologListing {
-    const char* file;    // inside the engine folder
+    const char* file;    // inside the working folder
     const char* heading; // nullptr: no heading line
     bool separated;      // a line holding one blank comes first
 };
@@ -26,14 +28,14 @@ inline constexpr AstrologListing kAstrologListings[] = {
 inline constexpr const char* kChartPictureFile = "chart.wmf";
 
 // The text part of the output command: empties `lines` when `clear` is set,
-// then appends every listing of `folder` that exists, with its separator and
+// then appends every listing of `workingFolder` that exists, with its separator and
 // heading, line for line as the file holds it. A listing that exists but
 // cannot be read raises Error("Cannot open file %s") with its path; the lines
 // appended before it stay in `lines`.
 void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
-                            const std::string& folder = "astrolog");
+                            const std::string& workingFolder = kDefaultWorkingFolder);
 
-// The path of the chart picture in `folder` ("astrolog/chart.wmf").
-std::string ChartPicturePath(const std::string& folder = "astrolog");
+// The path of the chart picture in `workingFolder` ("astrolog/chart.wmf").
+std::string ChartPicturePath(const std::string& workingFolder = kDefaultWorkingFolder);
 
 } // namespace nivor

@@ -20,17 +20,17 @@ void ShowInFront(QWidget& window) {
 } // namespace
 
 void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
-                        const std::string& folder) {
+                        const std::string& workingFolder) {
     std::vector<std::string> lines = output.Lines();
     try {
-        AppendAstrologListings(lines, options.ClearOutput, folder);
+        AppendAstrologListings(lines, options.ClearOutput, workingFolder);
     } catch (...) {
         output.SetLines(std::move(lines));
         throw;
     }
     output.SetLines(std::move(lines));
 
-    const std::string picture = ChartPicturePath(folder);
+    const std::string picture = ChartPicturePath(workingFolder);
     if (FileExists(picture)) {
         wheel.ChartImage()->SetPicture(ReadMetafile(picture));
         ShowInFront(wheel);

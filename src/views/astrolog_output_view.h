@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/work_folder.h"
 #include "options/option_values.h"
 
 #include <string>
@@ -17,6 +18,6 @@ class ChartWindow;
 // form; the text appended before stays, the chart keeps its picture and
 // neither window is shown by that run.
 void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
-                        const std::string& folder = "astrolog");
+                        const std::string& workingFolder = kDefaultWorkingFolder);
 
 } // namespace nivor

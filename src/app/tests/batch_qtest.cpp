@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
         QCOMPARE(window.TimePicker()->time(), QTime(0, 30));
         QCOMPARE(window.Options().Zone, std::string("1"));
-        QCOMPARE(window.Options().Long, std::string("1W00"));
-        QCOMPARE(window.Options().Lat, std::string("1N00"));
+        QCOMPARE(window.Options().Longitude, std::string("1W00"));
+        QCOMPARE(window.Options().Latitude, std::string("1N00"));
         QVERIFY(window.ResultField()->toPlainText().contains(QStringLiteral("Dies Martis")));
         QVERIFY(fx_->messages.errors.empty());
     }
@@ -134,8 +134,8 @@ private slots:
         QCOMPARE(window.DatePicker()->date(), QDate(2024, 5, 21));
         QCOMPARE(window.TimePicker()->time(), QTime(15, 7));
         QCOMPARE(window.Options().Zone, std::string("1"));
-        QCOMPARE(window.Options().Long, std::string("1W00"));
-        QCOMPARE(window.Options().Lat, std::string("1N00"));
+        QCOMPARE(window.Options().Longitude, std::string("1W00"));
+        QCOMPARE(window.Options().Latitude, std::string("1N00"));
         QCOMPARE(window.ResultField()->toPlainText(),
                  QStringLiteral("- Click Calculate Button to Compute -"));
     }
@@ -265,8 +265,8 @@ private slots:
         QCOMPARE(ReadFileBytes("out.csv"), old);
         QVERIFY(fx_->messages.messages.empty());
         QVERIFY(fx_->messages.errors.empty());
-        QCOMPARE(window.Options().Long, std::string("1W00"));
-        QCOMPARE(window.Options().Lat, std::string("1N00"));
+        QCOMPARE(window.Options().Longitude, std::string("1W00"));
+        QCOMPARE(window.Options().Latitude, std::string("1N00"));
         QVERIFY(window.findChild<QProgressDialog*>() == nullptr);
     }
 
@@ -299,10 +299,10 @@ private:
     // Known options and place, so results and restored texts are exact.
     static void SetUp(MainWindow& window) {
         OptionValues& options = window.Options();
-        options.YearFormat = 0;  // "IVv"
-        options.SignDegrees = 1; // degrees
-        options.Long = "1W00";
-        options.Lat = "1N00";
+        options.YearFormat = YearFormat::AllRoman;  // "IVv"
+        options.SignDegrees = SignDegrees::Degrees; // degrees
+        options.Longitude = "1W00";
+        options.Latitude = "1N00";
         options.Zone = "1";
     }
 

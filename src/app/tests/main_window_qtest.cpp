@@ -305,12 +305,12 @@ private slots:
     void calculate_laysOutTheOptionsAsTheyStand() {
         MainWindow window(fx_->NewContext());
         window.DatePicker()->setDate(QDate(2024, 3, 19)); // a Tuesday, year count 119
-        window.Options().Lines = 2;
-        window.Options().YearFormat = 0;
-        window.Options().YearWord = 1;
-        window.Options().SignDegrees = 0;
-        window.Options().TimeFormat = 2;
-        window.Options().DateFormat = 2;
+        window.Options().Lines = LineCount::Three;
+        window.Options().YearFormat = YearFormat::AllRoman;
+        window.Options().YearWord = YearWord::Anno;
+        window.Options().SignDegrees = SignDegrees::Simple;
+        window.Options().TimeFormat = TimeFormat::None;
+        window.Options().DateFormat = DateFormat::None;
         window.Calculate();
         QCOMPARE(Lines(window),
                  (QStringList{QStringLiteral("Anno Vix Sol in Taurus, Luna in Taurus"),
@@ -329,7 +329,7 @@ private slots:
         WorkFolder folder = WorkFolder::Choose();
         QVERIFY(folder.IsPrivate());
         ProgramContext& context = fx_->NewContext();
-        context.SetEnginePlace({folder.Path(), folder.EngineFolder()});
+        context.SetEnginePlace({folder.WorkingFolder(), folder.EngineCurrentFolder()});
         MainWindow window(context);
         window.DatePicker()->setDate(QDate(2024, 3, 20));
         QVERIFY(window.RunCommand([&] { window.Calculate(); }));
@@ -576,7 +576,7 @@ private slots:
         QCOMPARE(place->accessibleName(),
                  QString::fromUtf8("Place: Berlin \u00B7 Europe/Berlin \u00B7 13E22 52N30"));
         // A longitude of another continent is shown with a warning.
-        window.Options().Long = "87W39";
+        window.Options().Longitude = "87W39";
         window.UpdateClock();
         QVERIFY(place->text().endsWith(QString::fromUtf8(" \u26A0")));
         QVERIFY(place->toolTip().contains(QStringLiteral("far from the zone Europe/Berlin")));
@@ -584,7 +584,7 @@ private slots:
         place->click();
         QVERIFY(window.OptionsView()->isVisible());
         QCOMPARE(window.OptionsView()->focusWidget(),
-                 static_cast<QWidget*>(window.OptionsView()->findChild<QLineEdit*>("Long")));
+                 static_cast<QWidget*>(window.OptionsView()->findChild<QLineEdit*>("Longitude")));
     }
 
     // A place the engine could not read is refused in Nivor's words before
@@ -593,7 +593,7 @@ private slots:
         const std::string log = fx_->work.File("engine.log");
         testing::ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
         MainWindow window(fx_->NewContext());
-        window.Options().Long = "13X22";
+        window.Options().Longitude = "13X22";
         QVERIFY(!window.RunCommand([&] { window.Calculate(); }));
         QCOMPARE(fx_->messages.errors,
                  std::vector<std::string>{

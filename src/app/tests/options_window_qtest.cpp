@@ -70,15 +70,15 @@ private slots:
         QCOMPARE(Control<RadioGroup>(options, "YearFormat")->ItemIndex(), 0);
         QVERIFY(!Control<QCheckBox>(options, "Hints")->isChecked());
         QVERIFY(!ShowHints());
-        QCOMPARE(Control<QLineEdit>(options, "Long")->text(), QString());
+        QCOMPARE(Control<QLineEdit>(options, "Longitude")->text(), QString());
         QCOMPARE(Control<QLineEdit>(options, "Zone")->text(), QStringLiteral("-1"));
-        QCOMPARE(context.Options().HouseSystem, 0);
+        QCOMPARE(context.Options().HouseSystem, HouseSystem::Placidus);
         QVERIFY(options->isHidden());
     }
 
     void try_recalculatesWithUnsavedValuesAndCloseStoresThem() {
         ProgramContext& context = fx_->NewContext();
-        std::vector<int> formatsCalculated;
+        std::vector<YearFormat> formatsCalculated;
         context.SetCalculateCommand(
             [&] { formatsCalculated.push_back(context.Options().YearFormat); });
         OptionsWindow window(context);
@@ -86,7 +86,7 @@ private slots:
         options->show();
         ClickItem(options, "YearFormat", 0); // "IVv"
         Control<QPushButton>(options, "tryButton")->click();
-        QCOMPARE(formatsCalculated, std::vector<int>{0});
+        QCOMPARE(formatsCalculated, std::vector<YearFormat>{YearFormat::AllRoman});
         QVERIFY(options->isVisible());
         QCOMPARE(Stored(fx_->settingsPath, "Format"), std::string("<missing>"));
 
@@ -105,12 +105,12 @@ private slots:
         OptionsWindow window(context);
         OptionsWindow* options = &window;
         options->show();
-        TypeInto(options, "Long", QStringLiteral("12E30"));
+        TypeInto(options, "Longitude", QStringLiteral("12E30"));
         Control<QPushButton>(options, "resetButton")->click();
         QCOMPARE(Control<RadioGroup>(options, "YearFormat")->ItemIndex(), 0);
         QCOMPARE(Control<RadioGroup>(options, "YearWord")->ItemIndex(), 1);
         QCOMPARE(Control<RadioGroup>(options, "Lines")->ItemIndex(), 1);
-        QCOMPARE(Control<QLineEdit>(options, "Long")->text(), QStringLiteral("12E30"));
+        QCOMPARE(Control<QLineEdit>(options, "Longitude")->text(), QStringLiteral("12E30"));
 
         options->close();
         QCOMPARE(Stored(fx_->settingsPath, "Format"), std::string("0"));
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(Stored(fx_->settingsPath, "Lines"), std::string("1"));
         // The place typed and confirmed with Close is kept for the next start.
         QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("12E30"));
-        QCOMPARE(context.Options().Long, std::string("12E30"));
+        QCOMPARE(context.Options().Longitude, std::string("12E30"));
     }
 
     void closing_keepsTheTypedZoneAndPlace() {
@@ -126,15 +126,15 @@ private slots:
             OptionsWindow window(fx_->NewContext());
             window.show();
             TypeInto(&window, "Zone", QStringLiteral("5"));
-            TypeInto(&window, "Long", QStringLiteral("74W00"));
-            TypeInto(&window, "Lat", QStringLiteral("40N42"));
+            TypeInto(&window, "Longitude", QStringLiteral("74W00"));
+            TypeInto(&window, "Latitude", QStringLiteral("40N42"));
             QVERIFY(window.close());
         }
         ProgramContext& next = fx_->NewContext(); // the next start
         OptionsWindow window(next);
         QCOMPARE(next.Options().Zone, std::string("5"));
-        QCOMPARE(next.Options().Long, std::string("74W00"));
-        QCOMPARE(next.Options().Lat, std::string("40N42"));
+        QCOMPARE(next.Options().Longitude, std::string("74W00"));
+        QCOMPARE(next.Options().Latitude, std::string("40N42"));
         QCOMPARE(Control<QPushButton>(&window, "savePlaceButton")->text(),
                  QStringLiteral("Save this place"));
     }
@@ -147,7 +147,7 @@ private slots:
         context.SetZoneRules(&rules);
         OptionsWindow window(context);
         window.show();
-        TypeInto(&window, "Long", QStringLiteral("93W21"));
+        TypeInto(&window, "Longitude", QStringLiteral("93W21"));
         TypeInto(&window, "Zone", QStringLiteral("Europe/Berlin"));
         auto* useCity = Control<QPushButton>(&window, "useCityButton");
         auto* warning = window.findChild<QLabel*>(QStringLiteral("farWarning"));
@@ -156,8 +156,8 @@ private slots:
         QVERIFY(!warning->isHidden());
         QVERIFY(warning->text().startsWith(QStringLiteral("93W21 is far from the zone Europe/Berlin")));
         useCity->click();
-        QCOMPARE(context.Options().Long, std::string("13E22"));
-        QCOMPARE(context.Options().Lat, std::string("52N30"));
+        QCOMPARE(context.Options().Longitude, std::string("13E22"));
+        QCOMPARE(context.Options().Latitude, std::string("52N30"));
         QCOMPARE(context.Options().Zone, std::string("Europe/Berlin"));
         QVERIFY(useCity->isHidden());
         QVERIFY(warning->isHidden());
@@ -167,8 +167,8 @@ private slots:
     // row below the pages, and Tab follows them as they are seen.
     void tab_followsWhatIsSeen() {
         ProgramContext& context = fx_->NewContext();
-        context.Options().DateFormat = 1; // "Long Format"
-        context.Options().Lines = 2;      // "Three Lines"
+        context.Options().DateFormat = DateFormat::Long; // "Long Format"
+        context.Options().Lines = LineCount::Three;      // "Three Lines"
         OptionsWindow window(context);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -215,15 +215,15 @@ private slots:
         QCOMPARE(completer->currentCompletion(), QStringLiteral("Tokyo (Asia/Tokyo)"));
         emit completer->activated(completer->currentCompletion());
         QCOMPARE(Control<QLineEdit>(&window, "Zone")->text(), QStringLiteral("Asia/Tokyo"));
-        QCOMPARE(Control<QLineEdit>(&window, "Long")->text(), QStringLiteral("139E44"));
-        QCOMPARE(Control<QLineEdit>(&window, "Lat")->text(), QStringLiteral("35N39"));
+        QCOMPARE(Control<QLineEdit>(&window, "Longitude")->text(), QStringLiteral("139E44"));
+        QCOMPARE(Control<QLineEdit>(&window, "Latitude")->text(), QStringLiteral("35N39"));
     }
 
     void saveLatLong_writesOnlyThePlaceAtOnce() {
         OptionsWindow window(fx_->NewContext());
         OptionsWindow* options = &window;
         options->show();
-        TypeInto(options, "Lat", QStringLiteral("51N30"));
+        TypeInto(options, "Latitude", QStringLiteral("51N30"));
         TypeInto(options, "Zone", QString());
         Control<QPushButton>(options, "savePlaceButton")->click();
         QCOMPARE(Stored(fx_->settingsPath, "Latitude"), std::string("51N30"));
@@ -251,7 +251,7 @@ private slots:
     // command button; Esc closes the window, and closing saves.
     void opening_focusesTheCheckedChoiceAndEscapeSaves() {
         ProgramContext& context = fx_->NewContext();
-        context.Options().DateFormat = 1; // "Long Format"
+        context.Options().DateFormat = DateFormat::Long; // "Long Format"
         OptionsWindow window(context);
         Control<QTabWidget>(&window, "pages")->setCurrentIndex(2);
         window.show();
@@ -285,11 +285,11 @@ private slots:
         OptionsWindow second(context);
         first.show();
         ClickItem(&first, "Lines", 2);
-        TypeInto(&first, "Long", QStringLiteral("0W07"));
-        QCOMPARE(context.Options().Lines, 2);
+        TypeInto(&first, "Longitude", QStringLiteral("0W07"));
+        QCOMPARE(context.Options().Lines, LineCount::Three);
         second.show();
         QCOMPARE(Control<RadioGroup>(&second, "Lines")->ItemIndex(), 2);
-        QCOMPARE(Control<QLineEdit>(&second, "Long")->text(), QStringLiteral("0W07"));
+        QCOMPARE(Control<QLineEdit>(&second, "Longitude")->text(), QStringLiteral("0W07"));
     }
 
 private:

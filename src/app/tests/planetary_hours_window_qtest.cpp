@@ -349,7 +349,7 @@ void PlanetaryHoursWindowTest::bundledEngine_polarDayGivesTheMessage() {
     testing::InstallEngineCopy(engine.toStdString(), "astrolog.exe.pif");
 
     ProgramContext& context = fx.NewContext();
-    context.Options().Lat = "70N00";
+    context.Options().Latitude = "70N00";
     PlanetaryHoursWindow window;
     RunForFriday(context, window);
 
@@ -373,8 +373,8 @@ void PlanetaryHoursWindowTest::bundledEngine_reykjavikHoursRunForwardFromSunrise
     const QtZoneRules rules;
     context.SetZoneRules(&rules);
     context.Options().Zone = "Atlantic/Reykjavik";
-    context.Options().Long = "21W56";
-    context.Options().Lat = "64N09";
+    context.Options().Longitude = "21W56";
+    context.Options().Latitude = "64N09";
     PlanetaryHoursWindow window;
     RunForFriday(context, window);
 

@@ -136,7 +136,7 @@ private slots:
         ProgramContext& context = fx_->NewContext();
         context.SetZoneRules(&rules);
         context.Options().Zone = "america/chicago";
-        context.Options().DaylightTime = 1;
+        context.Options().DaylightTime = DaylightTime::Daylight;
         ChartMoment moment;
         moment.Year = 2007;
         moment.Month = 3;
@@ -184,8 +184,8 @@ private slots:
         context.SetPlaceDefaults(SystemPlaceDefaults(rules));
         OptionsWindow window(context);
         QCOMPARE(window.findChild<QLineEdit*>("Zone")->text(), QStringLiteral("Europe/Berlin"));
-        QCOMPARE(window.findChild<QLineEdit*>("Long")->text(), QStringLiteral("13E22"));
-        QCOMPARE(window.findChild<QLineEdit*>("Lat")->text(), QStringLiteral("52N30"));
+        QCOMPARE(window.findChild<QLineEdit*>("Longitude")->text(), QStringLiteral("13E22"));
+        QCOMPARE(window.findChild<QLineEdit*>("Latitude")->text(), QStringLiteral("52N30"));
         QVERIFY(!window.findChild<RadioGroup*>("DaylightTime")->isEnabled());
     }
 
@@ -207,8 +207,8 @@ private slots:
         context.SetZoneRules(&rules);
         context.SetPlaceDefaults(SystemPlaceDefaults(rules));
         OptionsWindow window(context);
-        QCOMPARE(window.findChild<QLineEdit*>("Long")->text(), QStringLiteral("0W00"));
-        QCOMPARE(window.findChild<QLineEdit*>("Lat")->text(), QStringLiteral("51N29"));
+        QCOMPARE(window.findChild<QLineEdit*>("Longitude")->text(), QStringLiteral("0W00"));
+        QCOMPARE(window.findChild<QLineEdit*>("Latitude")->text(), QStringLiteral("51N29"));
     }
 
     void systemZoneText_takesTzOrTheCurrentOffset() {

@@ -34,10 +34,10 @@ public:
     void SetDate(DateTime value) override { date = value; }
     void SetTime(DateTime value) override { time = value; }
     void SetZone(const std::string& value) override { options.Zone = value; }
-    void SetLong(const std::string& value) override { options.Long = value; }
-    void SetLat(const std::string& value) override { options.Lat = value; }
-    std::string Long() const override { return options.Long; }
-    std::string Lat() const override { return options.Lat; }
+    void SetLongitude(const std::string& value) override { options.Longitude = value; }
+    void SetLatitude(const std::string& value) override { options.Latitude = value; }
+    std::string Longitude() const override { return options.Longitude; }
+    std::string Latitude() const override { return options.Latitude; }
     std::string Zone() const override { return options.Zone; }
     void Calculate() override {
         AstrologBridge bridge(options, dateOrderSwitch, messages);
@@ -128,7 +128,7 @@ TEST_F(BatchEngineTest, PlaceWithABlank_FailsThatRow) {
     EXPECT_EQ(Read("out.csv"),
               "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n"
               "c,d,5/21/2024,12:00,6,\"93W21 /s\",45N05,,,,,\r\n");
-    EXPECT_EQ(context.Options().Long, "93W21") << "the place is back";
+    EXPECT_EQ(context.Options().Longitude, "93W21") << "the place is back";
 }
 
 // A file mixing numbers and names, through the calculation context's job runner
@@ -139,7 +139,7 @@ TEST_F(BatchEngineTest, NumbersAndNames_GetTheirOffsetsAndEchoAsGiven) {
     const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
     CalculationContext context(FormatSettings{}, target_.messages);
     context.SetZoneRules(&rules);
-    context.Options().DaylightTime = 1;
+    context.Options().DaylightTime = DaylightTime::Daylight;
     CalculationBatchTarget target(context);
     Write("in.csv", "a,summer,7/4/2024,12:00PM,America/Chicago,87W39,41N51\r\n"
                     "b,winter,1/15/2024,11:50PM,america/chicago,87W39,41N51\r\n"

@@ -56,16 +56,16 @@ public:
         zone = value;
         log.push_back("zone " + value);
     }
-    void SetLong(const std::string& value) override {
+    void SetLongitude(const std::string& value) override {
         longitude = value;
         log.push_back("long " + value);
     }
-    void SetLat(const std::string& value) override {
+    void SetLatitude(const std::string& value) override {
         latitude = value;
         log.push_back("lat " + value);
     }
-    std::string Long() const override { return longitude; }
-    std::string Lat() const override { return latitude; }
+    std::string Longitude() const override { return longitude; }
+    std::string Latitude() const override { return latitude; }
     std::string Zone() const override { return zone; }
     void Calculate() override {
         log.push_back("calculate");
@@ -145,7 +145,7 @@ TEST_F(RunBatchTest, GoodFile_WritesEveryRecordAndRestoresThePlace) {
               "Ann,first,5/20/2024,3:07PM,5,0W10,51N30,Vx, 1\xB0 Gemini,14\xB0 51N30,Lun\xE6,\r\n"
               "Bob,second,5/21/24,23:59:30,-1,2E21,48N52,Vx, 1\xB0 Gemini,14\xB0 48N52,Martis,\r\n"
               "Cy,,05/21/2024,0:00,0,0E00,0N00,Vx, 1\xB0 Gemini,14\xB0 0N00,Martis,\r\n");
-    // Zone, Long and Lat are back; the pickers keep the last record's values.
+    // Zone, Longitude and Latitude are back; the pickers keep the last record's values.
     EXPECT_EQ(target_.State(), "2024-05-21 00:00:00 6 93W21 45N05");
     const std::vector<std::string> firstRecord = {"date 2024-05-20", "time 15:07:00", "zone 5",
                                                   "long 0W10",       "lat 51N30",     "calculate"};
@@ -194,7 +194,7 @@ TEST_F(RunBatchTest, Progress_IsToldBeforeEachRecordAndMayStopTheRun) {
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(Read("out.csv").substr(0, 1), c.written ? "a" : "o");
-        EXPECT_EQ(target_.Long() + " " + target_.Lat(), "93W21 45N05");
+        EXPECT_EQ(target_.Longitude() + " " + target_.Latitude(), "93W21 45N05");
     }
 }
 

@@ -61,9 +61,9 @@ TEST(SwitchFileTest, LinesOfEachJob) {
         const char* name;
         AstrologJob job;
         std::string outputName;
-        int houseSystem;
-        int zodiac;
-        int time;
+        HouseSystem houseSystem;
+        Zodiac zodiac;
+        DaylightTime time;
         std::string dateOrder;
         std::uint16_t hour, minute;
         const char* meridiem;
@@ -74,36 +74,34 @@ TEST(SwitchFileTest, LinesOfEachJob) {
     const std::string p = kPins;
     const std::string chartListing = "=v\n_w\n_g\n_a\n_Z\n_Zd\n_j\n";
     const Case cases[] = {
-        {"chart, month first, tropical", AstrologJob::Chart, "", 0, 0, 0, "_Yd", 3, 7, "PM",
+        {"chart, month first, tropical", AstrologJob::Chart, "", HouseSystem::Placidus,
+         Zodiac::Tropical, DaylightTime::Standard, "_Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + p +
              chartListing + "/c 0\n_s\n"},
-        {"chart, day first, house 13, sidereal, daylight", AstrologJob::Chart, "", 13, 1, 1, "=Yd",
-         3, 7, "PM",
+        {"chart, day first, house 13, sidereal, daylight", AstrologJob::Chart, "",
+         HouseSystem::None, Zodiac::Sidereal, DaylightTime::Daylight, "=Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n=Yd\n" + r + p +
              chartListing + "/c 13\n=s\n"},
-        {"text wheel, day first, minute padded", AstrologJob::Wheel, "", 0, 0, 0, "=Yd", 10, 5,
-         "AM",
+        {"text wheel, day first, minute padded", AstrologJob::Wheel, "", HouseSystem::Placidus,
+         Zodiac::Tropical, DaylightTime::Standard, "=Yd", 10, 5, "AM",
          head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n=Yd\n" + r + p +
              "_v\n_g\n_a\n_Z\n_Zd\n_j\n/c 0\n_s\n=w 10\n"},
         {"picture, sidereal: a run of its own, text output to wheel.txt", AstrologJob::Picture, "",
-         4, 1, 0, "_Yd", 3, 7, "PM",
+         HouseSystem::Meridian, Zodiac::Sidereal, DaylightTime::Standard, "_Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os wheel.txt\n_Yd\n" + r + p +
              chartListing + "=XM0\n/Xo chart.wmf\n/c 4\n=s\n"},
-        {"aspects, month first, midnight", AstrologJob::Aspects, "", 2, 0, 0, "_Yd", 12, 0, "AM",
+        {"aspects, month first, midnight", AstrologJob::Aspects, "", HouseSystem::Equal,
+         Zodiac::Tropical, DaylightTime::Standard, "_Yd", 12, 0, "AM",
          head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n_Yd\n/c 2\n_s\n" + p +
              "_v\n_w\n_Zd\n=a0\n=g0\n=j0\n" + r + "=Z\n"},
         {"rise and set, day first, no house or zodiac lines", AstrologJob::RiseSet, "risesetn.txt",
-         13, 1, 0, "=Yd", 3, 7, "PM",
+         HouseSystem::None, Zodiac::Sidereal, DaylightTime::Standard, "=Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + p +
              "_v\n_w\n_g\n_a\n_Z\n_j\n=Zd\n=Yd\n"},
-        {"rise and set, month first", AstrologJob::RiseSet, "riseset.txt", 0, 0, 0, "_Yd", 3, 7,
-         "PM",
+        {"rise and set, month first", AstrologJob::RiseSet, "riseset.txt", HouseSystem::Placidus,
+         Zodiac::Tropical, DaylightTime::Standard, "_Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + p +
              "_v\n_w\n_g\n_a\n_Z\n_j\n=Zd\n_Yd\n"},
-        {"no house system chosen, unknown indexes", AstrologJob::Chart, "", -1, -1, -1, "_Yd", 3, 7,
-         "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + p +
-             chartListing + "/c -1\n_s\n"},
     };
     for (const Case& c : cases) {
         OptionValues options;
@@ -255,7 +253,7 @@ TEST(SwitchFileTest, BundledEngineAcceptsEveryJobsFile) {
     for (const AstrologJob job : kAllJobs) {
         for (const char* dateOrder : {"_Yd", "=Yd"}) {
             OptionValues options;
-            options.Zodiac = 1;
+            options.Zodiac = Zodiac::Sidereal;
             WriteTextLines("astrolog/input.txt",
                            SwitchFileLines(job, Afternoon(), "riseset.txt", options, dateOrder));
             const std::string command =
@@ -287,7 +285,7 @@ TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
               "-YRZ 0 0 0 0\r\n_R Sun Moo\r\n=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n"
               "_j\r\n/c 0\r\n_s\r\n");
 
-    options.Zodiac = 1;
+    options.Zodiac = Zodiac::Sidereal;
     dateOrder = "=Yd";
     bridge.RunAstrologJob(AstrologJob::RiseSet, Afternoon(), "riseset.txt");
     const std::string written = ReadBytes("astrolog/input.txt");

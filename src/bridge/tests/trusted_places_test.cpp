@@ -51,7 +51,7 @@ protected:
     // One chart run in `folder`, as the program runs it.
     void RunChart(const WorkFolder& folder) {
         const AstrologBridge bridge(options, dateOrder, messages,
-                                    {folder.Path(), folder.EngineFolder()});
+                                    {folder.WorkingFolder(), folder.EngineCurrentFolder()});
         bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     }
 };
@@ -165,7 +165,7 @@ TEST_F(TrustedPlacesTest, UntrustedAstrologFolderGivesWayToAPrivateOne) {
         EXPECT_TRUE(folder.IsPrivate());
         RunChart(folder);
         // The old listings of the run's folder are deleted as a calculation does.
-        DeleteEngineFiles(folder.Path(), {"planets.txt", "wheel.txt"});
+        DeleteEngineFiles(folder.WorkingFolder(), {"planets.txt", "wheel.txt"});
         for (const char* name : {"input.txt", "planets.txt", "wheel.txt", "chart.txt"}) {
             EXPECT_EQ(ReadBytes(mine + "/" + name), "precious") << name;
         }
@@ -220,12 +220,13 @@ TEST_F(TrustedPlacesTest, PrivateFolderIsCheckedBeforeEveryRun) {
     InstallFakeEngine();
     const WorkFolder folder = WorkFolder::Choose();
     ASSERT_TRUE(folder.IsPrivate());
-    ASSERT_EQ(::chmod(folder.EngineFolder().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.EngineCurrentFolder().c_str(), 0777), 0);
     try {
         RunChart(folder);
         ADD_FAILURE() << "ran";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot use the working folder " + folder.EngineFolder() +
+        EXPECT_EQ(std::string(e.what()), "Cannot use the working folder " +
+                                             folder.EngineCurrentFolder() +
                                              ": it may be written by others");
     }
 }
@@ -250,7 +251,7 @@ TEST_F(TrustedPlacesTest, SignalsEndTheEngineAndRemoveThePrivateFolder) {
         if (child == 0) {
             PrepareWorkFolders();
             WorkFolder folder = WorkFolder::Choose();
-            const std::string path = folder.EngineFolder() + "\n";
+            const std::string path = folder.EngineCurrentFolder() + "\n";
             (void)!::write(ready[1], path.data(), path.size());
             RunChart(folder);
             ::_exit(0);
@@ -258,7 +259,7 @@ TEST_F(TrustedPlacesTest, SignalsEndTheEngineAndRemoveThePrivateFolder) {
         char buffer[4096];
         const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
         ASSERT_GT(n, 1);
-        const std::string engineFolder(buffer, static_cast<std::size_t>(n) - 1);
+        const std::string engineCurrentFolder(buffer, static_cast<std::size_t>(n) - 1);
         for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) {
             ::usleep(10'000);
         }
@@ -267,7 +268,7 @@ TEST_F(TrustedPlacesTest, SignalsEndTheEngineAndRemoveThePrivateFolder) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        EXPECT_FALSE(fs::exists(engineFolder)) << engineFolder;
+        EXPECT_FALSE(fs::exists(engineCurrentFolder)) << engineCurrentFolder;
         bool engineGone = false;
         for (int i = 0; i < 200 && !engineGone; ++i) {
             // Gone or a zombie waiting for its reaper.

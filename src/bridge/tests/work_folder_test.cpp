@@ -53,8 +53,8 @@ protected:
 TEST(WorkFolderTest, AstrologBelowTheCurrentFolder_IsUsedAsItStands) {
     ScopedWorkFolder work; // holds astrolog/
     const WorkFolder folder = WorkFolder::Choose();
-    EXPECT_EQ(folder.Path(), "astrolog");
-    EXPECT_EQ(folder.EngineFolder(), "");
+    EXPECT_EQ(folder.WorkingFolder(), "astrolog");
+    EXPECT_EQ(folder.EngineCurrentFolder(), "");
     EXPECT_FALSE(folder.IsPrivate());
 }
 
@@ -62,17 +62,18 @@ TEST_F(PrivateFolderTest, MadeInTheRuntimeFolder_PrivateAndRemovedAtTheEnd) {
     const std::string parent = runtime + "/nivor-" + std::to_string(::getpid());
     {
         WorkFolder folder = WorkFolder::Choose();
-        EXPECT_EQ(folder.Path(), parent + "/astrolog");
-        EXPECT_EQ(folder.EngineFolder(), parent);
+        EXPECT_EQ(folder.WorkingFolder(), parent + "/astrolog");
+        EXPECT_EQ(folder.EngineCurrentFolder(), parent);
         EXPECT_EQ(Mode(parent), 0700u);
-        EXPECT_EQ(Mode(folder.Path()), 0700u);
-        std::ofstream(folder.Path() + "/chart.txt") << "x";
+        EXPECT_EQ(Mode(folder.WorkingFolder()), 0700u);
+        std::ofstream(folder.WorkingFolder() + "/chart.txt") << "x";
 
         // The name is taken: a second folder gets a fresh name, never the first's.
         const WorkFolder second = WorkFolder::Choose();
-        EXPECT_NE(second.EngineFolder(), parent);
-        EXPECT_EQ(second.EngineFolder().rfind(parent + "-", 0), 0u) << second.EngineFolder();
-        EXPECT_EQ(Mode(second.EngineFolder()), 0700u);
+        EXPECT_NE(second.EngineCurrentFolder(), parent);
+        EXPECT_EQ(second.EngineCurrentFolder().rfind(parent + "-", 0), 0u)
+            << second.EngineCurrentFolder();
+        EXPECT_EQ(Mode(second.EngineCurrentFolder()), 0700u);
     }
     EXPECT_FALSE(fs::exists(parent));
     EXPECT_TRUE(fs::is_empty(runtime)) << "both folders are gone";
@@ -89,7 +90,8 @@ TEST_F(PrivateFolderTest, WithoutAUsableRuntimeFolder_TheTemporaryFolderIsUsed) 
          {std::optional<std::string>(), std::optional<std::string>("/proc")}) {
         ScopedEnv runtimeEnv2("XDG_RUNTIME_DIR", runtimeValue);
         const WorkFolder folder = WorkFolder::Choose();
-        EXPECT_EQ(folder.Path(), temp + "/nivor-" + std::to_string(::getpid()) + "/astrolog")
+        EXPECT_EQ(folder.WorkingFolder(),
+                  temp + "/nivor-" + std::to_string(::getpid()) + "/astrolog")
             << runtimeValue.value_or("unset");
     }
 }
@@ -110,10 +112,10 @@ TEST_F(PrivateFolderTest, EngineRunsInThePrivateFolder_LauncherFromTheStartFolde
     const std::string dateOrder;
     RecordingMessages messages;
     const AstrologBridge bridge(options, dateOrder, messages,
-                                {folder.Path(), folder.EngineFolder()});
+                                {folder.WorkingFolder(), folder.EngineCurrentFolder()});
     bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
 
-    EXPECT_EQ(ReadBytes(folder.Path() + "/chart.txt"), "Sun  listing\r\n");
+    EXPECT_EQ(ReadBytes(folder.WorkingFolder() + "/chart.txt"), "Sun  listing\r\n");
     EXPECT_NE(ReadBytes(log).find("astrolog.exe.pif -i input.txt\n@0102"), std::string::npos)
         << ReadBytes(log);
     EXPECT_TRUE(messages.messages.empty());
@@ -130,7 +132,7 @@ TEST_F(PrivateFolderTest, MissingEngine_IsToldOnce) {
     RecordingMessages messages;
     bool told = false;
     const AstrologBridge bridge(options, dateOrder, messages,
-                                {folder.Path(), folder.EngineFolder()}, &told);
+                                {folder.WorkingFolder(), folder.EngineCurrentFolder()}, &told);
     bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     bridge.RunAstrologJob(AstrologJob::Wheel, Afternoon());
     ASSERT_EQ(messages.messages.size(), 1u);

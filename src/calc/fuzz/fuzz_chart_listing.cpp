@@ -43,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(nivor::SignName(body.At.Sign.substr(0, 3)) == body.At.Sign);
     }
     Check(sun && moon);
-    for (int signDegrees = -1; signDegrees <= 2; ++signDegrees) {
+    for (const nivor::SignDegrees signDegrees :
+         {nivor::SignDegrees::Simple, nivor::SignDegrees::Degrees}) {
         std::string dateText = "An iv5";
         nivor::ThelemicDate parts;
         nivor::AppendChartSigns(listing, signDegrees, dateText, parts);
-        const bool shown = signDegrees == 0 || signDegrees == 1;
-        Check(parts.Sol.empty() != shown);
-        Check(parts.Luna.empty() != shown);
+        Check(!parts.Sol.empty());
+        Check(!parts.Luna.empty());
         Check(dateText.rfind("An iv5", 0) == 0);
         Check(dateText.find(parts.Sol) != std::string::npos);
         Check(dateText.find(parts.Luna) != std::string::npos);

@@ -78,7 +78,7 @@ CalculationState SagittariusPisces() {
 
 TEST(Utf8ResultLines, WritesSymbolsAsTextPresentation) {
     OptionValues options;
-    options.SignDegrees = 1;
+    options.SignDegrees = SignDegrees::Degrees;
     CalculationResult result;
     result.Lines = {"An v12 Sol 24\xB0 Sagittarius, Luna 14\xB0 Pisces Dies Mercurii",
                     "Wednesday, December 16, 2026 12:00 PM"};
@@ -96,7 +96,7 @@ TEST(Utf8ResultLines, WritesSymbolsAsTextPresentation) {
 
 TEST(Utf8ResultLines, SimpleSignsAndTheLunaeWeekday) {
     OptionValues options;
-    options.SignDegrees = 0;
+    options.SignDegrees = SignDegrees::Simple;
     CalculationState parts = SagittariusPisces();
     parts.LastThelemicDate.Sol = "Sagittarius";
     parts.LastThelemicDate.Luna = "Pisces";

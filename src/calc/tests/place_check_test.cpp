@@ -40,8 +40,8 @@ TEST(ReadPlace, ReadsTheFormsTheEngineReads) {
 
 TEST(CheckPlaceTexts, NamesTheFieldAndTheFormsItTakes) {
     OptionValues options;
-    options.Long = "13X22";
-    options.Lat = "52N30";
+    options.Longitude = "13X22";
+    options.Latitude = "52N30";
     try {
         CheckPlaceTexts(options);
         FAIL() << "no error";
@@ -49,8 +49,8 @@ TEST(CheckPlaceTexts, NamesTheFieldAndTheFormsItTakes) {
         EXPECT_STREQ(error.what(),
                      "Longitude '13X22' is not a longitude: write 13E22, 13:22E or 13.37E");
     }
-    options.Long = "13E22";
-    options.Lat = "north";
+    options.Longitude = "13E22";
+    options.Latitude = "north";
     try {
         CheckPlaceTexts(options);
         FAIL() << "no error";
@@ -58,7 +58,7 @@ TEST(CheckPlaceTexts, NamesTheFieldAndTheFormsItTakes) {
         EXPECT_STREQ(error.what(),
                      "Latitude 'north' is not a latitude: write 52N30, 52:30N or 52.5N");
     }
-    options.Lat = "52N30";
+    options.Latitude = "52N30";
     EXPECT_NO_THROW(CheckPlaceTexts(options));
 }
 
@@ -87,12 +87,12 @@ TEST(FarFromZoneWarning, WarnsBeyondThirtyDegreesOfTheZonesLongitude) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OptionValues options;
-        options.Long = c.longitude;
+        options.Longitude = c.longitude;
         options.Zone = c.zone;
         EXPECT_EQ(!FarFromZoneWarning(options, &rules, kSummer).empty(), c.warned);
     }
     OptionValues berlin;
-    berlin.Long = "13E22";
+    berlin.Longitude = "13E22";
     berlin.Zone = "America/Chicago";
     EXPECT_EQ(FarFromZoneWarning(berlin, &rules, kSummer),
               "13E22 is far from the zone America/Chicago (90W00 keeps its time): check the place "

@@ -71,7 +71,7 @@ protected:
                                const std::string& name) {
             jobs.push_back(job);
             EXPECT_EQ(name, "");
-            EXPECT_EQ(moment.Longitude, options.Long);
+            EXPECT_EQ(moment.Longitude, options.Longitude);
             if (job == AstrologJob::Chart && listing) {
                 WriteBytes("astrolog/chart.txt", *listing);
             }
@@ -165,9 +165,8 @@ TEST(ThelemicDateTest, YearCountTurnsOnTwentiethOfMarch) {
     for (const Case& c : cases) {
         const int count = ThelemicYearCount(c.year, c.month, c.day);
         EXPECT_EQ(count, c.count) << c.year << "-" << c.month << "-" << c.day;
-        EXPECT_EQ(AnnoNumeral(count, 0), c.upper) << count;
-        EXPECT_EQ(AnnoNumeral(count, 1), c.lower) << count;
-        EXPECT_EQ(AnnoNumeral(count, -1), c.upper) << "any other format is IVv";
+        EXPECT_EQ(AnnoNumeral(count, YearFormat::AllRoman), c.upper) << count;
+        EXPECT_EQ(AnnoNumeral(count, YearFormat::RomanAndDigits), c.lower) << count;
     }
 }
 
@@ -183,17 +182,17 @@ TEST_F(CalculationTest, ComposesTheDateText) {
     const DateTime tuesday = Date(2024, 5, 21);
     const DateTime afternoon = Time(15, 7, 42);
     auto fullExample = [](OptionValues& o) {
-        o.DateFormat = 1;
-        o.TimeFormat = 0;
-        o.Lines = 1;
-        o.YearWord = 1;
-        o.SignDegrees = 1;
-        o.YearFormat = 0;
+        o.DateFormat = DateFormat::Long;
+        o.TimeFormat = TimeFormat::Short;
+        o.Lines = LineCount::Two;
+        o.YearWord = YearWord::Anno;
+        o.SignDegrees = SignDegrees::Degrees;
+        o.YearFormat = YearFormat::AllRoman;
     };
     auto simple = [](OptionValues& o) {
-        o.SignDegrees = 0;
-        o.YearWord = 1;
-        o.YearFormat = 0;
+        o.SignDegrees = SignDegrees::Simple;
+        o.YearWord = YearWord::Anno;
+        o.YearFormat = YearFormat::AllRoman;
     };
     const char* const civil = "Tuesday, May 21, 2024 e.v. 3:07 PM";
     const Case cases[] = {
@@ -215,11 +214,11 @@ TEST_F(CalculationTest, ComposesTheDateText) {
          Date(1904, 3, 20),
          Time(0, 0),
          [](OptionValues& o) {
-             o.SignDegrees = 0;
-             o.YearWord = 1;
-             o.YearFormat = 0;
-             o.Lines = 2;
-             o.DateFormat = 0;
+             o.SignDegrees = SignDegrees::Simple;
+             o.YearWord = YearWord::Anno;
+             o.YearFormat = YearFormat::AllRoman;
+             o.Lines = LineCount::Three;
+             o.DateFormat = DateFormat::Short;
          },
          kSunAri + kMoonPis,
          {"Anno Sol in Aries, Luna in Pisces", "Dies Solis", "3/20/1904 e.v. 12:00 AM"},
@@ -231,20 +230,13 @@ TEST_F(CalculationTest, ComposesTheDateText) {
          kSunTau + kSunGem + kMoonTau,
          {"Anno Vx Sol in Taurus Sol in Gemini, Luna in Taurus Dies Martis", civil},
          {"Vx", "Gemini", "Taurus", "Martis", civil}},
-        {"unknown aspect format takes nothing from the listing",
-         tuesday,
-         afternoon,
-         [](OptionValues& o) { o.SignDegrees = -1; },
-         kSunTau + kMoonTau,
-         {"An v10 Dies Martis", civil},
-         {"v10", "", "", "Martis", civil}},
         {"time None: civil text ends in one blank",
          tuesday,
          afternoon,
          [](OptionValues& o) {
-             o.DateFormat = 0;
-             o.TimeFormat = 2;
-             o.YearWord = 2;
+             o.DateFormat = DateFormat::Short;
+             o.TimeFormat = TimeFormat::None;
+             o.YearWord = YearWord::None;
          },
          kTaurus,
          {"v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus Dies Martis", "5/21/2024 e.v. "},
@@ -253,9 +245,9 @@ TEST_F(CalculationTest, ComposesTheDateText) {
          Date(2024, 5, 20),
          afternoon,
          [](OptionValues& o) {
-             o.DateFormat = 2;
-             o.TimeFormat = 2;
-             o.Lines = 2;
+             o.DateFormat = DateFormat::None;
+             o.TimeFormat = TimeFormat::None;
+             o.Lines = LineCount::Three;
          },
          kTaurus,
          {"An v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus", "Dies Lun\xE6", " "},
@@ -264,20 +256,13 @@ TEST_F(CalculationTest, ComposesTheDateText) {
          tuesday,
          afternoon,
          [](OptionValues& o) {
-             o.DateFormat = 2;
-             o.TimeFormat = 1;
-             o.Lines = 0;
+             o.DateFormat = DateFormat::None;
+             o.TimeFormat = TimeFormat::Long;
+             o.Lines = LineCount::One;
          },
          kTaurus,
          {"An v10 Sol 6\xB0 Taurus, Luna 17\xB0 Taurus Dies Martis  3:07:42 PM"},
          {"v10", " 6\xB0 Taurus", "17\xB0 Taurus", "Martis", " 3:07:42 PM"}},
-        {"unknown line count: no lines",
-         tuesday,
-         afternoon,
-         [](OptionValues& o) { o.Lines = -1; },
-         kTaurus,
-         {},
-         {"v10", " 6\xB0 Taurus", "17\xB0 Taurus", "Martis", civil}},
     };
     for (const Case& c : cases) {
         options = OptionValues();
@@ -304,10 +289,10 @@ TEST_F(CalculationTest, CivilTextFollowsTheLocale) {
     format.ShortTimeFormat = "HH:mm";
     format.LongDayNames[2] = "Dienstag";
     format.LongMonthNames[4] = "Mai";
-    options.TimeFormat = 0;
+    options.TimeFormat = TimeFormat::Short;
     EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(15, 7), kTaurus).Civil,
               "Dienstag, 21. Mai 2024 e.v. 15:07");
-    options.DateFormat = 0;
+    options.DateFormat = DateFormat::Short;
     EXPECT_EQ(Calculate(Date(2024, 5, 21), Time(9, 5), kTaurus).Civil, "21.05.2024 e.v. 09:05");
 }
 
@@ -320,8 +305,8 @@ TEST_F(CalculationTest, MomentByTheTwelveHourClockAndTheNextDay) {
     const Case cases[] = {{0, 30, 12, "AM"}, {11, 59, 11, "AM"}, {12, 30, 12, "PM"},
                           {13, 5, 1, "PM"},  {23, 0, 11, "PM"},  {1, 0, 1, "AM"}};
     options.Zone = "-1";
-    options.Long = "0E10";
-    options.Lat = "51N30";
+    options.Longitude = "0E10";
+    options.Latitude = "51N30";
     for (const Case& c : cases) {
         Calculate(Date(2024, 5, 21), Time(c.hour, c.minute, 59), kTaurus);
         const ChartMoment& moment = state.CurrentMoment;
@@ -382,7 +367,7 @@ TEST_F(CalculationTest, RunsTheJobsTheOptionsAskForAfterDeletingOldListings) {
 
 // The places as numbers and the listing's heading, whatever the Aspect option.
 TEST_F(CalculationTest, KeepsThePlacesAndTheListingsHeading) {
-    options.SignDegrees = 0;
+    options.SignDegrees = SignDegrees::Simple;
     Calculate(Date(2024, 5, 21), Time(15, 7), kHeader + kSunTau + kMoonTau);
     EXPECT_EQ(state.SolAt.Sign, "Taurus");
     EXPECT_EQ(state.SolAt.Degree, 6);
@@ -395,7 +380,7 @@ TEST_F(CalculationTest, KeepsThePlacesAndTheListingsHeading) {
 }
 
 TEST_F(CalculationTest, SignsOfAnEarlierCalculationAreNotKept) {
-    options.SignDegrees = 0;
+    options.SignDegrees = SignDegrees::Simple;
     Calculate(Date(2024, 5, 21), Time(15, 7), kSunTau + kMoonTau);
     EXPECT_EQ(state.LastThelemicDate.Sol, "Taurus");
     EXPECT_THROW(Calculate(Date(2024, 5, 21), Time(15, 7), kHeader + kMoonTau), Error);
@@ -557,14 +542,14 @@ TEST_F(EngineCalculationTest, EngineThatExitsZeroWithoutAListingFails) {
 }
 
 TEST_F(EngineCalculationTest, FileAndPlaceErrorsEndTheCalculation) {
-    options.Lat = "45N05 /os ../x";
+    options.Latitude = "45N05 /os ../x";
     try {
         Calculate();
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Invalid latitude: '45N05 /os ../x'");
     }
-    options.Lat = "45N05";
+    options.Latitude = "45N05";
     std::filesystem::remove_all("astrolog");
     EXPECT_THROW(Calculate(), Error);
 }

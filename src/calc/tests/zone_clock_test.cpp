@@ -16,7 +16,7 @@ constexpr long long kEvening = 1734374730;
 struct ClockCase {
     const char* name;
     const char* zone;
-    int daylightTime;
+    bool daylight; // else standard time
     ComputerZone computer;
     int hour, minute, second; // on the zone's clock
     const char* otherZone;
@@ -49,7 +49,7 @@ TEST(ReadZoneClock, ShowsTheInstantOnTheClockOfTheZoneInUse) {
         SCOPED_TRACE(c.name);
         OptionValues options;
         options.Zone = c.zone;
-        options.DaylightTime = c.daylightTime;
+        options.DaylightTime = c.daylight ? DaylightTime::Daylight : DaylightTime::Standard;
         const ZoneClockReading reading = ReadZoneClock(options, &rules, kEvening, c.computer);
         const double seconds = std::round(reading.Moment.Time * 86400);
         EXPECT_EQ(seconds, c.hour * 3600 + c.minute * 60 + c.second);

@@ -522,8 +522,8 @@ TEST_F(WithBundledEngine, ReykjavikAtTheSolsticeRunsForwardFromSunrise) {
     state.NextDay = {2024, 6, 22};
     DateTime friday = 0;
     TryEncodeDate(2024, 6, 21, friday);
-    const auto table = MakePlanetaryHours(
-        {state, test::UsLocale(), friday, context.Jobs(), messages_, kAstrologFolder, &rules});
+    const auto table = MakePlanetaryHours({state, test::UsLocale(), friday, context.Jobs(),
+                                           messages_, kDefaultWorkingFolder, &rules});
     ASSERT_TRUE(table.has_value());
     EXPECT_TRUE(messages_.messages.empty());
     ExpectForwardHours(*table);
@@ -605,7 +605,7 @@ TEST_F(InTempFolder, ClockChangeNights_CountRealTime) {
         DateTime saturday = 0;
         TryEncodeDate(2024, c.month, c.day, saturday);
         const auto table = MakePlanetaryHours({state, test::UsLocale(), saturday, engine.Runner(),
-                                               messages, kAstrologFolder, &rules});
+                                               messages, kDefaultWorkingFolder, &rules});
         ASSERT_TRUE(table.has_value()) << c.name;
         EXPECT_EQ(table->StatusText, c.status) << c.name;
         const Lines lines = ListLines(*table);

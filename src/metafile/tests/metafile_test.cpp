@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace nivor {
 namespace {
@@ -110,6 +112,95 @@ TEST(MetafileTest, WindowRecordsChooseThePartShown) {
     Metafile m = ParseMetafile(bytes);
     ASSERT_EQ(m.drawings.size(), 1u);
     EXPECT_EQ(m.drawings[0].rect, (MfRect{100, 100, 200, 300}));
+}
+
+// Each window, viewport and style record reaches its own device call: an
+// ellipse at 10,10 - 20,30 lands where that one record alone puts it (the
+// picture starts as logical units one to one), and the style it is drawn in
+// carries that one record's setting.
+TEST(MetafileTest, EachWindowAndStyleRecordMakesItsOwnCall) {
+    enum : std::uint16_t {
+        kSetBkMode = 0x0102,
+        kSetPolyFillMode = 0x0106,
+        kSetBkColor = 0x0201,
+        kSetTextColor = 0x0209,
+        kSetViewportOrg = 0x020D,
+        kSetViewportExt = 0x020E,
+        kOffsetWindowOrg = 0x020F,
+        kOffsetViewportOrg = 0x0211,
+        kScaleWindowExt = 0x0410,
+        kScaleViewportExt = 0x0412,
+    };
+    struct Record {
+        std::uint16_t function;
+        std::vector<int> words;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        MfRect rect;
+        std::function<bool(const MfStyle&)> style;
+    };
+    const MfRect same{10, 10, 20, 30};
+    const MfRect doubled{20, 20, 40, 60};
+    const Case cases[] = {
+        {"window origin", {{kSetWindowOrg, {5, 10}}}, {0, 5, 10, 25}, nullptr},
+        {"window extent", {{kSetWindowExt, {250, 500}}}, doubled, nullptr},
+        {"viewport origin", {{kSetViewportOrg, {7, 3}}}, {13, 17, 23, 37}, nullptr},
+        {"viewport extent", {{kSetViewportExt, {1000, 2000}}}, doubled, nullptr},
+        {"window origin moved",
+         {{kSetWindowOrg, {1, 2}}, {kOffsetWindowOrg, {5, 10}}},
+         {-2, 4, 8, 24},
+         nullptr},
+        {"viewport origin moved",
+         {{kSetViewportOrg, {1, 2}}, {kOffsetViewportOrg, {7, 3}}},
+         {15, 18, 25, 38},
+         nullptr},
+        {"window extent halved", {{kScaleWindowExt, {2, 1, 2, 1}}}, doubled, nullptr},
+        {"viewport extent doubled", {{kScaleViewportExt, {1, 2, 1, 2}}}, doubled, nullptr},
+        {"transparent background",
+         {{kSetBkMode, {1}}},
+         same,
+         [](const MfStyle& s) { return !s.opaqueBackground; }},
+        {"winding fill",
+         {{kSetPolyFillMode, {2}}},
+         same,
+         [](const MfStyle& s) { return s.windingFill; }},
+        {"text alignment",
+         {{kSetTextAlign, {24}}},
+         same,
+         [](const MfStyle& s) { return s.textAlign == 24; }},
+        {"background colour",
+         {{kSetBkColor, {0x3412, 0x56}}},
+         same,
+         [](const MfStyle& s) {
+             return s.backgroundColor == MfColor{0x12, 0x34, 0x56};
+         }},
+        {"text colour",
+         {{kSetTextColor, {0x3412, 0x56}}},
+         same,
+         [](const MfStyle& s) {
+             return s.textColor == MfColor{0x12, 0x34, 0x56};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfBuilder file(0, 0, 1000, 500);
+        for (const Record& r : c.records) {
+            std::string words;
+            for (const int w : r.words) {
+                PutU16(words, static_cast<std::uint16_t>(w));
+            }
+            file.Raw(r.function, words);
+        }
+        const Metafile m = ParseMetafile(file.Record(kEllipse, {30, 20, 10, 10}).Finish());
+        EXPECT_TRUE(m.complete);
+        ASSERT_EQ(m.drawings.size(), 1u);
+        EXPECT_EQ(m.drawings[0].rect, c.rect);
+        if (c.style) {
+            EXPECT_TRUE(c.style(m.styles[m.drawings[0].style]));
+        }
+    }
 }
 
 TEST(MetafileTest, ObjectsWorkWhenTheHeaderClaimsNone) {
@@ -494,6 +585,70 @@ TEST(MetafileTest, EnhancedMetafilePlays) {
     EXPECT_EQ(m.drawings[2].points, (std::vector<MfPoint>{{0, 5}, {0, 10}}));
     EXPECT_EQ(m.drawings[3].text, u"S\u2609n");
     EXPECT_EQ(m.drawings[3].points[0], (MfPoint{10, 20}));
+}
+
+// The same for the enhanced metafile's records, on a window and viewport of
+// 100 x 100 in the anisotropic mode.
+TEST(MetafileTest, EachEnhancedWindowAndStyleRecordMakesItsOwnCall) {
+    struct Record {
+        std::uint32_t type;
+        std::vector<std::int64_t> dwords;
+    };
+    struct Case {
+        const char* name;
+        Record record;
+        MfRect rect;
+        std::function<bool(const MfStyle&)> style;
+    };
+    const MfRect same{10, 10, 20, 30};
+    const MfRect doubled{20, 20, 40, 60};
+    const std::int64_t color = 0x563412;
+    const Case cases[] = {
+        {"window extent", {9, {50, 50}}, doubled, nullptr},
+        {"window origin", {10, {5, 10}}, {5, 0, 15, 20}, nullptr},
+        {"viewport extent", {11, {200, 200}}, doubled, nullptr},
+        {"viewport origin", {12, {3, 7}}, {13, 17, 23, 37}, nullptr},
+        {"viewport extent doubled", {31, {2, 1, 2, 1}}, doubled, nullptr},
+        {"window extent halved", {32, {1, 2, 1, 2}}, doubled, nullptr},
+        {"transparent background",
+         {18, {1}},
+         same,
+         [](const MfStyle& s) { return !s.opaqueBackground; }},
+        {"winding fill", {19, {2}}, same, [](const MfStyle& s) { return s.windingFill; }},
+        {"text alignment", {22, {24}}, same, [](const MfStyle& s) { return s.textAlign == 24; }},
+        {"text colour",
+         {24, {color}},
+         same,
+         [](const MfStyle& s) {
+             return s.textColor == MfColor{0x12, 0x34, 0x56};
+         }},
+        {"background colour",
+         {25, {color}},
+         same,
+         [](const MfStyle& s) {
+             return s.backgroundColor == MfColor{0x12, 0x34, 0x56};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body;
+        for (const std::int64_t d : c.record.dwords) {
+            PutU32(body, static_cast<std::uint32_t>(d));
+        }
+        const Metafile m = ParseMetafile(EmfBuilder(10000, 10000, 0)
+                                             .Record(17, {8})              // anisotropic
+                                             .Record(9, {100, 100})        // SetWindowExtEx
+                                             .Record(11, {100, 100})       // SetViewportExtEx
+                                             .Raw(c.record.type, body)     // the record
+                                             .Record(42, {10, 10, 20, 30}) // Ellipse
+                                             .Finish());
+        EXPECT_TRUE(m.complete);
+        ASSERT_EQ(m.drawings.size(), 1u);
+        EXPECT_EQ(m.drawings[0].rect, c.rect);
+        if (c.style) {
+            EXPECT_TRUE(c.style(m.styles[m.drawings[0].style]));
+        }
+    }
 }
 
 TEST(MetafileTest, EnhancedMetafileDamageEndsPlaying) {

@@ -10,42 +10,52 @@ namespace {
 
 // The option fields without the place, for comparing whole sets.
 std::vector<int> OptionFields(const OptionValues& v) {
-    return {v.DateFormat,   v.TimeFormat,   v.Lines,       v.YearWord, v.SignDegrees,
-            v.YearFormat,   v.DaylightTime, v.HouseSystem, v.Zodiac,   v.ClearOutput,
-            v.AspectCharts, v.WheelChart,   v.Hints};
+    return {static_cast<int>(v.DateFormat),
+            static_cast<int>(v.TimeFormat),
+            static_cast<int>(v.Lines),
+            static_cast<int>(v.YearWord),
+            static_cast<int>(v.SignDegrees),
+            static_cast<int>(v.YearFormat),
+            static_cast<int>(v.DaylightTime),
+            static_cast<int>(v.HouseSystem),
+            static_cast<int>(v.Zodiac),
+            v.ClearOutput,
+            v.AspectCharts,
+            v.WheelChart,
+            v.Hints};
 }
 
 TEST(OptionValuesTest, ResetToDefaultsDiffersFromFreshStartOnlyInFormatAndBasic) {
     const OptionValues fresh;
-    EXPECT_EQ(fresh.YearFormat, 1);
-    EXPECT_EQ(fresh.YearWord, 0);
-    EXPECT_EQ(fresh.Long, "93W21");
-    EXPECT_EQ(fresh.Lat, "45N05");
+    EXPECT_EQ(fresh.YearFormat, YearFormat::RomanAndDigits);
+    EXPECT_EQ(fresh.YearWord, YearWord::An);
+    EXPECT_EQ(fresh.Longitude, "93W21");
+    EXPECT_EQ(fresh.Latitude, "45N05");
     EXPECT_EQ(fresh.Zone, "6");
 
     OptionValues values;
-    values.DateFormat = 2;
-    values.TimeFormat = -1;
-    values.Lines = 0;
-    values.SignDegrees = 0;
-    values.DaylightTime = 1;
-    values.HouseSystem = 13;
-    values.Zodiac = 1;
+    values.DateFormat = DateFormat::None;
+    values.TimeFormat = TimeFormat::Long;
+    values.Lines = LineCount::One;
+    values.SignDegrees = SignDegrees::Simple;
+    values.DaylightTime = DaylightTime::Daylight;
+    values.HouseSystem = HouseSystem::None;
+    values.Zodiac = Zodiac::Sidereal;
     values.ClearOutput = false;
     values.AspectCharts = true;
     values.WheelChart = true;
     values.Hints = false;
-    values.Long = " 0E00 ";
-    values.Lat = "";
+    values.Longitude = " 0E00 ";
+    values.Latitude = "";
     values.Zone = "-5.5\t";
     values.ResetToDefaults();
 
     OptionValues expected = fresh;
-    expected.YearFormat = 0;
-    expected.YearWord = 1;
+    expected.YearFormat = YearFormat::AllRoman;
+    expected.YearWord = YearWord::Anno;
     EXPECT_EQ(OptionFields(values), OptionFields(expected));
-    EXPECT_EQ(values.Long, " 0E00 ");
-    EXPECT_EQ(values.Lat, "");
+    EXPECT_EQ(values.Longitude, " 0E00 ");
+    EXPECT_EQ(values.Latitude, "");
     EXPECT_EQ(values.Zone, "-5.5\t");
 }
 
@@ -55,10 +65,13 @@ TEST(OptionValuesTest, IndexFromStoredClampsToMinusOneAndLastItem) {
         int items;
         int expected;
     };
+    constexpr int lines = kChoiceItems<LineCount>;
+    constexpr int houses = kChoiceItems<HouseSystem>;
+    constexpr int formats = kChoiceItems<YearFormat>;
     const Case cases[] = {
-        {7, kLinesItems, 2},         {-5, kHouseSystemItems, -1}, {-1, kLinesItems, -1},
-        {0, kLinesItems, 0},         {2, kLinesItems, 2},         {3, kLinesItems, 2},
-        {13, kHouseSystemItems, 13}, {INT_MIN, kFormatItems, -1}, {INT_MAX, kFormatItems, 1},
+        {7, lines, 2},    {-5, houses, -1},       {-1, lines, -1},
+        {0, lines, 0},    {2, lines, 2},          {3, lines, 2},
+        {13, houses, 13}, {INT_MIN, formats, -1}, {INT_MAX, formats, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IndexFromStored(c.stored, c.items), c.expected)

@@ -31,20 +31,20 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
         std::string expected;
     };
     auto dateFormat = [](const OptionValues& o, const MainWindowSettings&) {
-        return std::to_string(o.DateFormat);
+        return std::to_string(static_cast<int>(o.DateFormat));
     };
     auto hints = [](const OptionValues& o, const MainWindowSettings&) {
         return std::string(o.Hints ? "true" : "false");
     };
-    auto longitude = [](const OptionValues& o, const MainWindowSettings&) { return o.Long; };
+    auto longitude = [](const OptionValues& o, const MainWindowSettings&) { return o.Longitude; };
     auto lines = [](const OptionValues& o, const MainWindowSettings&) {
-        return std::to_string(o.Lines);
+        return std::to_string(static_cast<int>(o.Lines));
     };
     auto house = [](const OptionValues& o, const MainWindowSettings&) {
-        return std::to_string(o.HouseSystem);
+        return std::to_string(static_cast<int>(o.HouseSystem));
     };
     auto aspect = [](const OptionValues& o, const MainWindowSettings&) {
-        return std::to_string(o.SignDegrees);
+        return std::to_string(static_cast<int>(o.SignDegrees));
     };
     auto top = [](const OptionValues&, const MainWindowSettings& w) {
         return std::to_string(w.Top);
@@ -96,7 +96,7 @@ TEST(SettingsFileTest, EveryChoiceMapsStoredValuesByTheTable) {
     const OptionValues fresh;
     for (const ChoiceOption& option : kChoiceOptions) {
         SCOPED_TRACE(option.key);
-        EXPECT_EQ(fresh.*option.field, option.defaultIndex);
+        EXPECT_EQ(option.get(fresh), option.defaultIndex);
         const int last = option.items - 1;
         const std::pair<int, int> rows[] = {
             {-7, option.defaultIndex}, {-2, option.defaultIndex}, {-1, option.defaultIndex},
@@ -108,7 +108,7 @@ TEST(SettingsFileTest, EveryChoiceMapsStoredValuesByTheTable) {
                                  std::to_string(stored) + "\r\n");
             OptionValues options;
             SettingsFile(path).LoadOptionValues(options);
-            EXPECT_EQ(options.*option.field, expected) << "stored " << stored;
+            EXPECT_EQ(option.get(options), expected) << "stored " << stored;
         }
     }
     for (const FlagOption& option : kFlagOptions) {
@@ -120,13 +120,13 @@ TEST(SettingsFileTest, MissingFileGivesTheFreshStartValues) {
     TempFolder folder;
     SettingsFile settings(folder.File("Nivor.ini"));
     OptionValues loaded;
-    loaded.YearFormat = 0;
-    loaded.Long = "x";
+    loaded.YearFormat = YearFormat::AllRoman;
+    loaded.Longitude = "x";
     loaded.Hints = false;
     settings.LoadOptionValues(loaded);
     const OptionValues fresh;
     EXPECT_EQ(loaded.YearFormat, fresh.YearFormat);
-    EXPECT_EQ(loaded.Long, fresh.Long);
+    EXPECT_EQ(loaded.Longitude, fresh.Longitude);
     EXPECT_TRUE(loaded.Hints);
 
     MainWindowSettings window = settings.LoadMainWindowSettings();
@@ -157,17 +157,17 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     SettingsFile settings(path);
     OptionValues values;
     values.ResetToDefaults();
-    values.HouseSystem = -1;
+    values.HouseSystem = HouseSystem::None;
     values.Hints = false;
     settings.SaveOptionValues(values);
     const std::string optionGroup =
         "[nivor]\r\nDateFormat=1\r\nTimeFormat=0\r\nLines=1\r\nFormat=0\r\nTime=0\r\n"
-        "Aspect=1\r\nZodiac=0\r\nHouse System=-1\r\nBasic=1\r\nClear=1\r\nWheel Chart=0\r\n"
+        "Aspect=1\r\nZodiac=0\r\nHouse System=13\r\nBasic=1\r\nClear=1\r\nWheel Chart=0\r\n"
         "Aspect Charts=0\r\nHints=0\r\n";
     EXPECT_EQ(ReadBytes(path), optionGroup);
 
-    values.Long = "0E10";
-    values.Lat = "";
+    values.Longitude = "0E10";
+    values.Latitude = "";
     settings.SavePlace(values);
     MainWindowSettings window{false, true, 200, 500, -5, 30};
     settings.SaveMainWindowSettings(window);
@@ -178,12 +178,12 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
 
     OptionValues loaded;
     settings.LoadOptionValues(loaded);
-    EXPECT_EQ(loaded.YearFormat, 0);
-    EXPECT_EQ(loaded.YearWord, 1);
-    EXPECT_EQ(loaded.HouseSystem, 0); // stored -1: the default
+    EXPECT_EQ(loaded.YearFormat, YearFormat::AllRoman);
+    EXPECT_EQ(loaded.YearWord, YearWord::Anno);
+    EXPECT_EQ(loaded.HouseSystem, HouseSystem::None);
     EXPECT_FALSE(loaded.Hints);
-    EXPECT_EQ(loaded.Long, "0E10");
-    EXPECT_EQ(loaded.Lat, "");
+    EXPECT_EQ(loaded.Longitude, "0E10");
+    EXPECT_EQ(loaded.Latitude, "");
     MainWindowSettings loadedWindow = settings.LoadMainWindowSettings();
     EXPECT_FALSE(loadedWindow.ShowToolBar);
     EXPECT_EQ(loadedWindow.Top, -5);
@@ -212,8 +212,10 @@ TEST(SettingsFileTest, FailedSaveLeavesEveryKeyAsItWas) {
     const std::string before = "[nivor]\r\nDateFormat=0\r\nLines=0\r\n";
     WriteBytes(path, before);
     OptionValues values;
-    values.DateFormat = values.TimeFormat = values.Lines = 2;
-    values.DaylightTime = 1;
+    values.DateFormat = DateFormat::None;
+    values.TimeFormat = TimeFormat::None;
+    values.Lines = LineCount::Three;
+    values.DaylightTime = DaylightTime::Daylight;
     try {
         FileSizeLimit full(before.size() + 30);
         SettingsFile(path).SaveOptionValues(values);
@@ -286,7 +288,7 @@ TEST(SettingsFileTest, ReadOnlyFileIsReadAndSavingSaysSoOnce) {
         SettingsFile settings(path);
         OptionValues values;
         settings.LoadOptionValues(values);
-        if (values.Lines != 2) {
+        if (values.Lines != LineCount::Three) {
             return 1;
         }
         try {

@@ -31,8 +31,8 @@ TEST(PlaceFromTableCoordinatesTest, ReadsBothForms) {
     for (const auto& c : cases) {
         const auto place = PlaceFromTableCoordinates(c.coordinates);
         ASSERT_TRUE(place) << c.coordinates;
-        EXPECT_EQ(place->Long, c.lon) << c.coordinates;
-        EXPECT_EQ(place->Lat, c.lat) << c.coordinates;
+        EXPECT_EQ(place->Longitude, c.lon) << c.coordinates;
+        EXPECT_EQ(place->Latitude, c.lat) << c.coordinates;
     }
     for (const char* bad : {"", "+4151", "+4151-087", "x4151-08739", "+41a1-08739"}) {
         EXPECT_FALSE(PlaceFromTableCoordinates(bad)) << bad;
@@ -43,19 +43,19 @@ TEST(PrincipalPlaceOfZoneTest, PrefersZone1970AndFallsBackToZoneTab) {
     TempFolder folder;
     WriteBytes(folder.File("zone.tab"), "# comment\nUS\t+404251-0740023\tAmerica/New_York\t"
                                         "Eastern\nUS\t+415100-0873900\tAmerica/Chicago\n");
-    EXPECT_EQ(PrincipalPlaceOfZone("America/Chicago", folder.Path().string())->Lat, "41N51");
+    EXPECT_EQ(PrincipalPlaceOfZone("America/Chicago", folder.Path().string())->Latitude, "41N51");
     EXPECT_FALSE(PrincipalPlaceOfZone("Europe/Berlin", folder.Path().string()));
 
     WriteBytes(folder.File("zone1970.tab"), "DE,DK\t+5230+01322\tEurope/Berlin\tmost\n");
-    EXPECT_EQ(PrincipalPlaceOfZone("Europe/Berlin", folder.Path().string())->Long, "13E22");
+    EXPECT_EQ(PrincipalPlaceOfZone("Europe/Berlin", folder.Path().string())->Longitude, "13E22");
     EXPECT_FALSE(PrincipalPlaceOfZone("America/Chicago", folder.Path().string()));
 
     const PlaceDefaults unlisted = PlaceDefaultsForZone("Etc/UTC", folder.Path().string());
     EXPECT_EQ(unlisted.Zone, "Etc/UTC");
     // A zone without a city starts at Greenwich, not at a place on another
     // continent with this zone's clock.
-    EXPECT_EQ(unlisted.Long, "0W00");
-    EXPECT_EQ(unlisted.Lat, "51N29");
+    EXPECT_EQ(unlisted.Longitude, "0W00");
+    EXPECT_EQ(unlisted.Latitude, "51N29");
 }
 
 // The machine's zone and place serve only a start without any settings file.
@@ -95,8 +95,8 @@ TEST(PlaceDefaultsTest, OnlyAStartWithoutAnyFileTakesTheMachinesPlace) {
         OptionValues values;
         settings.LoadOptionValues(values);
         EXPECT_EQ(values.Zone, c.zone) << c.name;
-        EXPECT_EQ(values.Long, c.longitude) << c.name;
-        EXPECT_EQ(values.Lat, c.latitude) << c.name;
+        EXPECT_EQ(values.Longitude, c.longitude) << c.name;
+        EXPECT_EQ(values.Latitude, c.latitude) << c.name;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(PlaceDefaultsTest, FirstSaveAfterAFreshStartKeepsTheMachinesPlace) {
         settings.SetPlaceDefaults({"Europe/Berlin", "13E22", "52N30"});
         OptionValues values;
         settings.LoadOptionValues(values);
-        values.Long = "0E10";
+        values.Longitude = "0E10";
         if (windowFirst) {
             settings.SaveMainWindowSettings(MainWindowSettings());
         } else {
@@ -121,8 +121,8 @@ TEST(PlaceDefaultsTest, FirstSaveAfterAFreshStartKeepsTheMachinesPlace) {
         OptionValues again;
         next.LoadOptionValues(again);
         EXPECT_EQ(again.Zone, "Europe/Berlin") << windowFirst;
-        EXPECT_EQ(again.Long, "13E22") << windowFirst;
-        EXPECT_EQ(again.Lat, "52N30") << windowFirst;
+        EXPECT_EQ(again.Longitude, "13E22") << windowFirst;
+        EXPECT_EQ(again.Latitude, "52N30") << windowFirst;
     }
     // With the fixed defaults nothing beyond the saved group is written.
     TempFolder folder;
@@ -150,9 +150,9 @@ TEST(ZoneCitiesTest, EveryZoneOfTheTableIsACityWithItsPlace) {
     ASSERT_EQ(cities.size(), 2u);
     EXPECT_EQ(cities[0].City, "Berlin");
     EXPECT_EQ(cities[0].Zone, "Europe/Berlin");
-    EXPECT_EQ(cities[0].Place.Long, "13E22");
+    EXPECT_EQ(cities[0].Place.Longitude, "13E22");
     EXPECT_EQ(cities[1].City, "New York");
-    EXPECT_EQ(cities[1].Place.Lat, "40N42");
+    EXPECT_EQ(cities[1].Place.Latitude, "40N42");
     EXPECT_TRUE(ZoneCities(folder.File("missing")).empty());
 }
 

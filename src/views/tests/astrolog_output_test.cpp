@@ -89,7 +89,7 @@ TEST_F(AstrologOutputTest, ListingThatIsNoRegularFileStopsAndKeepsWhatWasAppende
     }
 }
 
-TEST(ChartPicturePathTest, NamesThePictureInTheEngineFolder) {
+TEST(ChartPicturePathTest, NamesThePictureInTheWorkingFolder) {
     EXPECT_EQ(ChartPicturePath(), "astrolog/chart.wmf");
 }
 
