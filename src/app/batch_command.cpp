@@ -1,18 +1,14 @@
 #include "app/batch_command.h"
 
-#include "app/locale_adapter.h"
 #include "app/program_context.h"
 #include "app/standard_error_messages.h"
-#include "bridge/work_folder.h"
-#include "options/settings_file.h"
+#include "app/system_context.h"
 #include "platform/date_parse.h"
 #include "platform/error.h"
-#include "qt/qt_zone_rules.h"
 #include "qt/win1252.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QLocale>
 
 #include <exception>
 
@@ -60,14 +56,9 @@ BatchSummary RunBatchOnTarget(CalculationBatchTarget& target, const FormatSettin
 int RunBatchCommand(const std::string& inputPath, const std::string& outputPath, bool utf8Output) {
     StandardErrorMessages messages;
     try {
-        // The engine's working folder, removed when the command ends.
-        WorkFolder workFolder = WorkFolder::Choose();
-        const QtZoneRules zoneRules;
-        ProgramContext context(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()),
-                               messages);
-        context.SetEnginePlace({workFolder.WorkingFolder(), workFolder.EngineCurrentFolder()});
-        context.SetZoneRules(&zoneRules);
-        context.SetPlaceDefaults(SystemPlaceDefaults(zoneRules));
+        // The engine's working folder is removed when the command ends.
+        SystemContext system(messages);
+        ProgramContext& context = system.Context();
         context.Settings().LoadOptionValues(context.Options());
 
         CalculationBatchTarget target(context, PlacedOnLine);

@@ -1,15 +1,14 @@
 #include "app/date_command.h"
 
 #include "app/locale_adapter.h"
-#include "bridge/work_folder.h"
 #include "calc/date_request.h"
 #include "app/program_context.h"
+#include "app/system_context.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
 #include "platform/folder_lock.h"
 #include "platform/user_messages.h"
 #include "platform/utf8_text.h"
-#include "options/settings_file.h"
 #include "qt/qt_zone_rules.h"
 #include "qt/win1252.h"
 
@@ -97,14 +96,10 @@ std::vector<std::string> WithCivilText(std::vector<std::string> lines,
 int RunDateCommand(const StartRequest& request) {
     try {
         const WhenRequest when = ParseWhen(request.when.toStdString());
-        WorkFolder workFolder = WorkFolder::Choose();
         FailingMessages messages;
-        const QtZoneRules zoneRules;
-        ProgramContext context(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()),
-                               messages);
-        context.SetEnginePlace({workFolder.WorkingFolder(), workFolder.EngineCurrentFolder()});
-        context.SetZoneRules(&zoneRules);
-        context.SetPlaceDefaults(SystemPlaceDefaults(zoneRules));
+        SystemContext system(messages);
+        ProgramContext& context = system.Context();
+        const QtZoneRules& zoneRules = system.ZoneRules();
         OptionValues& options = context.Options();
         context.Settings().LoadOptionValues(options);
         if (request.zone) {

@@ -1,14 +1,10 @@
 #include "app/command_line.h"
 #include "app/date_command.h"
-#include "app/locale_adapter.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "app/system_context.h"
 #include "app/batch_command.h"
-#include "bridge/work_folder.h"
-#include "app/program_context.h"
-#include "options/settings_file.h"
 #include "platform/utf8_text.h"
-#include "qt/qt_zone_rules.h"
 
 #include <QApplication>
 #include <QFile>
@@ -110,20 +106,11 @@ int main(int argc, char* argv[]) {
     // The main window decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The engine's working folder, removed when main returns (also after a
-    // batch or an error).
-    nivor::WorkFolder workFolder = nivor::WorkFolder::Choose();
-
+    // The engine's working folder is removed when main returns (also after an
+    // error).
     nivor::MessageBoxes boxes;
-    nivor::ProgramContext context(nivor::SettingsFilePath(),
-                                  nivor::FormatSettingsFromLocale(QLocale::system()), boxes);
-    context.SetEnginePlace({workFolder.WorkingFolder(), workFolder.EngineCurrentFolder()});
-    // Zone names resolve through the system's tz database; a start without a
-    // stored zone or place takes the machine's zone and its principal place.
-    const nivor::QtZoneRules zoneRules;
-    context.SetZoneRules(&zoneRules);
-    context.SetPlaceDefaults(nivor::SystemPlaceDefaults(zoneRules));
-    nivor::MainWindow window(context);
+    nivor::SystemContext system(boxes);
+    nivor::MainWindow window(system.Context());
     boxes.SetParent(&window);
     QObject::connect(&window, &nivor::MainWindow::Closed, &app, [] { QApplication::exit(0); });
     window.show();

@@ -831,11 +831,9 @@ void MainWindow::ShowPlace() {
     // In the status bar "Berlin · 13E22 52N30" (the zone's own city) or
     // "Europe/Berlin · 13E20 52N31", so that the clock keeps its room in a
     // narrow window; the hint and a screen reader name all three.
-    const QString full = FromWin1252(PlaceLabel(zone, options.Longitude, options.Latitude));
-    QStringList parts = full.split(QStringLiteral(" \u00B7 "));
-    if (parts.size() == 3)
-        parts.removeAt(1);
-    QString text = parts.join(QStringLiteral(" \u00B7 "));
+    const PlaceLabelTexts labels = PlaceLabels(zone, options.Longitude, options.Latitude);
+    const QString full = FromWin1252(labels.Full);
+    QString text = FromWin1252(labels.Short);
     if (!warning.empty())
         text += QStringLiteral(" \u26A0");
     placeButton_->setText(text);

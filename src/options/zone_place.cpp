@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace nivor {
 
@@ -32,22 +33,14 @@ std::optional<std::string> Coordinate(const std::string& text, int degreeDigits,
            text.substr(1 + width, 2);
 }
 
-std::optional<ZonePlace> PlaceInTable(const std::string& zone, const std::string& path) {
-    std::ifstream table(path);
-    std::string line;
-    while (std::getline(table, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::istringstream fields(line);
-        std::string codes;
-        std::string coordinates;
-        std::string name;
-        if (fields >> codes >> coordinates >> name && name == zone) {
-            return PlaceFromTableCoordinates(coordinates);
-        }
+// The tz database's table in `folder`: "zone1970.tab", else "zone.tab".
+std::string TablePath(const std::string& folder) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string preferred = base + "zone1970.tab";
+    if (std::ifstream(preferred).good()) {
+        return preferred;
     }
-    return std::nullopt;
+    return base + "zone.tab";
 }
 
 } // namespace
@@ -66,28 +59,6 @@ std::optional<ZonePlace> PlaceFromTableCoordinates(const std::string& coordinate
     return ZonePlace{*lon, *lat};
 }
 
-std::optional<ZonePlace> PrincipalPlaceOfZone(const std::string& zone, const std::string& folder) {
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::string preferred = base + "zone1970.tab";
-    if (std::ifstream(preferred).good()) {
-        return PlaceInTable(zone, preferred);
-    }
-    return PlaceInTable(zone, base + "zone.tab");
-}
-
-namespace {
-
-std::string TablePath(const std::string& folder) {
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::string preferred = base + "zone1970.tab";
-    if (std::ifstream(preferred).good()) {
-        return preferred;
-    }
-    return base + "zone.tab";
-}
-
-} // namespace
-
 std::string CityOfZoneName(const std::string& zone) {
     if (zone.empty() || !std::isalpha(static_cast<unsigned char>(zone[0]))) {
         return std::string();
@@ -99,6 +70,15 @@ std::string CityOfZoneName(const std::string& zone) {
         }
     }
     return city;
+}
+
+std::optional<ZonePlace> PrincipalPlaceOfZone(const std::string& zone, const std::string& folder) {
+    for (ZoneCity& city : ZoneCities(folder)) {
+        if (city.Zone == zone) {
+            return std::move(city.Place);
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<ZoneCity> ZoneCities(const std::string& folder) {
@@ -122,16 +102,26 @@ std::vector<ZoneCity> ZoneCities(const std::string& folder) {
     return cities;
 }
 
-std::string PlaceLabel(const std::string& zone, const std::string& lon, const std::string& lat,
-                       const std::string& folder) {
+PlaceLabelTexts PlaceLabels(const std::string& zone, const std::string& lon,
+                            const std::string& lat, const std::string& folder) {
     const std::string dot = " \xB7 ";
+    const std::string where = lon + " " + lat;
     const std::string city = CityOfZoneName(zone);
     if (city.empty()) {
-        return "zone " + zone + dot + lon + " " + lat;
+        const std::string text = "zone " + zone + dot + where;
+        return {text, text};
     }
     const auto principal = PrincipalPlaceOfZone(zone, folder);
-    const bool atCity = principal && principal->Longitude == lon && principal->Latitude == lat;
-    return (atCity ? city + dot : std::string()) + zone + dot + lon + " " + lat;
+    if (principal && principal->Longitude == lon && principal->Latitude == lat) {
+        return {city + dot + zone + dot + where, city + dot + where};
+    }
+    const std::string text = zone + dot + where;
+    return {text, text};
+}
+
+std::string PlaceLabel(const std::string& zone, const std::string& lon, const std::string& lat,
+                       const std::string& folder) {
+    return PlaceLabels(zone, lon, lat, folder).Full;
 }
 
 PlaceDefaults PlaceDefaultsForZone(const std::string& zone, const std::string& folder) {

@@ -47,6 +47,17 @@ std::string CityOfZoneName(const std::string& zone);
 std::string PlaceLabel(const std::string& zone, const std::string& lon, const std::string& lat,
                        const std::string& folder = "/usr/share/zoneinfo");
 
+// The label in both lengths: Full as PlaceLabel gives it, and Short without
+// the zone name when the city names it ("Berlin \xB7 13E22 52N30"), for a
+// narrow place such as a status bar.
+struct PlaceLabelTexts {
+    std::string Full;
+    std::string Short;
+};
+PlaceLabelTexts PlaceLabels(const std::string& zone, const std::string& lon,
+                            const std::string& lat,
+                            const std::string& folder = "/usr/share/zoneinfo");
+
 // What a start without a stored place and zone takes.
 struct PlaceDefaults {
     std::string Zone = "6";

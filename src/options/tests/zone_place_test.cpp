@@ -169,5 +169,17 @@ TEST(PlaceLabelTest, NamesTheCityWhenThePlaceIsTheZones) {
     EXPECT_EQ(CityOfZoneName("-5:30"), "");
 }
 
+// The short label leaves the zone name out only where the city stands for it.
+TEST(PlaceLabelTest, ShortLabelDropsTheZoneNameBesideItsCity) {
+    TempFolder folder;
+    WriteBytes(folder.File("zone1970.tab"), "DE,DK\t+5230+01322\tEurope/Berlin\tmost\n");
+    const std::string path = folder.Path().string();
+    EXPECT_EQ(PlaceLabels("Europe/Berlin", "13E22", "52N30", path).Short,
+              "Berlin \xB7 13E22 52N30");
+    EXPECT_EQ(PlaceLabels("Europe/Berlin", "13E20", "52N31", path).Short,
+              "Europe/Berlin \xB7 13E20 52N31");
+    EXPECT_EQ(PlaceLabels("6", "93W21", "45N05", path).Short, "zone 6 \xB7 93W21 45N05");
+}
+
 } // namespace
 } // namespace nivor
