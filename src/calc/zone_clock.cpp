@@ -1,21 +1,9 @@
 #include "calc/zone_clock.h"
 
 #include "calc/time_zone.h"
-
-#include <algorithm>
-#include <cctype>
+#include "platform/utf8_text.h"
 
 namespace nivor {
-
-namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-} // namespace
 
 ZoneClockReading ReadZoneClock(const OptionValues& options, const ZoneRules* rules,
                                long long utcSeconds, const ComputerZone& computer) {
@@ -25,7 +13,7 @@ ZoneClockReading ReadZoneClock(const OptionValues& options, const ZoneRules* rul
     if (IsZoneName(options.Zone)) {
         // ResolveWhen has raised for a name the rules do not know.
         const std::string name = *rules->CanonicalName(options.Zone);
-        if (Lower(name) != Lower(computer.Name)) {
+        if (AsciiLower(name) != AsciiLower(computer.Name)) {
             reading.OtherZone = name;
         }
     } else if (reading.Moment.SecondsEast != computer.SecondsEast) {

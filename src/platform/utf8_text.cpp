@@ -5,6 +5,15 @@
 
 namespace nivor {
 
+std::string AsciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 namespace {
 
 // Bytes 0x80 to 0x9F; 0 marks the five undefined bytes.

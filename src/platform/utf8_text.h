@@ -26,6 +26,10 @@ bool IsValidUtf8(const std::string& text);
 // Whether `text` holds a byte of 0x80 or above.
 bool HasNonAscii(const std::string& text);
 
+// `text` with the ASCII capitals A to Z made small; every other byte stays
+// (for comparing names such as zone names without regard to case).
+std::string AsciiLower(std::string text);
+
 // The UTF-8 byte order mark, EF BB BF.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

@@ -1,6 +1,7 @@
 #include "qt/qt_zone_rules.h"
 
 #include "calc/time_zone.h"
+#include "platform/utf8_text.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,12 +16,6 @@
 namespace nivor {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Qt accepts any id it can load, links included ("US/Central"); anything with
 // a byte outside the id alphabet is no id.
@@ -69,7 +64,7 @@ void QtZoneRules::LoadNames() const {
     loaded_ = true;
     for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
         names_.push_back(id.toStdString());
-        byLowerName_.emplace(Lower(names_.back()), names_.back());
+        byLowerName_.emplace(AsciiLower(names_.back()), names_.back());
     }
 }
 
@@ -82,7 +77,7 @@ std::optional<std::string> QtZoneRules::CanonicalName(const std::string& name) c
         return name;
     }
     LoadNames();
-    if (const auto found = byLowerName_.find(Lower(name)); found != byLowerName_.end()) {
+    if (const auto found = byLowerName_.find(AsciiLower(name)); found != byLowerName_.end()) {
         return found->second;
     }
     if (!IsIdText(name) || name.find("..") != std::string::npos) {

@@ -4,9 +4,8 @@
 // offset and the UTC moments at which it changes.
 
 #include "calc/zone_rules.h"
+#include "platform/utf8_text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,7 +39,7 @@ public:
 
     std::optional<std::string> CanonicalName(const std::string& name) const override {
         for (const auto& entry : zones_) {
-            if (Lower(entry.first) == Lower(name)) {
+            if (AsciiLower(entry.first) == AsciiLower(name)) {
                 return entry.first;
             }
         }
@@ -76,12 +75,6 @@ private:
         int initial = 0;
         std::vector<std::pair<long long, int>> changes;
     };
-
-    static std::string Lower(std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    }
 
     std::map<std::string, Zone> zones_;
 };
