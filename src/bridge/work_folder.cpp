@@ -346,43 +346,8 @@ std::optional<std::vector<std::string>> ReadEngineListing(const std::string& wor
         throw Error(CannotOpenMessage(path, errno));
     }
     const Descriptor file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        throw Error(CannotOpenMessage(path, errno));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        throw Error(FormatMessage("%s is not a regular file", path));
-    }
-    const auto tooLarge = [&] {
-        return Error(FormatMessage("The engine's listing %s is too large", path));
-    };
-    if (static_cast<unsigned long long>(st.st_size) > kListingLimit) {
-        throw tooLarge();
-    }
-    try {
-        std::string bytes;
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw Error(CannotOpenMessage(path, errno));
-            }
-            if (n == 0) {
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            if (bytes.size() > kListingLimit) { // it grew while being read
-                throw tooLarge();
-            }
-        }
-        return SplitLines(bytes);
-    } catch (const std::bad_alloc&) {
-        throw Error(CannotOpenMessage(path, ENOMEM));
-    }
+    return SplitLines(
+        ReadOpenRegularFile(fd, path, kListingLimit, "The engine's listing %s is too large"));
 }
 
 void CheckEnginePlace(const EnginePlace& place) {

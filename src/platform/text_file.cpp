@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <time.h>
@@ -392,34 +393,43 @@ std::string ReadRegularFile(const std::string& path, std::size_t limit) {
     if (!fd.Valid()) {
         throw Error(CannotOpenMessage(path, errno));
     }
+    return ReadOpenRegularFile(fd.Get(), path, limit);
+}
+
+std::string ReadOpenRegularFile(int fd, const std::string& path, std::size_t limit,
+                                const char* tooLargeFormat) {
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) {
+    if (::fstat(fd, &st) != 0) {
         throw Error(CannotOpenMessage(path, errno));
     }
     if (!S_ISREG(st.st_mode)) {
         throw Error(FormatMessage("%s is not a regular file", path));
     }
     if (static_cast<unsigned long long>(st.st_size) > limit) {
-        throw Error(FormatMessage("%s is too large", path));
+        throw Error(FormatMessage(tooLargeFormat, path));
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+    try {
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw Error(CannotOpenMessage(path, errno));
             }
-            throw Error(CannotOpenMessage(path, errno));
+            if (n == 0) {
+                return bytes;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > limit) { // it grew while being read
+                throw Error(FormatMessage(tooLargeFormat, path));
+            }
         }
-        if (n == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > limit) { // it grew while being read
-            throw Error(FormatMessage("%s is too large", path));
-        }
+    } catch (const std::bad_alloc&) {
+        throw Error(CannotOpenMessage(path, ENOMEM));
     }
 }
 

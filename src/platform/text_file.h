@@ -27,6 +27,11 @@ std::string CannotOpenMessage(const std::string& path, int error);
 // no regular file: raises Error("%s is not a regular file") for it, Error("%s
 // is too large") for a longer file, and the CannotOpenMessage otherwise.
 std::string ReadRegularFile(const std::string& path, std::size_t limit);
+// The same for a file already open as `fd` (named `path` in messages), read
+// from where it stands; `tooLargeFormat` words the message for a file past
+// the limit. Running out of memory raises the CannotOpenMessage.
+std::string ReadOpenRegularFile(int fd, const std::string& path, std::size_t limit,
+                                const char* tooLargeFormat = "%s is too large");
 
 // "Cannot create file PATH: REASON".
 std::string CannotCreateMessage(const std::string& path, int error);
