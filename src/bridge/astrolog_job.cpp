@@ -211,19 +211,10 @@ std::string LauncherDistrust(const struct stat& st, const struct stat& folder) {
     if (!S_ISREG(st.st_mode)) {
         return "it is not a regular file";
     }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-        return "it belongs to another user";
+    if (std::string reason = OwnershipDistrust(st, "it"); !reason.empty()) {
+        return reason;
     }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "others may write to it";
-    }
-    if (folder.st_uid != ::geteuid() && folder.st_uid != 0) {
-        return "the current folder belongs to another user";
-    }
-    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "others may write to the current folder";
-    }
-    return std::string();
+    return OwnershipDistrust(folder, "the current folder");
 }
 
 } // namespace

@@ -109,13 +109,7 @@ std::string ProgramFolderDistrust(const struct stat& st) {
     if (!S_ISDIR(st.st_mode)) {
         return "its folder is no folder";
     }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-        return "its folder belongs to another user";
-    }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "others may write to its folder";
-    }
-    return {};
+    return OwnershipDistrust(st, "its folder");
 }
 
 std::string FolderOfPath(const std::string& path) {
@@ -151,23 +145,22 @@ OpenedProgram OpenProgram(const std::string& path, bool followLink) {
     } else if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
         ::close(fd);
         return program; // not a program: looked for further, as a shell would
-    } else if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-        reason = "it belongs to another user";
-    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        reason = "others may write to it";
     } else {
-        // The folder the opened file really lies in.
-        char link[64];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        std::vector<char> real(PATH_MAX + 1);
-        const ssize_t n = ::readlink(link, real.data(), real.size() - 1);
-        const std::string realPath =
-            n > 0 ? std::string(real.data(), static_cast<std::size_t>(n)) : path;
-        struct stat folder {};
-        if (::stat(FolderOfPath(realPath).c_str(), &folder) != 0) {
-            reason = "its folder cannot be read";
-        } else {
-            reason = ProgramFolderDistrust(folder);
+        reason = OwnershipDistrust(st, "it");
+        if (reason.empty()) {
+            // The folder the opened file really lies in.
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            std::vector<char> real(PATH_MAX + 1);
+            const ssize_t n = ::readlink(link, real.data(), real.size() - 1);
+            const std::string realPath =
+                n > 0 ? std::string(real.data(), static_cast<std::size_t>(n)) : path;
+            struct stat folder {};
+            if (::stat(FolderOfPath(realPath).c_str(), &folder) != 0) {
+                reason = "its folder cannot be read";
+            } else {
+                reason = ProgramFolderDistrust(folder);
+            }
         }
     }
     if (!reason.empty()) {
@@ -418,6 +411,16 @@ bool WaitReadingErrors(pid_t child, int errorFd, std::int64_t deadline, std::str
 }
 
 } // namespace
+
+std::string OwnershipDistrust(const struct stat& st, const std::string& what) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        return what + " belongs to another user";
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "others may write to " + what;
+    }
+    return {};
+}
 
 std::string FirstErrorLine(const std::string& errorText, std::size_t maxLength) {
     std::string line = errorText.substr(0, errorText.find_first_of("\r\n"));

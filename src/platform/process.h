@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine,
 // folder ("./"), then each folder of PATH (an empty entry being the current
 // folder). Each ends in "/".
 std::vector<std::string> ProgramSearchFolders();
+
+// Why a file or folder whose status is `st` may not be trusted with what is
+// run or read from it, naming it `what` ("it", "its folder", "the current
+// folder"): "WHAT belongs to another user" unless this user or root owns it,
+// "others may write to WHAT" when its group or others may write it; empty
+// when it may be trusted.
+std::string OwnershipDistrust(const struct stat& st, const std::string& what);
 
 // The first line of a child's standard error, without its line break, cut to
 // at most `maxLength` bytes; empty when there is none.
