@@ -497,7 +497,6 @@ void MainWindow::Calculate() {
         try {
             // A place the engine could not read is told in Nivor's words,
             // before any engine runs.
-            ShowText(QString::fromLatin1(kPleaseWait));
             CheckPlaceTexts(Options());
             CalculateOnce();
         } catch (const std::exception& error) {
