@@ -322,6 +322,17 @@ void DeleteEngineFiles(const std::string& workingFolder, const std::vector<std::
 
 std::optional<std::vector<std::string>> ReadEngineListing(const std::string& workingFolder,
                                                           const std::string& name) {
+    const std::optional<std::string> bytes =
+        ReadEngineFile(workingFolder, name, kListingLimit, "The engine's listing %s is too large");
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return SplitLines(*bytes);
+}
+
+std::optional<std::string> ReadEngineFile(const std::string& workingFolder,
+                                          const std::string& name, std::size_t limit,
+                                          const char* tooLargeFormat) {
     const std::string path = workingFolder + "/" + name;
     std::string reason;
     const Descriptor dir(OpenWorkingFolder(workingFolder, reason));
@@ -346,8 +357,7 @@ std::optional<std::vector<std::string>> ReadEngineListing(const std::string& wor
         throw Error(CannotOpenMessage(path, errno));
     }
     const Descriptor file(fd);
-    return SplitLines(
-        ReadOpenRegularFile(fd, path, kListingLimit, "The engine's listing %s is too large"));
+    return ReadOpenRegularFile(fd, path, limit, tooLargeFormat);
 }
 
 void CheckEnginePlace(const EnginePlace& place) {

@@ -99,6 +99,12 @@ void DeleteEngineFiles(const std::string& workingFolder, const std::vector<std::
 // and Error("Cannot open file FOLDER/NAME: REASON") otherwise.
 std::optional<std::vector<std::string>> ReadEngineListing(const std::string& workingFolder,
                                                           const std::string& name);
+// The bytes of the engine's file `name` (its picture), likewise: nothing when
+// it is missing, the same errors, and `tooLargeFormat` (with the file's path
+// for %s) past `limit` bytes.
+std::optional<std::string> ReadEngineFile(const std::string& workingFolder,
+                                          const std::string& name, std::size_t limit,
+                                          const char* tooLargeFormat);
 // Raises Error("Cannot use the working folder FOLDER: REASON") when a private
 // place's folders may no longer be trusted (checked before every run; the
 // start folder's "astrolog" is checked as its files are written).

@@ -171,8 +171,8 @@ inline constexpr std::size_t kMaxMetafileBytes = 64u * 1024 * 1024;
 // Unknown records are skipped.
 Metafile ParseMetafile(std::string_view bytes);
 
-// ParseMetafile of a whole file. Raises Error("Cannot open file %s") when the
-// file cannot be read.
+// ParseMetafile of a whole regular file of at most kMaxMetafileBytes. Raises
+// as ReadRegularFile does when the file cannot be read.
 Metafile ReadMetafile(const std::string& path);
 
 } // namespace nivor

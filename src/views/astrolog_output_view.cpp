@@ -1,6 +1,6 @@
 #include "views/astrolog_output_view.h"
 
-#include "platform/text_file.h"
+#include "bridge/work_folder.h"
 #include "views/astrolog_output.h"
 #include "views/chart_window.h"
 #include "views/engine_output_window.h"
@@ -30,9 +30,11 @@ void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const Op
     }
     output.SetLines(std::move(lines));
 
-    const std::string picture = ChartPicturePath(workingFolder);
-    if (FileExists(picture)) {
-        wheel.ChartImage()->SetPicture(ReadMetafile(picture));
+    // Read as the listings are, through the working folder itself.
+    if (const std::optional<std::string> picture =
+            ReadEngineFile(workingFolder, kChartPictureFile, kMaxMetafileBytes,
+                           "The engine's picture %s is too large")) {
+        wheel.ChartImage()->SetPicture(ParseMetafile(*picture));
         ShowInFront(wheel);
     }
     ShowInFront(output);
