@@ -26,10 +26,6 @@ e2e_default_deadline=300
 . "$root/scripts/e2e_lib.sh"
 e2e_start "$0" "$@"
 
-for program in nivor astrolog.exe; do
-  [ -x "$build/bin/$program" ] || fail "$build/bin/$program is not built"
-done
-
 # The tools that drive and photograph the windows.
 need=()
 command -v Xvfb >/dev/null || need+=(xvfb)

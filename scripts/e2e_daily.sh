@@ -30,9 +30,6 @@ e2e_default_deadline=240
 . "$root/scripts/e2e_lib.sh"
 e2e_start "$0" "$@"
 
-for program in nivor astrolog.exe; do
-  [ -x "$build/bin/$program" ] || fail "$build/bin/$program is not built"
-done
 for tool in Xvfb xdotool xwininfo xprop import openbox dbus-daemon; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done

@@ -9,7 +9,8 @@
 # The whole run has a deadline (NIVOR_E2E_DEADLINE seconds, the script's
 # default otherwise): the script runs itself again under timeout, which ends
 # it, and everything it started, when the time is up. Sets build (an absolute
-# path), update_docs and shots from the arguments [BUILD_DIR] [--update-docs].
+# path), update_docs and shots from the arguments [BUILD_DIR] [--update-docs],
+# and fails unless the build holds both programs.
 e2e_start() {
   local script=$1
   shift
@@ -34,6 +35,10 @@ e2e_start() {
   build=$(cd "$build" && pwd)
   shots=$build/e2e
   mkdir -p "$shots"
+  local program
+  for program in nivor astrolog.exe; do
+    [ -x "$build/bin/$program" ] || fail "$build/bin/$program is not built"
+  done
 }
 
 fail() {
