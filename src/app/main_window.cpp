@@ -438,9 +438,8 @@ void MainWindow::CreateSecondaryWindows() {
     aboutBox_ = new AboutBox(this);
     planetaryHoursWindow_ = new PlanetaryHoursWindow(this);
     optionsWindow_ = new OptionsWindow(context_, this);
-    connect(optionsWindow_, &OptionsWindow::StatusNote, this, [this](const QString& text) {
-        statusBar_->showMessage(text, 30'000);
-    });
+    connect(optionsWindow_, &OptionsWindow::StatusNote, this,
+            [this](const QString& text) { statusBar_->showMessage(text, 30'000); });
     Bind(optionsWindow_, &OptionsWindow::PlaceKept, &MainWindow::ShowPlace);
     chartWindow_ = new ChartWindow(this);
 }
@@ -830,8 +829,8 @@ void MainWindow::ShowPlace() {
     const PlaceDefaults& stored = Settings().StoredPlace();
     const bool saved = options.Zone == stored.Zone && options.Longitude == stored.Longitude &&
                        options.Latitude == stored.Latitude;
-    const std::string key = zone + '\n' + options.Longitude + '\n' + options.Latitude +
-                            (saved ? "" : "\nnot saved");
+    const std::string key =
+        zone + '\n' + options.Longitude + '\n' + options.Latitude + (saved ? "" : "\nnot saved");
     if (key == shownPlace_)
         return;
     shownPlace_ = key;

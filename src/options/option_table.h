@@ -41,8 +41,7 @@ template <auto Field> void SetChoice(OptionValues& values, int index) {
 // item whose result the readers give any value that matches none of theirs
 // (no date, no word before the year, the "IVv" numerals, standard time, the
 // tropical zodiac).
-template <auto Field>
-constexpr ChoiceOption Choice(const char* key, ChoiceType<Field> belowRange) {
+template <auto Field> constexpr ChoiceOption Choice(const char* key, ChoiceType<Field> belowRange) {
     using E = ChoiceType<Field>;
     static_assert(std::is_enum_v<E> && kChoiceItems<E> > 0);
     return {key,

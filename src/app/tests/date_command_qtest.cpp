@@ -141,13 +141,13 @@ void DateCommandTest::engineZones_giveAstrologsOffsets_data() {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<double>("hoursWest");
     const std::pair<double, const char*> rows[] = {
-        {10, "HST"}, {10, "AHS"}, {9, "HDT"},   {9, "Y"},     {8, "PST"},    {8, "YDT"},
-        {7, "MST"},  {7, "PDT"},  {6, "CST"},   {6, "MWT"},   {5, "EST"},    {5, "CDT"},
-        {4, "EDT"},  {4, "AST"},  {3, "BST"},   {3, "ADT"},   {2, "BDT"},    {1, "WAT"},
-        {0, "GMT"},  {0, "WET"},  {0, "UT"},    {-1, "CET"},  {-1, "cet"},   {-2, "EET"},
-        {-4, "UZ3"}, {-5, "UZ4"}, {-5.5, "IST"}, {-6, "UZ5"}, {-6.5, "NST"}, {-7, "SST"},
-        {-8, "CCT"}, {-9, "JST"}, {-9.5, "SAS"}, {-10, "GST"}, {-11, "UZ1"}, {-12, "NZT"},
-        {-12, "IDL"}, {6, "6"},   {-5.5, "-5.5"}, {5.5, "5:30"}, {-5.5, "5E30"}, {5, "H5W"},
+        {10, "HST"},  {10, "AHS"}, {9, "HDT"},     {9, "Y"},      {8, "PST"},     {8, "YDT"},
+        {7, "MST"},   {7, "PDT"},  {6, "CST"},     {6, "MWT"},    {5, "EST"},     {5, "CDT"},
+        {4, "EDT"},   {4, "AST"},  {3, "BST"},     {3, "ADT"},    {2, "BDT"},     {1, "WAT"},
+        {0, "GMT"},   {0, "WET"},  {0, "UT"},      {-1, "CET"},   {-1, "cet"},    {-2, "EET"},
+        {-4, "UZ3"},  {-5, "UZ4"}, {-5.5, "IST"},  {-6, "UZ5"},   {-6.5, "NST"},  {-7, "SST"},
+        {-8, "CCT"},  {-9, "JST"}, {-9.5, "SAS"},  {-10, "GST"},  {-11, "UZ1"},   {-12, "NZT"},
+        {-12, "IDL"}, {6, "6"},    {-5.5, "-5.5"}, {5.5, "5:30"}, {-5.5, "5E30"}, {5, "H5W"},
     };
     for (const auto& [hoursWest, zone] : rows) {
         QTest::newRow(zone) << QString::fromLatin1(zone) << hoursWest;
@@ -169,11 +169,10 @@ void DateCommandTest::engineZones_giveAstrologsOffsets() {
                  .addSecs(-minutesEast * 60LL)
                  .toString(Qt::ISODate));
     // The engine's heading states the offset it computed with.
-    const QString offset =
-        QStringLiteral(" ST UTC%1%2:%3 ")
-            .arg(minutesEast < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-            .arg(std::abs(minutesEast) / 60)
-            .arg(std::abs(minutesEast) % 60, 2, 10, QLatin1Char('0'));
+    const QString offset = QStringLiteral(" ST UTC%1%2:%3 ")
+                               .arg(minutesEast < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                               .arg(std::abs(minutesEast) / 60)
+                               .arg(std::abs(minutesEast) % 60, 2, 10, QLatin1Char('0'));
     const QString engine = object.value(QStringLiteral("engine")).toString();
     QVERIFY2(engine.contains(offset), qPrintable(engine + QStringLiteral(" lacks") + offset));
 }

@@ -603,8 +603,8 @@ private slots:
         window.Options().Longitude = "13E23";
         window.UpdateClock();
         QCOMPARE(place->text(), QString::fromUtf8("Europe/Berlin \u00B7 13E23 52N30 (not saved)"));
-        QVERIFY2(place->toolTip().contains(QString::fromUtf8(
-                     "Options \u25B8 Save lat/long keeps it for the next start")),
+        QVERIFY2(place->toolTip().contains(
+                     QString::fromUtf8("Options \u25B8 Save lat/long keeps it for the next start")),
                  qPrintable(place->toolTip()));
         QVERIFY(place->accessibleName().endsWith(QStringLiteral("(not saved)")));
 

@@ -172,17 +172,21 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("longitude") << "Longitude" << "13X22"
+        QTest::newRow("longitude") << "Longitude"
+                                   << "13X22"
                                    << "Longitude '13X22' is not a longitude: write 13E22, 13:22E "
                                       "or 13.37E";
-        QTest::newRow("latitude") << "Latitude" << "95N00"
+        QTest::newRow("latitude") << "Latitude"
+                                  << "95N00"
                                   << "Latitude '95N00' is not a latitude: write 52N30, 52:30N or "
                                      "52.5N";
-        QTest::newRow("zone") << "Zone" << "six"
+        QTest::newRow("zone") << "Zone"
+                              << "six"
                               << "Time zone 'six' is not a time zone: write hours west of "
                                  "Greenwich (6, -1, -5:30), a zone name (America/Chicago) or a "
                                  "zone abbreviation (CST, CET)";
-        QTest::newRow("empty zone") << "Zone" << ""
+        QTest::newRow("empty zone") << "Zone"
+                                    << ""
                                     << "Time zone '' is not a time zone: write hours west of "
                                        "Greenwich (6, -1, -5:30), a zone name (America/Chicago) "
                                        "or a zone abbreviation (CST, CET)";

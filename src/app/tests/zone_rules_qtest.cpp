@@ -3,16 +3,16 @@
 // and a fresh start's defaults.
 #include "qt/qt_zone_rules.h"
 
-#include "testing/window_fixture.h"
-#include "calc/time_zone.h"
+#include "app/options_window.h"
 #include "app/planetary_hours_window.h"
+#include "calc/time_zone.h"
 #include "hours/tests/listing_fixture.h"
+#include "options/ini_file.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
-#include "app/options_window.h"
-#include "options/ini_file.h"
 #include "qt/qt_datetime.h"
 #include "qt/radio_group.h"
+#include "testing/window_fixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

@@ -246,11 +246,10 @@ TEST_F(CommandLineTest, FakeEngine_GivesTheExactBytes) {
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(
-        ReadBytes(File("out.csv")),
-        "\"Smith, John\",say \"hi\",5/20/2024,3:07 PM,5,0W10,51N30,v10, 6\xB0 Taurus,"
-        "17\xB0 Taurus,Lun\xE6,\r\n"
-        "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
+    EXPECT_EQ(ReadBytes(File("out.csv")),
+              "\"Smith, John\",say \"hi\",5/20/2024,3:07 PM,5,0W10,51N30,v10, 6\xB0 Taurus,"
+              "17\xB0 Taurus,Lun\xE6,\r\n"
+              "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
 }
 
 // An engine's non-zero exit code is told on standard error with the record's
