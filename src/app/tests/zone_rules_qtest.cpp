@@ -6,13 +6,13 @@
 #include "app/options_window.h"
 #include "app/planetary_hours_window.h"
 #include "calc/time_zone.h"
-#include "hours/tests/listing_fixture.h"
 #include "options/ini_file.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "qt/qt_datetime.h"
-#include "qt/radio_group.h"
+#include "testing/listing_fixture.h"
 #include "testing/window_fixture.h"
+#include "views/radio_group.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
