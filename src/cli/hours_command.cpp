@@ -111,7 +111,7 @@ public:
     // "2024-03-20T06:10:00-05:00".
     QString Iso(long long utc) const {
         const int offset = fixedOffset_ ? *fixedOffset_ : rules_->OffsetAtUtc(zoneName_, utc);
-        return QDateTime::fromSecsSinceEpoch(utc, QTimeZone::fromSecondsAheadOfUtc(offset))
+        return QDateTime::fromSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset)
             .toString(Qt::ISODate);
     }
 

@@ -14,7 +14,7 @@ std::string UtcText(long long seconds) {
     const std::time_t value = static_cast<std::time_t>(seconds);
     std::tm parts{};
     gmtime_r(&value, &parts);
-    char text[32];
+    char text[96];
     std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
@@ -96,9 +96,9 @@ std::string CalendarText(const HoursCalendar& calendar) {
     const std::string stamp = UtcText(calendar.Stamp);
     const std::string place = UidPlace(calendar.Place);
     for (const CalendarHour& hour : calendar.Hours) {
-        char day[16];
+        char day[48];
         std::snprintf(day, sizeof day, "%04d%02d%02d", hour.DayYear, hour.DayMonth, hour.DayDay);
-        char number[8];
+        char number[24];
         std::snprintf(number, sizeof number, "%c%02d", hour.Night ? 'n' : 'd', hour.HourInHalf);
         AddLine(out, "BEGIN:VEVENT");
         AddLine(out, "UID:" + std::string(day) + "-" + number + "-" + place + "@nivor");
