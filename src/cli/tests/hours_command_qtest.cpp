@@ -80,7 +80,7 @@ void HoursCommandTest::initTestCase() {
     }
     QVERIFY(scratch_.isValid());
     const QDir root(scratch_.path());
-    for (const char* folder : {"app", "work", "home", "engine"}) {
+    for (const char* folder : {"app", "work", "home", "engine/astrolog"}) {
         QVERIFY(root.mkpath(QLatin1String(folder)));
     }
     for (const char* name : {"nivor", "astrolog.exe"}) {
@@ -157,7 +157,7 @@ std::optional<PlanetaryHoursTable> HoursCommandTest::Table(const QString& date,
                      static_cast<std::uint16_t>(next.day())};
     DateTime picked = 0;
     TryEncodeDate(day.year(), day.month(), day.day(), picked);
-    return MakePlanetaryHours({state, testing::UsLocale(), picked, context.Jobs(), messages,
+    return MakePlanetaryHours({state, test::UsLocale(), picked, context.Jobs(), messages,
                                context.WorkingFolder(), &zoneRules_});
 }
 
@@ -222,7 +222,8 @@ void HoursCommandTest::lines_andJson_areTheTablesHours() {
         const PlanetaryHour& expected = table->Hours[static_cast<std::size_t>(i)];
         const QDateTime start =
             QDateTime::fromString(hour.value(QStringLiteral("start")).toString(), Qt::ISODate);
-        QVERIFY2(start.isValid() && start.timeSpec() == Qt::OffsetFromUTC,
+        // "+01:00", or "Z" where the zone's offset is zero.
+        QVERIFY2(start.isValid() && start.timeSpec() != Qt::LocalTime,
                  qPrintable(hour.value(QStringLiteral("start")).toString()));
         // The offset is the zone's at that instant: the wall clock it gives is
         // the table's.
@@ -304,7 +305,7 @@ void HoursCommandTest::wrongCommandLines_areMisuse() {
 }
 
 std::optional<QJsonObject> HoursCommandTest::ParsedCalendar(const QString& path) {
-    const QString script = QFINDTESTDATA("read_hours_ics.py");
+    const QString script = QFINDTESTDATA("tests/read_hours_ics.py");
     // Debian's python3 has Debian's python3-icalendar; a python3 found
     // earlier on PATH may not.
     for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
