@@ -7,6 +7,7 @@
 #include "cli/system_context.h"
 #include "hours/hour_in_force.h"
 #include "hours/hours_calendar.h"
+#include "hours/hour_schedule.h"
 #include "hours/planetary_hours.h"
 #include "hours/rulers.h"
 #include "platform/date_text.h"
@@ -86,17 +87,7 @@ public:
 
     // The hours' starts and the last hour's end in UTC (25 values).
     std::vector<long long> UtcBounds(const PlanetaryHoursTable& table) const {
-        if (!table.UtcBounds.empty() || !fixedOffset_) {
-            return table.UtcBounds;
-        }
-        std::vector<long long> bounds;
-        for (const PlanetaryHour& hour : table.Hours) {
-            bounds.push_back(ToUtc(hour.Start, *fixedOffset_));
-        }
-        if (!table.Hours.empty()) {
-            bounds.push_back(ToUtc(table.Hours.back().End, *fixedOffset_));
-        }
-        return bounds;
+        return HourUtcBounds(table, fixedOffset_.value_or(0));
     }
 
     // The offset of the day listing's local times (the events'): from the
