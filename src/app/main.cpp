@@ -1,10 +1,10 @@
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "cli/batch_command.h"
 #include "cli/command_line.h"
 #include "cli/date_command.h"
 #include "cli/hours_command.h"
-#include "app/main_window.h"
-#include "app/message_boxes.h"
 #include "cli/system_context.h"
-#include "cli/batch_command.h"
 #include "platform/utf8_text.h"
 
 #include <QApplication>
@@ -82,8 +82,8 @@ int main(int argc, char* argv[]) {
         return 0;
     case Kind::Misuse:
         Print(stderr, QStringLiteral("nivor: ") +
-                          QString::fromStdString(nivor::EscapeControlCharacters(
-                              start.problem.toStdString())) +
+                          QString::fromStdString(
+                              nivor::EscapeControlCharacters(start.problem.toStdString())) +
                           QLatin1Char('\n') + nivor::UsageText());
         return nivor::kExitMisuse;
     case Kind::Desktop:

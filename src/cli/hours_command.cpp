@@ -6,8 +6,8 @@
 #include "cli/program_context.h"
 #include "cli/system_context.h"
 #include "hours/hour_in_force.h"
-#include "hours/hours_calendar.h"
 #include "hours/hour_schedule.h"
+#include "hours/hours_calendar.h"
 #include "hours/planetary_hours.h"
 #include "hours/rulers.h"
 #include "platform/date_text.h"
@@ -102,8 +102,7 @@ public:
     // "2024-03-20T06:10:00-05:00".
     QString Iso(long long utc) const {
         const int offset = fixedOffset_ ? *fixedOffset_ : rules_->OffsetAtUtc(zoneName_, utc);
-        return QDateTime::fromSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset)
-            .toString(Qt::ISODate);
+        return QDateTime::fromSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
     }
 
     static long long ToUtc(DateTime local, int secondsEast) {
@@ -170,8 +169,7 @@ public:
         if (messages_.First() == kNoSunriseMessage) {
             return std::nullopt;
         }
-        throw Error(messages_.First().empty() ? std::string(kNoListingMessage)
-                                              : messages_.First());
+        throw Error(messages_.First().empty() ? std::string(kNoListingMessage) : messages_.First());
     }
 
 private:
@@ -211,9 +209,8 @@ std::string HoursText(const PlanetaryHoursTable& table, const FormatSettings& fo
     text += Win1252ToUtf8(table.StatusText) + "\n\n";
     for (std::size_t i = 0; i < table.Hours.size(); ++i) {
         const PlanetaryHour& hour = table.Hours[i];
-        std::string line = Padded(starts[i], startWidth) + " \u2013 " +
-                           Padded(ends[i], endWidth) + "  " +
-                           Padded(RulerName(hour.Ruler), 7) + "  " +
+        std::string line = Padded(starts[i], startWidth) + " \u2013 " + Padded(ends[i], endWidth) +
+                           "  " + Padded(RulerName(hour.Ruler), 7) + "  " +
                            (hour.Night ? "night" : "day");
         if (inForce && *inForce == i) {
             line += "  <- now";
@@ -256,9 +253,9 @@ QByteArray HoursJson(const PlanetaryHoursTable& table, const OptionValues& optio
     const RiseSetTimes& times = table.Times;
     QJsonObject events;
     const std::pair<const char*, const std::optional<DateTime>*> named[] = {
-        {"sunNadir", &times.SunNadir},   {"sunRise", &times.SunRise},
-        {"sunZenith", &times.SunZenith}, {"sunSet", &times.SunSet},
-        {"moonNadir", &times.MoonNadir}, {"moonRise", &times.MoonRise},
+        {"sunNadir", &times.SunNadir},     {"sunRise", &times.SunRise},
+        {"sunZenith", &times.SunZenith},   {"sunSet", &times.SunSet},
+        {"moonNadir", &times.MoonNadir},   {"moonRise", &times.MoonRise},
         {"moonZenith", &times.MoonZenith}, {"moonSet", &times.MoonSet},
     };
     for (const auto& [name, value] : named) {
@@ -266,8 +263,7 @@ QByteArray HoursJson(const PlanetaryHoursTable& table, const OptionValues& optio
     }
     const DateParts day = DecodeDate(table.DayDate);
     QJsonObject object;
-    object.insert(QStringLiteral("day"),
-                  QDate(day.year, day.month, day.day).toString(Qt::ISODate));
+    object.insert(QStringLiteral("day"), QDate(day.year, day.month, day.day).toString(Qt::ISODate));
     object.insert(QStringLiteral("heading"),
                   QString::fromStdString(HoursDayHeading(table.DayDate, format)));
     object.insert(QStringLiteral("zone"), Utf8(options.Zone));
@@ -335,8 +331,7 @@ int RunHoursCommand(const StartRequest& request) {
         const HoursClock clock(
             named ? &zoneRules : nullptr,
             named ? zoneRules.CanonicalName(options.Zone).value_or(options.Zone) : std::string(),
-            !named && moment.OffsetKnown ? std::optional<int>(moment.SecondsEast)
-                                         : std::nullopt);
+            !named && moment.OffsetKnown ? std::optional<int>(moment.SecondsEast) : std::nullopt);
         if ((request.json || request.ics) && !clock.Known()) {
             throw Error(FormatMessage("--json and --ics need a zone given in hours or by "
                                       "name (such as 6 or America/Chicago), not '%s'",
@@ -361,8 +356,7 @@ int RunHoursCommand(const StartRequest& request) {
                 }
             }
             Write(stdout, request.json
-                              ? HoursJson(*first, options, clock, inForce, utf8Format)
-                                    .toStdString()
+                              ? HoursJson(*first, options, clock, inForce, utf8Format).toStdString()
                               : HoursText(*first, utf8Format, inForce));
             return 0;
         }

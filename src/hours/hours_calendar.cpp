@@ -40,8 +40,8 @@ std::string Escaped(const std::string& text) {
 std::string UidPlace(const std::string& place) {
     std::string out;
     for (const char c : place) {
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                           (c >= 'a' && c <= 'z') || c == '.';
+        const bool plain =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.';
         out += plain ? c : '-';
     }
     return out;
@@ -76,8 +76,8 @@ std::string RulerSummary(int ruler) {
 }
 
 std::string HourDescription(const CalendarHour& hour) {
-    return std::string(hour.Night ? "Night" : "Day") + " hour " +
-           std::to_string(hour.HourInHalf) + " of 12";
+    return std::string(hour.Night ? "Night" : "Day") + " hour " + std::to_string(hour.HourInHalf) +
+           " of 12";
 }
 
 std::string CalendarText(const HoursCalendar& calendar) {

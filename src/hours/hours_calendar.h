@@ -9,10 +9,10 @@ namespace nivor {
 struct CalendarHour {
     long long UtcStart = 0; // seconds since 1970-01-01 00:00 UTC
     long long UtcEnd = 0;
-    int Ruler = 0;       // 1 to 7, see RulerName
-    bool Night = false;  // one of the night's hours
-    int HourInHalf = 0;  // 1 to 12 within the day or the night
-    int DayYear = 0;     // the civil date whose sunrise begins the hour's planetary day
+    int Ruler = 0;      // 1 to 7, see RulerName
+    bool Night = false; // one of the night's hours
+    int HourInHalf = 0; // 1 to 12 within the day or the night
+    int DayYear = 0;    // the civil date whose sunrise begins the hour's planetary day
     int DayMonth = 0;
     int DayDay = 0;
 };

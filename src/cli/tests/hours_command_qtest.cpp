@@ -133,8 +133,7 @@ Run HoursCommandTest::Nivor(const QStringList& arguments) const {
 }
 
 // The window's hours of the day that begins at the date's sunrise.
-std::optional<PlanetaryHoursTable> HoursCommandTest::Table(const QString& date,
-                                                           const QString& zone,
+std::optional<PlanetaryHoursTable> HoursCommandTest::Table(const QString& date, const QString& zone,
                                                            const QString& longitude,
                                                            const QString& latitude) {
     const QDate day = QDate::fromString(date, Qt::ISODate);
@@ -166,13 +165,22 @@ void HoursCommandTest::lines_andJson_areTheTablesHours_data() {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QString>("longitude");
     QTest::addColumn<QString>("latitude");
-    QTest::newRow("Minneapolis, hours west") << "2024-03-20" << "6" << "93W21" << "45N05";
-    QTest::newRow("Chicago, clocks go forward in the night")
-        << "2024-03-09" << "America/Chicago" << "87W39" << "41N51";
-    QTest::newRow("Chicago, clocks go back in the night")
-        << "2024-11-02" << "America/Chicago" << "87W39" << "41N51";
-    QTest::newRow("Reykjavik, the light ends after midnight")
-        << "2024-06-21" << "Atlantic/Reykjavik" << "21W56" << "64N09";
+    QTest::newRow("Minneapolis, hours west") << "2024-03-20"
+                                             << "6"
+                                             << "93W21"
+                                             << "45N05";
+    QTest::newRow("Chicago, clocks go forward in the night") << "2024-03-09"
+                                                             << "America/Chicago"
+                                                             << "87W39"
+                                                             << "41N51";
+    QTest::newRow("Chicago, clocks go back in the night") << "2024-11-02"
+                                                          << "America/Chicago"
+                                                          << "87W39"
+                                                          << "41N51";
+    QTest::newRow("Reykjavik, the light ends after midnight") << "2024-06-21"
+                                                              << "Atlantic/Reykjavik"
+                                                              << "21W56"
+                                                              << "64N09";
 }
 
 // Every line's start, end and ruler are the bytes the window's table shows
@@ -185,8 +193,9 @@ void HoursCommandTest::lines_andJson_areTheTablesHours() {
     const std::optional<PlanetaryHoursTable> table = Table(date, zone, longitude, latitude);
     QVERIFY(table.has_value());
     QCOMPARE(table->Hours.size(), std::size_t{24});
-    const QStringList place{QStringLiteral("--zone"), zone, QStringLiteral("--longitude"),
-                            longitude, QStringLiteral("--latitude"), latitude};
+    const QStringList place{QStringLiteral("--zone"),      zone,
+                            QStringLiteral("--longitude"), longitude,
+                            QStringLiteral("--latitude"),  latitude};
 
     const Run text = Nivor(QStringList{QStringLiteral("--hours"), date} + place);
     QCOMPARE(text.err, QByteArray());
@@ -210,8 +219,8 @@ void HoursCommandTest::lines_andJson_areTheTablesHours() {
         QCOMPARE(words.at(6), QByteArray(hour.Night ? "night" : "day"));
     }
 
-    const Run json = Nivor(QStringList{QStringLiteral("--hours"), date, QStringLiteral("--json")} +
-                           place);
+    const Run json =
+        Nivor(QStringList{QStringLiteral("--hours"), date, QStringLiteral("--json")} + place);
     QCOMPARE(json.status, 0);
     const QJsonObject object = QJsonDocument::fromJson(json.out).object();
     const QJsonArray hours = object.value(QStringLiteral("hours")).toArray();
@@ -249,8 +258,9 @@ void HoursCommandTest::lines_andJson_areTheTablesHours() {
         QCOMPARE(Utc(hours.at(23).toObject().value(QStringLiteral("end"))),
                  table->UtcBounds.at(24));
     }
-    QCOMPARE(Utc(object.value(QStringLiteral("events")).toObject().value(QStringLiteral("sunRise"))),
-             Utc(hours.at(0).toObject().value(QStringLiteral("start"))));
+    QCOMPARE(
+        Utc(object.value(QStringLiteral("events")).toObject().value(QStringLiteral("sunRise"))),
+        Utc(hours.at(0).toObject().value(QStringLiteral("start"))));
 }
 
 void HoursCommandTest::polarDayAndNight_failWithTheWindowsMessage_data() {
@@ -285,9 +295,8 @@ void HoursCommandTest::wrongCommandLines_areMisuse_data() {
         << QByteArray("--days takes a number from 1 to 366, not '7d'");
     QTest::newRow("two outputs") << QStringList{"--hours", "--json", "--ics", "x.ics"}
                                  << QByteArray("--json and --ics are two outputs");
-    QTest::newRow("a calendar without hours")
-        << QStringList{"--date", "--ics", "x.ics"}
-        << QByteArray("--days and --ics belong to --hours");
+    QTest::newRow("a calendar without hours") << QStringList{"--date", "--ics", "x.ics"}
+                                              << QByteArray("--days and --ics belong to --hours");
     QTest::newRow("two commands") << QStringList{"--hours", "--date"}
                                   << QByteArray("--date and --hours are two commands");
     QTest::newRow("two moments") << QStringList{"--hours", "2024-01-01", "2024-01-02"}
@@ -330,11 +339,11 @@ std::optional<QJsonObject> HoursCommandTest::ParsedCalendar(const QString& path)
 // and rulers, with a UID that names the hour and place, so that a second
 // export holds the same UIDs.
 void HoursCommandTest::calendar_readByARealParser_holdsTheTablesHours() {
-    const QStringList place{"--zone", "America/Chicago", "--longitude", "87W39", "--latitude",
-                            "41N51"};
+    const QStringList place{"--zone", "America/Chicago", "--longitude",
+                            "87W39",  "--latitude",      "41N51"};
     const QString file = scratch_.filePath(QStringLiteral("work/hours.ics"));
-    const Run run = Nivor(QStringList{"--hours", "2024-03-09", "--days", "3", "--ics", file} +
-                          place);
+    const Run run =
+        Nivor(QStringList{"--hours", "2024-03-09", "--days", "3", "--ics", file} + place);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.status, 0);
     QFile ics(file);

@@ -70,8 +70,7 @@ TEST_F(ScheduleTest, NextChangeIsTheEndOfTheHourInForce) {
         // The clocks go forward at 08:00 UTC within an hour: its end is the
         // same instant, an hour later on the clocks.
         {"across the change to daylight time", kMarch9 + 32 * kHour, 20, kSaturday.Bounds[21]},
-        {"the last night hour ends at sunrise", kSaturday.Bounds[24] - 1, 23,
-         kSaturday.Bounds[24]},
+        {"the last night hour ends at sunrise", kSaturday.Bounds[24] - 1, 23, kSaturday.Bounds[24]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -57,12 +57,12 @@ TEST(HoursCalendar, OneEventInUtcWithRulerAndPlaceInItsDay) {
     const std::vector<std::string> lines = Unfolded(Lines(CalendarText(OneHour())));
     const std::vector<std::string> event(std::find(lines.begin(), lines.end(), "BEGIN:VEVENT"),
                                          lines.end());
-    EXPECT_EQ(event, (std::vector<std::string>{
-                         "BEGIN:VEVENT", "UID:20240320-d03-93W21-45N05@nivor",
-                         "DTSTAMP:20240320T120000Z", "DTSTART:20240320T121500Z",
-                         "DTEND:20240320T131600Z", "SUMMARY:\u263F\uFE0E Mercury",
-                         "DESCRIPTION:Day hour 3 of 12", "TRANSP:TRANSPARENT", "END:VEVENT",
-                         "END:VCALENDAR"}));
+    EXPECT_EQ(event,
+              (std::vector<std::string>{"BEGIN:VEVENT", "UID:20240320-d03-93W21-45N05@nivor",
+                                        "DTSTAMP:20240320T120000Z", "DTSTART:20240320T121500Z",
+                                        "DTEND:20240320T131600Z", "SUMMARY:\u263F\uFE0E Mercury",
+                                        "DESCRIPTION:Day hour 3 of 12", "TRANSP:TRANSPARENT",
+                                        "END:VEVENT", "END:VCALENDAR"}));
     EXPECT_EQ(lines.front(), "BEGIN:VCALENDAR");
 }
 
@@ -89,8 +89,7 @@ TEST(HoursCalendar, LongTextIsFoldedAndEscaped) {
                         "\u2609\u2609 so there are no planetary hours."),
               lines.end());
     // The UID holds only safe characters.
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "UID:20240320-d03-T--rshavn---------@nivor"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "UID:20240320-d03-T--rshavn---------@nivor"),
               lines.end());
 }
 
