@@ -32,6 +32,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -119,7 +122,7 @@ private:
 class HoursMaker {
 public:
     HoursMaker(ProgramContext& context, FailingMessages& messages, const OptionValues& options)
-        : context_(context), messages_(messages), options_(options) {}
+        : context_(context), messages_(messages), options_(options), engine_(context.Jobs()) {}
 
     // The hours of the planetary day in force at `date` + `time` (local), or
     // nothing with the message that `messages` holds (a day without sunrise
@@ -152,7 +155,9 @@ public:
             ListingLocale{context_.Format(), context_.DateOrderSwitch(),
                           QDate::currentDate().year()},
             std::trunc(date),
-            context_.Jobs(),
+            [this](AstrologJob job, const ChartMoment& at, const std::string& name) {
+                RunJob(job, at, name);
+            },
             messages_,
             folder,
             context_.Zones(),
@@ -173,9 +178,44 @@ public:
     }
 
 private:
+    // A rise and set listing the engine already wrote for the same moment is
+    // written again rather than asked for: one day's next-day listing is the
+    // following day's day listing, so a calendar of many days costs one run
+    // a day, not two.
+    void RunJob(AstrologJob job, const ChartMoment& at, const std::string& name) {
+        const std::string path = context_.WorkingFolder() + "/" + name;
+        if (job != AstrologJob::RiseSet) {
+            engine_(job, at, name);
+            return;
+        }
+        const std::string key = std::to_string(at.Year) + '-' + std::to_string(at.Month) + '-' +
+                                std::to_string(at.Day) + ' ' + std::to_string(at.Hour) + ':' +
+                                std::to_string(at.Minute) + at.Meridiem + ' ' + at.Zone + ' ' +
+                                at.Longitude + ' ' + at.Latitude;
+        if (const auto listing = listings_.find(key); listing != listings_.end()) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << listing->second;
+            if (out.flush()) {
+                return;
+            }
+        }
+        const std::string before = messages_.First();
+        engine_(job, at, name);
+        std::ifstream in(path, std::ios::binary);
+        if (!in || messages_.First() != before) {
+            return; // a failed run is never taken again
+        }
+        if (listings_.size() >= 4) {
+            listings_.clear();
+        }
+        listings_[key].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     ProgramContext& context_;
     FailingMessages& messages_;
     const OptionValues& options_;
+    JobRunner engine_;
+    std::map<std::string, std::string> listings_;
 };
 
 // The width of a UTF-8 text in characters.
