@@ -56,11 +56,13 @@ private slots:
     void polarDayAndNight_failWithTheWindowsMessage();
     void wrongCommandLines_areMisuse_data();
     void wrongCommandLines_areMisuse();
+    void engineFaultsAndUnwritableFiles_failWithOneLine_data();
+    void engineFaultsAndUnwritableFiles_failWithOneLine();
     void calendar_readByARealParser_holdsTheTablesHours();
     void calendar_stopsAtPolarDayWithOneNote();
 
 private:
-    Run Nivor(const QStringList& arguments) const;
+    Run Nivor(const QStringList& arguments, const QString& folder = QStringLiteral("work")) const;
     std::optional<PlanetaryHoursTable> Table(const QString& date, const QString& zone,
                                              const QString& longitude, const QString& latitude);
     // The calendar as the parser read it, or nothing (and the test skipped)
@@ -107,7 +109,7 @@ void HoursCommandTest::cleanupTestCase() {
     }
 }
 
-Run HoursCommandTest::Nivor(const QStringList& arguments) const {
+Run HoursCommandTest::Nivor(const QStringList& arguments, const QString& folder) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE"}) {
@@ -118,7 +120,7 @@ Run HoursCommandTest::Nivor(const QStringList& arguments) const {
     environment.insert(QStringLiteral("HOME"), scratch_.filePath(QStringLiteral("home")));
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(scratch_.filePath(QStringLiteral("work")));
+    process.setWorkingDirectory(scratch_.filePath(folder));
     process.start(program_, arguments);
     Run run;
     if (!process.waitForFinished(120000)) {
@@ -311,6 +313,51 @@ void HoursCommandTest::wrongCommandLines_areMisuse() {
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err.left(run.err.indexOf('\n')), QByteArray("nivor: ") + problem);
     QVERIFY(!QFile::exists(scratch_.filePath(QStringLiteral("work/x.ics"))));
+}
+
+void HoursCommandTest::engineFaultsAndUnwritableFiles_failWithOneLine_data() {
+    QTest::addColumn<QByteArray>("launcher"); // empty: the bundled engine
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+    const QStringList day{QStringLiteral("--hours"), QStringLiteral("2024-03-20")};
+    QTest::newRow("no listing") << QByteArray("exit 0\n") << day
+                                << QByteArray("nivor: Astrolog wrote no rise and set listing, so "
+                                              "there are no planetary hours.\n");
+    QTest::newRow("the engine fails")
+        << QByteArray("exit 3\n") << day << QByteArray("nivor: Astrolog return code 3\n");
+    QTest::newRow("listings in no known layout")
+        << QByteArray("echo hello > astrolog/riseset.txt; echo hello > astrolog/risesetn.txt\n")
+        << day
+        << QByteArray("nivor: The rise and set listing is not in a layout Nivor can read.\n");
+    QTest::newRow("a calendar into a missing folder")
+        << QByteArray() << day + QStringList{QStringLiteral("--ics"), QStringLiteral("no/x.ics")}
+        << QByteArray("nivor: Cannot create file no/x.ics: No such file or directory\n");
+    QTest::newRow("the same errors as --date")
+        << QByteArray() << QStringList{QStringLiteral("--hours"), QStringLiteral("1900-01-01")}
+        << QByteArray("nivor: Dates before 20 March 1904 have no Thelemic year\n");
+}
+
+// A start folder with astrolog/ and a launcher, as a hand-made set-up has.
+void HoursCommandTest::engineFaultsAndUnwritableFiles_failWithOneLine() {
+    QFETCH(QByteArray, launcher);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+    QString folder = QStringLiteral("work");
+    if (!launcher.isEmpty()) {
+        folder = QStringLiteral("faults-") + QString::fromLatin1(QTest::currentDataTag());
+        QDir root(scratch_.path());
+        QVERIFY(root.mkpath(folder + QStringLiteral("/astrolog")));
+        QFile pif(root.filePath(folder + QStringLiteral("/astrolog.exe.pif")));
+        QVERIFY(pif.open(QIODevice::WriteOnly));
+        pif.write("#!/bin/sh\n" + launcher);
+        pif.close();
+        QVERIFY(pif.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner));
+    }
+    const Run run = Nivor(arguments, folder);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.status, 1);
 }
 
 std::optional<QJsonObject> HoursCommandTest::ParsedCalendar(const QString& path) {
