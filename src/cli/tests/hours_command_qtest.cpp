@@ -52,6 +52,7 @@ private slots:
     void cleanupTestCase();
     void lines_andJson_areTheTablesHours_data();
     void lines_andJson_areTheTablesHours();
+    void now_marksTheHourInForce();
     void polarDayAndNight_failWithTheWindowsMessage_data();
     void polarDayAndNight_failWithTheWindowsMessage();
     void wrongCommandLines_areMisuse_data();
@@ -263,6 +264,31 @@ void HoursCommandTest::lines_andJson_areTheTablesHours() {
     QCOMPARE(
         Utc(object.value(QStringLiteral("events")).toObject().value(QStringLiteral("sunRise"))),
         Utc(hours.at(0).toObject().value(QStringLiteral("start"))));
+}
+
+// Without WHEN the day in force now, and exactly one hour marked: the one
+// that holds the present moment.
+void HoursCommandTest::now_marksTheHourInForce() {
+    const long long before = QDateTime::currentSecsSinceEpoch();
+    const Run json = Nivor({QStringLiteral("--hours"), QStringLiteral("--json")});
+    const Run text = Nivor({QStringLiteral("--hours")});
+    const long long after = QDateTime::currentSecsSinceEpoch();
+    QCOMPARE(json.status, 0);
+    QCOMPARE(text.status, 0);
+    const QJsonArray hours =
+        QJsonDocument::fromJson(json.out).object().value(QStringLiteral("hours")).toArray();
+    QCOMPARE(hours.size(), 24);
+    int marked = 0;
+    for (const QJsonValue& value : hours) {
+        const QJsonObject hour = value.toObject();
+        if (hour.value(QStringLiteral("now")).toBool()) {
+            ++marked;
+            QVERIFY(Utc(hour.value(QStringLiteral("start"))) <= after);
+            QVERIFY(before < Utc(hour.value(QStringLiteral("end"))));
+        }
+    }
+    QCOMPARE(marked, 1);
+    QCOMPARE(text.out.count("  <- now\n"), 1);
 }
 
 void HoursCommandTest::polarDayAndNight_failWithTheWindowsMessage_data() {
