@@ -202,6 +202,7 @@ QString UsageText() {
         "                        WHEN, the hours in force now); --json, --zone,\n"
         "                        --longitude and --latitude as for --date\n"
         "  --ics FILE            with --hours: write the hours into an iCalendar file\n"
+        "                        (- for standard output)\n"
         "  --days N              with --ics: that many planetary days (1 to 366)\n"
         "  -h, --help            show this help and end\n"
         "  -v, --version         show the version and end\n"

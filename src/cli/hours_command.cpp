@@ -419,7 +419,10 @@ int RunHoursCommand(const StartRequest& request) {
         }
         const std::string path = request.ics->toStdString();
         std::string reason;
-        if (!ReplaceFileAtomic(path, CalendarText(calendar), &reason)) {
+        if (path == "-") {
+            // As a conversion's output: a lone "-" is standard output.
+            Write(stdout, CalendarText(calendar));
+        } else if (!ReplaceFileAtomic(path, CalendarText(calendar), &reason)) {
             throw Error(FormatMessage("Cannot create file %s", path) +
                         (reason.empty() ? std::string() : ": " + reason));
         }

@@ -61,6 +61,7 @@ private slots:
     void engineFaultsAndUnwritableFiles_failWithOneLine();
     void calendar_readByARealParser_holdsTheTablesHours();
     void calendar_stopsAtPolarDayWithOneNote();
+    void calendar_loneDashIsStandardOutput();
 
 private:
     Run Nivor(const QStringList& arguments, const QString& folder = QStringLiteral("work")) const;
@@ -506,6 +507,16 @@ void HoursCommandTest::calendar_stopsAtPolarDayWithOneNote() {
     QVERIFY2(description.contains(QStringLiteral("The hours stop before ")),
              qPrintable(description));
     QCOMPARE(calendar->value(QStringLiteral("events")).toArray().size(), events);
+}
+
+// "-" is standard output, as for a conversion's output: no file named "-".
+void HoursCommandTest::calendar_loneDashIsStandardOutput() {
+    const Run run = Nivor({"--hours", "2024-03-20", "--ics", "-"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(run.out.startsWith("BEGIN:VCALENDAR\r\n"));
+    QCOMPARE(run.out.count("BEGIN:VEVENT\r\n"), 24);
+    QVERIFY(!QFile::exists(scratch_.filePath(QStringLiteral("work/-"))));
 }
 
 QTEST_GUILESS_MAIN(HoursCommandTest)
