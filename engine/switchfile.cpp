@@ -167,12 +167,14 @@ private:
     std::size_t next_ = 0;
     int line_ = 0;
     std::string switch_;
+    bool programSetting_ = false;
 
     [[noreturn]] void fail(const std::string& what) const {
         std::string where = " (" + fileName_ + ", line " + std::to_string(line_) + ")";
         if (switch_.empty())
             throw EngineError(what + where);
-        throw EngineError(what + " in -" + switch_ + where);
+        // A program setting is named as written (":d"), a switch with "-".
+        throw EngineError(what + " in " + (programSetting_ ? ":" : "-") + switch_ + where);
     }
 
     void parseLine(std::string_view line, int number) {
@@ -248,6 +250,7 @@ private:
 
     void parseSwitch(char lead, std::string_view name) {
         switch_ = std::string(name);
+        programSetting_ = lead == ':';
         if (parsePinned(lead, name))
             return;
         if (lead == ':') {

@@ -236,7 +236,7 @@ TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
         {"@\r\n" + kMoment + "-Y1 Sun Moo\r\n", "only the value Sun is accepted"},
         {"@\r\n" + kMoment + "-YzO 1\r\n", "only the value 0 is accepted"},
         {"@\r\n" + kMoment + "-YXf 044440\r\n", "only the value 618229 is accepted"},
-        {"@\r\n" + kMoment + ":s 1\r\n", "only the value 0 is accepted in -s"},
+        {"@\r\n" + kMoment + ":s 1\r\n", "only the value 0 is accepted) in :s"},
         {"@\r\n" + kMoment + "-x 5\r\n", "only the value 1 is accepted"},
         {"@\r\n" + kMoment + "-YRZ 0 1 0 0\r\n", "only the value 0 is accepted"},
         {"@\r\n" + kMoment + "-YRZ 0 0 0\r\n", "missing parameter"},

@@ -41,6 +41,12 @@ struct EnginePlace {
     std::string engineCurrentFolder;
 };
 
+// Added to the message of a listing that is there but cannot be read: the
+// real Astrolog reads its own settings file first, and a line there the
+// switch file does not pin can change a listing's layout.
+inline constexpr const char* kSettingsFileCause =
+    "If the engine is Astrolog, a line in its settings file astrolog.as may be the cause.";
+
 // Shown once per run of the program when the engine cannot be found: names
 // `program` and the folders it was looked for in.
 std::string EngineMissingMessage(const std::string& program);

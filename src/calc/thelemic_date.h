@@ -73,9 +73,11 @@ void CheckCalculableDate(int year, int month, int day);
 // risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `workingFolder`.
 void DeleteAstrologOutputs(const std::string& workingFolder = kDefaultWorkingFolder);
 
-// What a calculation reads from the chart listing, read once. A line
-// beginning "Sun" or "Moon" holds the whole degrees in columns 7 and 8, the
-// sign's abbreviation in columns 9 to 11 and the minutes in columns 12 and 13.
+// What a calculation reads from the chart listing, read once. The Sun's line
+// begins "Sun :" and the Moon's "Moon:" (any other line is not read, a heading
+// that starts with the weekday "Sun" included); each holds the whole degrees
+// in columns 7 and 8, the sign's abbreviation in columns 9 to 11 and the
+// minutes in columns 12 and 13.
 struct ChartListing {
     struct Body {
         bool Sun = false;    // else the Moon
@@ -109,7 +111,8 @@ void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std:
 // composes the text. Sol, Luna, Dies and Civil are emptied first, so a failed
 // calculation leaves none of an earlier one's parts. A missing listing raises
 // Error("The engine wrote no chart listing."), and a listing without what
-// the date needs raises ReadChartListing's errors.
+// the date needs raises ReadChartListing's errors followed by a blank and
+// kSettingsFileCause.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,

@@ -304,11 +304,19 @@ void DateCommandTest::engineFaults_areFailures() {
 void DateCommandTest::engineWithoutAListing_failsWithStatusOne_data() {
     QTest::addColumn<QByteArray>("listing");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("nothing") << QByteArray() << QByteArray("The engine wrote no chart listing.");
+    // A listing that is there but cannot be read names the engine's settings
+    // file as a likely cause.
+    const QByteArray cause =
+        " If the engine is Astrolog, a line in its settings file astrolog.as may be the cause.";
+    QTest::newRow("nothing") << QByteArray()
+                             << QByteArray("The engine wrote no chart listing.") + cause;
     QTest::newRow("garbage") << QByteArray("hello\r\n")
-                             << QByteArray("The engine wrote no chart listing.");
+                             << QByteArray("The engine wrote no chart listing.") + cause;
     QTest::newRow("no Sun") << QByteArray("Moon: 17Tau22\r\n")
-                            << QByteArray("The engine's chart listing has no Sun line.");
+                            << QByteArray("The engine's chart listing has no Sun line.") + cause;
+    QTest::newRow("a heading starting with Sun")
+        << QByteArray("Astrolog 7.80\r\nSun Mar 24, 2024  3:07pm\r\nMoon: 17Tau22\r\n")
+        << QByteArray("The engine's chart listing has no Sun line.") + cause;
 }
 
 // An engine that ends with success but leaves no usable chart listing fails
