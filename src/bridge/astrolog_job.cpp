@@ -327,9 +327,15 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
 
     const std::chrono::milliseconds limit = EngineTimeLimit();
     const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineCurrentFolder, limit);
+    // What the engine printed is its own; the end of it tells why a run
+    // failed (a prompt, a message of its settings file).
+    const std::string lastOutput = LastOutputLines(result.outputTail);
+    const std::string lastOutputText =
+        lastOutput.empty() ? std::string() : " (the engine's last output: " + lastOutput + ")";
     if (result.timedOut) {
         throw Error(FormatMessage("Astrolog did not finish within %d seconds",
-                                  static_cast<long long>((limit.count() + 999) / 1000)));
+                                  static_cast<long long>((limit.count() + 999) / 1000)) +
+                    lastOutputText);
     }
     // A missing engine is told once per run of the program; the readers
     // handle the missing listings. One found that could not be started, or a
@@ -348,7 +354,7 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
         if (!reason.empty()) {
             text += ": " + reason;
         }
-        messages_.ShowMessage(text);
+        messages_.ShowMessage(text + lastOutputText);
     }
 }
 

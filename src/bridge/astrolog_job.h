@@ -98,7 +98,11 @@ void SetEngineTimeLimit(std::chrono::milliseconds limit);
 // (Error("Cannot create file %s") ends the run before the engine starts),
 // starts the engine hidden in the place's engine folder and waits. A non-zero
 // exit code is shown as "Astrolog return code N", followed by ": " and the
-// engine's first line on standard error (at most 200 bytes) when it wrote one.
+// engine's first line on standard error (at most 200 bytes) when it wrote one,
+// and by " (the engine's last output: LINES)" with the last lines it wrote to
+// its standard output (LastOutputLines) when there are any; the time-out's
+// error ends the same way. The engine's standard output is never this
+// process's.
 // An engine that is not found shows EngineMissingMessage when
 // `engineMissingTold` is given and still false (and sets it), else nothing;
 // one found that cannot be started shows nothing. A run past

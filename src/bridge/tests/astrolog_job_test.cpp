@@ -407,6 +407,40 @@ TEST_F(AstrologRunTest, NonZeroExitCodeShowsTheEnginesReason) {
                                         "Astrolog return code 1: " + std::string(200, 'x')}));
 }
 
+// What the engine prints stays its own, but a failed run's message ends with
+// its last lines: Astrolog's prompt for a bitmap file (a settings file's "=X")
+// tells why it stopped.
+TEST_F(AstrologRunTest, FailedRunShowsTheEnginesLastOutput) {
+    InstallFakeEngine();
+    ScopedEnv output("NIVOR_FAKE_STDOUT", "Astrolog 7.80\\n\\nEnter name of file to write bitmap to");
+    bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+    EXPECT_TRUE(messages.messages.empty()) << "a run that succeeds shows nothing";
+    {
+        ScopedEnv code("NIVOR_FAKE_EXIT", "2");
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+        ScopedEnv reason("NIVOR_FAKE_STDERR", "The switch -X is not allowed now.");
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+    }
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{
+                  "Astrolog return code 2 (the engine's last output: Astrolog 7.80 / Enter name "
+                  "of file to write bitmap to)",
+                  "Astrolog return code 2: The switch -X is not allowed now. (the engine's last "
+                  "output: Astrolog 7.80 / Enter name of file to write bitmap to)"}));
+
+    ScopedEnv prompt("NIVOR_FAKE_STDOUT", "Press any key to continue");
+    ScopedEnv sleep("NIVOR_FAKE_SLEEP", "30");
+    SetEngineTimeLimit(std::chrono::milliseconds(500));
+    try {
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Astrolog did not finish within 1 seconds (the engine's "
+                                         "last output: Press any key to continue)");
+    }
+    SetEngineTimeLimit(std::chrono::milliseconds(60'000));
+}
+
 // An engine that does not end is killed after the time limit (shortened here)
 // and the command fails.
 TEST_F(AstrologRunTest, HangingEngineIsKilledAfterTheTimeLimit) {
