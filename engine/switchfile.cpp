@@ -230,11 +230,9 @@ private:
             if (name != pinned.name || ((lead == ':') != (pinned.form == PinForm::Program)))
                 continue;
             if (pinned.form == PinForm::Clear && lead != '_')
-                fail("not supported by this engine (only _" + std::string(name) +
-                     " is accepted)");
+                fail("not supported by this engine (only _" + std::string(name) + " is accepted)");
             if (pinned.form == PinForm::Set && lead != '=')
-                fail("not supported by this engine (only =" + std::string(name) +
-                     " is accepted)");
+                fail("not supported by this engine (only =" + std::string(name) + " is accepted)");
             for (int i = 0; i < pinned.parameters; ++i) {
                 std::string_view text = parameter("value");
                 if (pinned.neutral != nullptr && !isChoice(text, pinned.neutral))
@@ -285,8 +283,7 @@ private:
             if (lead != '_')
                 fail("not supported by this engine (only _" + std::string(name) + " is accepted)");
             setListing(Listing::RiseSet, false);
-        }
-        else if (name == "a0" || name == "a")
+        } else if (name == "a0" || name == "a")
             setListing(Listing::AspectList, flagValue(lead));
         else if (name == "g0" || name == "g")
             setListing(Listing::AspectGrid, flagValue(lead));

@@ -141,19 +141,20 @@ TEST(SwitchFileTest, SetFormsGiveTheRequestsOfTheToggles) {
 // listings work.
 TEST(SwitchFileTest, PinnedSettingsAreAcceptedAndChangeNothing) {
     const char* const pins[] = {
-        "_k", "_k0", "_kh", "_h", "_sr", "=sz", "_Ys 0", ":s 0", "=b", "_YV", "_Yr", "_Yh",
-        "_YT", "_Yf", "_b0", "-x 1", "_3", "_9", "_4", "_f", "_p", "-YzO 0", "-YzC 0", "_Yz0",
-        "_Yn0", "_F Sun", "_F Moo", "-Y1 Sun Sun", ":d 48", "-YRZ 0 0 0 0", "_R Sun Moo",
-        "_S", "_l", "_7", "_L", "_D", "_e", "_d", "_I", "_B", "_U", "_X", "_Q", "_0q",
-        "-YXf 618229", "_Zdm", "_Zdy"};
+        "_k",     "_k0",          "_kh",         "_h",   "_sr",    "=sz",    "_Ys 0",
+        ":s 0",   "=b",           "_YV",         "_Yr",  "_Yh",    "_YT",    "_Yf",
+        "_b0",    "-x 1",         "_3",          "_9",   "_4",     "_f",     "_p",
+        "-YzO 0", "-YzC 0",       "_Yz0",        "_Yn0", "_F Sun", "_F Moo", "-Y1 Sun Sun",
+        ":d 48",  "-YRZ 0 0 0 0", "_R Sun Moo",  "_S",   "_l",     "_7",     "_L",
+        "_D",     "_e",           "_d",          "_I",   "_B",     "_U",     "_X",
+        "_Q",     "_0q",          "-YXf 618229", "_Zdm", "_Zdy"};
     const std::string base = kHeader + kMoment + "/os chart.txt\r\n_Yd\r\n";
     const ChartRequest plain = parseSwitchFile(base + "/c 3\r\n", "input.txt");
     std::string all;
     for (const char* pin : pins) {
         all += std::string(pin) + "\r\n";
         ChartRequest alone;
-        ASSERT_NO_THROW(alone = parseSwitchFile(base + pin + "\r\n/c 3\r\n", "input.txt"))
-            << pin;
+        ASSERT_NO_THROW(alone = parseSwitchFile(base + pin + "\r\n/c 3\r\n", "input.txt")) << pin;
         EXPECT_EQ(alone.houseSystem, 3) << pin;
         EXPECT_EQ(alone.extras, plain.extras) << pin;
         EXPECT_TRUE(alone.listings.empty()) << pin;
@@ -173,8 +174,7 @@ TEST(SwitchFileTest, PinnedSettingsAreAcceptedAndChangeNothing) {
     auto days = parseSwitchFile(base + "_Zdm\r\n_Zdy\r\n=Zd\r\n", "input.txt");
     EXPECT_EQ(days.listings, std::vector<Listing>{Listing::RiseSet});
     EXPECT_TRUE(parseSwitchFile(base + "=Zd\r\n_Zdm\r\n", "input.txt").listings.empty());
-    auto picture =
-        parseSwitchFile(base + "-YXf 618229\r\n=XM0\r\n/Xo chart.wmf\r\n", "input.txt");
+    auto picture = parseSwitchFile(base + "-YXf 618229\r\n=XM0\r\n/Xo chart.wmf\r\n", "input.txt");
     EXPECT_TRUE(picture.metafile);
     // Any search step count is taken (the engine's search needs none).
     EXPECT_NO_THROW(parseSwitchFile(base + ":d 4\r\n", "input.txt"));

@@ -202,47 +202,12 @@ std::size_t SunOrMoonEventWords(std::string_view line) {
     return body ? events : 0;
 }
 
-// A listing line as plain text: an HTML listing's tags ("<font ...>") are
-// dropped and its character references for a blank, "&", "<", ">" and a
-// quote are replaced. Other text is returned as it is.
-std::string PlainText(const std::string& line) {
-    if (line.find_first_of("<&") == std::string::npos)
-        return line;
-    static constexpr std::pair<std::string_view, char> kReferences[] = {
-        {"&nbsp;", ' '}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
-        {"&#39;", '\''}};
-    std::string text;
-    for (std::size_t i = 0; i < line.size();) {
-        if (line[i] == '<') {
-            const std::size_t end = line.find('>', i);
-            if (end == std::string::npos)
-                break; // a tag that runs past the line
-            i = end + 1;
-            continue;
-        }
-        bool replaced = false;
-        if (line[i] == '&') {
-            for (const auto& [reference, c] : kReferences) {
-                if (std::string_view(line).substr(i, reference.size()) == reference) {
-                    text += c;
-                    i += reference.size();
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced)
-            text += line[i++];
-    }
-    return text;
-}
-
 // What one listing line gives: an event to read, a line to skip, or a line
 // that names a Sun or Moon event Nivor cannot read.
 enum class LineKind { Event, Skipped, Unreadable };
 
 LineKind ReadLine(const std::string& line, std::optional<ListingEvent>& event) {
-    const std::string text = PlainText(line);
+    const std::string text = PlainListingLine(line);
     event = ReadListingLine(text);
     const std::size_t eventWords = SunOrMoonEventWords(text);
     if (eventWords > 1 ||
@@ -275,6 +240,38 @@ std::string LocalizeSeparators(std::string text, const ListingLocale& locale) {
             c = locale.format.DateSeparator;
         else if (c == ':')
             c = locale.format.TimeSeparator;
+    }
+    return text;
+}
+
+std::string PlainListingLine(const std::string& line) {
+    if (line.find_first_of("<&") == std::string::npos)
+        return line;
+    static constexpr std::pair<std::string_view, char> kReferences[] = {
+        {"&nbsp;", ' '}, {"&amp;", '&'},  {"&lt;", '<'},
+        {"&gt;", '>'},   {"&quot;", '"'}, {"&#39;", '\''}};
+    std::string text;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '<') {
+            const std::size_t end = line.find('>', i);
+            if (end == std::string::npos)
+                break; // a tag that runs past the line
+            i = end + 1;
+            continue;
+        }
+        bool replaced = false;
+        if (line[i] == '&') {
+            for (const auto& [reference, c] : kReferences) {
+                if (std::string_view(line).substr(i, reference.size()) == reference) {
+                    text += c;
+                    i += reference.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            text += line[i++];
     }
     return text;
 }

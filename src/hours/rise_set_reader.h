@@ -49,6 +49,12 @@ struct ListingLocale {
 // as it is. The length never changes.
 std::string LocalizeSeparators(std::string text, const ListingLocale& locale);
 
+// A listing line as plain text: an HTML listing's tags ("<font ...>") are
+// dropped (and a tag left open runs to the end of the line) and its
+// character references for a blank, "&", "<", ">" and a quote are replaced.
+// A line without "<" or "&" is returned as it is.
+std::string PlainListingLine(const std::string& line);
+
 // One event line of a rise and set listing, as its fields read.
 struct ListingEvent {
     std::string Date;  // "6/21/2024", "20- 3-2024": blanks may pad the numbers

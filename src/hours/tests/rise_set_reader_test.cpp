@@ -225,7 +225,8 @@ TEST(ReadDayListingTest, AListingWithoutASunLineIsInAnUnknownLayout) {
         {"events of other bodies only",
          {"Fri  6/21/2024  3:00pm   Venus (Can) rises   at 60:00'"},
          ReadOutcome::UnknownLayout},
-        {"the Moon only", {ListingLine("6/21/2024", "9:40pm", "Moon", "rises")},
+        {"the Moon only",
+         {ListingLine("6/21/2024", "9:40pm", "Moon", "rises")},
          ReadOutcome::UnknownLayout},
     };
     for (const Case& c : cases) {
@@ -270,7 +271,8 @@ TEST(ReadDayListingTest, ReadsEachLineRightOrFindsTheLayoutUnknown) {
          ReadOutcome::UnknownLayout,
          std::nullopt},
         {"a Sun event line that does not read",
-         {"Fri  6/21/2024  4h26m     Sun (Can) rises", ListingLine("6/21/2024", "8:03pm", " Sun", "sets")},
+         {"Fri  6/21/2024  4h26m     Sun (Can) rises",
+          ListingLine("6/21/2024", "8:03pm", " Sun", "sets")},
          ReadOutcome::UnknownLayout,
          std::nullopt},
         {"two events in one line",

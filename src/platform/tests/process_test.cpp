@@ -67,11 +67,12 @@ TEST_F(RunHiddenAndWaitTest, ChildInheritsFolderAndEnvironmentAndReportsItsExitC
 // The child's standard output is never this process's: its end is kept for a
 // failure's message, however much it writes, and standard error apart.
 TEST_F(RunHiddenAndWaitTest, StandardOutputIsKeptApartAndItsEndKept) {
-    WriteScript(Here("talker"), "i=0\n"
-                                "while [ $i -lt 3000 ]; do echo \"line $i of the listing\"; i=$((i+1)); done\n"
-                                "echo 'bad switch' >&2\n"
-                                "printf 'Enter name of file to write bitmap to'\n"
-                                "exit 2\n");
+    WriteScript(Here("talker"),
+                "i=0\n"
+                "while [ $i -lt 3000 ]; do echo \"line $i of the listing\"; i=$((i+1)); done\n"
+                "echo 'bad switch' >&2\n"
+                "printf 'Enter name of file to write bitmap to'\n"
+                "exit 2\n");
     const ProcessResult result = RunHiddenAndWait("./talker");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.errorText, "bad switch\n");
