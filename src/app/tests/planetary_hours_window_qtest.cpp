@@ -272,8 +272,11 @@ void PlanetaryHoursWindowTest::endedCommandHidesTheWindowAndLeavesItUnchanged() 
     const QString status = window.StatusText();
     const QString title = window.windowTitle();
 
+    // A polar night: the Sun culminates but neither rises nor sets.
     if (!dayListing)
-        listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
+        listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
+                                           ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
+                                           ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
     if (badNextDay)
         listings_[kNextDayListingName] =
             Lines{ListingLine("06/32/2024", "4:27am", " Sun", "rises")};
