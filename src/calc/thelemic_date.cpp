@@ -7,8 +7,8 @@
 #include "platform/text_file.h"
 
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace nivor {

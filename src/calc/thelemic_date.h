@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bridge/astrolog_job.h"
+#include "options/option_values.h"
 #include "platform/datetime.h"
 #include "platform/format_settings.h"
-#include "options/option_values.h"
 
 #include <cstdint>
 #include <string>

@@ -3,11 +3,11 @@
 #include "platform/exit_cleanup.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdio>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -130,7 +130,8 @@ OpenedProgram OpenProgram(const std::string& path, bool followLink) {
     program.path = path;
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+        fd =
+            ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ELOOP) {
@@ -555,8 +556,8 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
         return result;
     }
     pid_t child = 0;
-    int rc = posix_spawn(&child, kProgramPath, &setup.actions, &setup.attributes, argv.data(),
-                         environ);
+    int rc =
+        posix_spawn(&child, kProgramPath, &setup.actions, &setup.attributes, argv.data(), environ);
     if (rc == ENOEXEC && IsTextFile(program.fd)) {
         // A script without a "#!" line runs in the standard shell, as a shell
         // or execvp would run it (a launcher may be a plain two-line script).

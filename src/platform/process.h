@@ -1,21 +1,21 @@
 #pragma once
 
 #include <chrono>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace nivor {
 
 struct ProcessResult {
-    bool found = true;     // false: no executable file of that name was found
-    bool started = false;  // false: the program was not found or could not start
-    bool exited = false;   // true when the wait ended with the child's end
-    int exitCode = 0;      // the child's exit code; 128 + N when ended by signal N
-    bool timedOut = false; // true when the child ran past the time limit and was killed
-    std::string errorText; // the start of what the child wrote to standard error
+    bool found = true;      // false: no executable file of that name was found
+    bool started = false;   // false: the program was not found or could not start
+    bool exited = false;    // true when the wait ended with the child's end
+    int exitCode = 0;       // the child's exit code; 128 + N when ended by signal N
+    bool timedOut = false;  // true when the child ran past the time limit and was killed
+    std::string errorText;  // the start of what the child wrote to standard error
     std::string outputTail; // the end of what it wrote to standard output (at most 4 KiB)
-    std::string refused;   // when not found: a file of that name passed over, and why
+    std::string refused;    // when not found: a file of that name passed over, and why
 };
 
 // How long a child may run before RunHiddenAndWait kills it.
@@ -34,11 +34,10 @@ inline constexpr std::chrono::milliseconds kChildTimeLimit{60'000};
 // user or root that neither group nor others may write, in a folder with the
 // same properties; in the current folder (or named relative to it) not a
 // symbolic link either. The file is opened and checked, and that open file is
-// what runs (through /proc/self/fd), so a file swapped meanwhile is not run. A text file without a "#!" line runs in
-// /bin/sh, as a shell would run it. The child's standard error is captured
-// (its first 4 KiB are kept in errorText, the rest is read and dropped). A
-// child still running after `timeLimit` is killed (SIGKILL) and reported with
-// timedOut.
+// what runs (through /proc/self/fd), so a file swapped meanwhile is not run. A text file without a
+// "#!" line runs in /bin/sh, as a shell would run it. The child's standard error is captured (its
+// first 4 KiB are kept in errorText, the rest is read and dropped). A child still running after
+// `timeLimit` is killed (SIGKILL) and reported with timedOut.
 ProcessResult RunHiddenAndWait(const std::string& commandLine,
                                const std::string& childFolder = std::string(),
                                std::chrono::milliseconds timeLimit = kChildTimeLimit);

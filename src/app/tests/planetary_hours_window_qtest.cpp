@@ -1,16 +1,15 @@
 #include "app/planetary_hours_window.h"
 
-#include "cli/program_context.h"
 #include "calc/thelemic_date.h"
-#include "testing/listing_fixture.h"
+#include "cli/program_context.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "qt/qt_datetime.h"
 #include "qt/qt_zone_rules.h"
+#include "testing/listing_fixture.h"
 #include "testing/recording_messages.h"
 #include "testing/window_fixture.h"
 
-#include <QFontMetrics>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +18,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPlainTextEdit>

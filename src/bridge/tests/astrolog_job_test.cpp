@@ -1,10 +1,10 @@
-#include "testing/files.h"
 #include "bridge/astrolog_job.h"
+#include "testing/files.h"
 
-#include "testing/fake_engine.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/text_file.h"
+#include "testing/fake_engine.h"
 #include "testing/recording_messages.h"
 
 #include "bridge/tests/afternoon.h"
@@ -34,8 +34,6 @@ using testing::RecordingMessages;
 using testing::ScopedEnv;
 using testing::ScopedWorkFolder;
 
-
-
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> lines;
     std::string::size_type start = 0;
@@ -45,7 +43,6 @@ std::vector<std::string> Split(const std::string& text) {
     }
     return lines;
 }
-
 
 // The options in the engine's set forms ("=" on, "_" off), never toggles.
 const char* const kObjects = "_R Chir\n_R Cere\n_R Pall\n_R Juno\n_R Vest\n_R Lili\n";
@@ -257,7 +254,7 @@ TEST(SwitchFileTest, EachJobSetsItsListingAndTogglesNothing) {
         {AstrologJob::Aspects, {"_v", "_w", "=a0", "=g0", "=j0", "=Z"}},
         {AstrologJob::RiseSet, {"_v", "_w", "_a", "=Zd"}},
     };
-    const std::vector<std::string> valueSwitches = {"/qb", "/os", "/c",   "/Xo",  "-x",
+    const std::vector<std::string> valueSwitches = {"/qb",  "/os",  "/c",   "/Xo", "-x",
                                                     "-YRZ", "-YzO", "-YzC", "-Y1", "-YXf"};
     for (const auto& [job, wanted] : cases) {
         const std::vector<std::string> lines =
@@ -337,8 +334,10 @@ protected:
 TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
     bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     std::string pins;
-    for (const std::string& line : Split(std::string(kPins) + "_X\n=v\n_w\n_g\n_a\n_Z\n_Zd\n"
-                                         "_Zdm\n_Zdy\n_j\n" + kOtherListings)) {
+    for (const std::string& line : Split(std::string(kPins) +
+                                         "_X\n=v\n_w\n_g\n_a\n_Z\n_Zd\n"
+                                         "_Zdm\n_Zdy\n_j\n" +
+                                         kOtherListings)) {
         pins += line + "\r\n";
     }
     EXPECT_EQ(ReadBytes("astrolog/input.txt"),
@@ -409,7 +408,8 @@ TEST_F(AstrologRunTest, NonZeroExitCodeShowsTheEnginesReason) {
 // tells why it stopped.
 TEST_F(AstrologRunTest, FailedRunShowsTheEnginesLastOutput) {
     InstallFakeEngine();
-    ScopedEnv output("NIVOR_FAKE_STDOUT", "Astrolog 7.80\\n\\nEnter name of file to write bitmap to");
+    ScopedEnv output("NIVOR_FAKE_STDOUT",
+                     "Astrolog 7.80\\n\\nEnter name of file to write bitmap to");
     bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
     EXPECT_TRUE(messages.messages.empty()) << "a run that succeeds shows nothing";
     {

@@ -1,9 +1,9 @@
-#include "testing/files.h"
 #include "calc/thelemic_date.h"
+#include "testing/files.h"
 
+#include "platform/error.h"
 #include "testing/fake_engine.h"
 #include "testing/recording_messages.h"
-#include "platform/error.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,6 @@ using testing::ScopedEnv;
 using testing::ScopedWorkFolder;
 
 using Lines = std::vector<std::string>;
-
-
 
 DateTime Date(int year, int month, int day) {
     DateTime value = 0;
@@ -430,8 +428,7 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
             ADD_FAILURE() << "no error for " << listing.value_or("(none)");
         } catch (const Error& e) {
             // A listing that is there names the engine's settings as a cause.
-            EXPECT_EQ(std::string(e.what()),
-                      listing ? message + " " + kSettingsFileCause : message)
+            EXPECT_EQ(std::string(e.what()), listing ? message + " " + kSettingsFileCause : message)
                 << listing.value_or("(none)");
         }
         EXPECT_EQ(state.LastThelemicDate.Sol, "");

@@ -221,11 +221,12 @@ void DateCommandTest::errors_areOneLineOnStandardError_data() {
         << QByteArray("nivor: Invalid date and time: '\\x1b]0;title\\x07'");
     // A zone in the engine's own form goes to the engine as it stands (the
     // bundled engine takes numbers only and says so).
-    QTest::newRow("engine zone form") << QStringList{date, QStringLiteral("2024-03-20T22:06"),
-                                                     QStringLiteral("--zone"), QStringLiteral("CST")}
-                                      << 1
-                                      << QByteArray("nivor: Astrolog return code 1: astrolog.exe: "
-                                                    "bad time zone 'CST'");
+    QTest::newRow("engine zone form")
+        << QStringList{date, QStringLiteral("2024-03-20T22:06"), QStringLiteral("--zone"),
+                       QStringLiteral("CST")}
+        << 1
+        << QByteArray("nivor: Astrolog return code 1: astrolog.exe: "
+                      "bad time zone 'CST'");
     QTest::newRow("two moments") << QStringList{date, QStringLiteral("2024-01-01"),
                                                 QStringLiteral("2024-01-02")}
                                  << 2 << QByteArray("nivor: --date takes one date and time");
@@ -251,9 +252,8 @@ void DateCommandTest::engineFaults_areFailures_data() {
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
     const QByteArray engine = scratch_.filePath(QStringLiteral("app/astrolog.exe")).toUtf8();
-    QTest::newRow("no chart listing")
-        << QByteArray("exit 0\n") << QByteArray() << 1 << QByteArray()
-        << QByteArray("nivor: The engine wrote no chart listing.\n");
+    QTest::newRow("no chart listing") << QByteArray("exit 0\n") << QByteArray() << 1 << QByteArray()
+                                      << QByteArray("nivor: The engine wrote no chart listing.\n");
     QTest::newRow("a FIFO for a listing")
         << QByteArray("mkfifo astrolog/chart.txt\n") << QByteArray() << 1 << QByteArray()
         << QByteArray("nivor: astrolog/chart.txt is not a regular file\n");
@@ -269,8 +269,8 @@ void DateCommandTest::engineFaults_areFailures_data() {
     // --date holds the folder's lock like every face, and one that cannot be
     // taken is an error.
     QTest::newRow("a lock that cannot be taken")
-        << QByteArray("exec '" + engine + "' \"$@\"\n") << QByteArray("folder") << 1
-        << QByteArray() << QByteArray("nivor: Cannot lock astrolog: Is a directory\n");
+        << QByteArray("exec '" + engine + "' \"$@\"\n") << QByteArray("folder") << 1 << QByteArray()
+        << QByteArray("nivor: Cannot lock astrolog: Is a directory\n");
 }
 
 // A start folder with astrolog/ and a launcher, as a hand-made set-up has.

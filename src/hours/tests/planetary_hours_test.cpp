@@ -2,11 +2,11 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/calculation_context.h"
-#include "testing/listing_fixture.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "testing/fake_zone_rules.h"
+#include "testing/listing_fixture.h"
 #include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "hours/rise_set_reader.h"
 
-#include "testing/listing_fixture.h"
 #include "platform/error.h"
+#include "testing/listing_fixture.h"
 #include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>
