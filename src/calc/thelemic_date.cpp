@@ -7,8 +7,8 @@
 #include "platform/text_file.h"
 
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace nivor {
@@ -238,9 +238,11 @@ ChartListing ReadChartListing(const std::vector<std::string>& lines) {
     bool sun = false;
     bool moon = false;
     for (const std::string& line : lines) {
+        // Only the bodies' own lines: a heading line may start with a
+        // weekday ("Sun Mar 24, 2024" with -n or =d in a settings file).
         ChartListing::Body body;
-        body.Sun = BeginsWith(line, "Sun");
-        if (!body.Sun && !BeginsWith(line, "Moon")) {
+        body.Sun = BeginsWith(line, "Sun :");
+        if (!body.Sun && !BeginsWith(line, "Moon:")) {
             continue;
         }
         (body.Sun ? sun : moon) = true;
@@ -345,7 +347,14 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     if (!chartLines) {
         throw Error(kNoListing);
     }
-    const ChartListing listing = ReadChartListing(*chartLines);
+    // A listing that is there but cannot be read was most likely changed by
+    // the engine's own settings.
+    ChartListing listing;
+    try {
+        listing = ReadChartListing(*chartLines);
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()) + " " + kSettingsFileCause);
+    }
     state.EngineHeading = listing.Heading;
     for (const ChartListing::Body& body : listing.Bodies) {
         (body.Sun ? state.SolAt : state.LunaAt) = body.At;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bridge/astrolog_job.h"
+#include "options/option_values.h"
 #include "platform/datetime.h"
 #include "platform/format_settings.h"
-#include "options/option_values.h"
 
 #include <cstdint>
 #include <string>
@@ -73,9 +73,11 @@ void CheckCalculableDate(int year, int month, int day);
 // risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `workingFolder`.
 void DeleteAstrologOutputs(const std::string& workingFolder = kDefaultWorkingFolder);
 
-// What a calculation reads from the chart listing, read once. A line
-// beginning "Sun" or "Moon" holds the whole degrees in columns 7 and 8, the
-// sign's abbreviation in columns 9 to 11 and the minutes in columns 12 and 13.
+// What a calculation reads from the chart listing, read once. The Sun's line
+// begins "Sun :" and the Moon's "Moon:" (any other line is not read, a heading
+// that starts with the weekday "Sun" included); each holds the whole degrees
+// in columns 7 and 8, the sign's abbreviation in columns 9 to 11 and the
+// minutes in columns 12 and 13.
 struct ChartListing {
     struct Body {
         bool Sun = false;    // else the Moon
@@ -110,7 +112,8 @@ void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std:
 // set from the date before any run, so a failed calculation leaves none of an
 // earlier one's parts, and keeps its own year and weekday. A missing listing raises
 // Error("The engine wrote no chart listing."), and a listing without what
-// the date needs raises ReadChartListing's errors.
+// the date needs raises ReadChartListing's errors followed by a blank and
+// kSettingsFileCause.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,

@@ -64,6 +64,42 @@ TEST_F(RunHiddenAndWaitTest, ChildInheritsFolderAndEnvironmentAndReportsItsExitC
     EXPECT_EQ(RunHiddenAndWait("\"./fake engine\" 0").exitCode, 0);
 }
 
+// The child's standard output is never this process's: its end is kept for a
+// failure's message, however much it writes, and standard error apart.
+TEST_F(RunHiddenAndWaitTest, StandardOutputIsKeptApartAndItsEndKept) {
+    WriteScript(Here("talker"),
+                "i=0\n"
+                "while [ $i -lt 3000 ]; do echo \"line $i of the listing\"; i=$((i+1)); done\n"
+                "echo 'bad switch' >&2\n"
+                "printf 'Enter name of file to write bitmap to'\n"
+                "exit 2\n");
+    const ProcessResult result = RunHiddenAndWait("./talker");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errorText, "bad switch\n");
+    EXPECT_EQ(result.outputTail.size(), 4096U);
+    EXPECT_EQ(LastOutputLines(result.outputTail),
+              "line 2998 of the listing / line 2999 of the listing / Enter name of file to write "
+              "bitmap to");
+
+    WriteScript(Here("quiet"), "exit 0\n");
+    EXPECT_EQ(RunHiddenAndWait("./quiet").outputTail, "");
+}
+
+TEST(LastOutputLines, TakesTheLastLinesThatHoldText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"\r\n \n\t\n", ""},
+        {"one\r\ntwo\rthree\nfour\n\n  ", "two / three / four"},
+        {"  padded  \n", "padded"},
+        {"escape \x1b[31mred\x7f\n", "escape ?[31mred?"},
+        {std::string(300, 'x'), "..." + std::string(200, 'x')},
+    };
+    for (const auto& [tail, expected] : cases) {
+        EXPECT_EQ(LastOutputLines(tail), expected) << tail;
+    }
+    EXPECT_EQ(LastOutputLines("a\nb\nc\n", 1), "c");
+}
+
 TEST_F(RunHiddenAndWaitTest, LooksInProgramFolderThenCurrentFolderThenPath) {
     const std::string name = "nivor-process-test-" + std::to_string(::getpid()) + ".exe";
     std::filesystem::create_directory(Here("on-path"));
