@@ -189,11 +189,6 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         o.SignDegrees = SignDegrees::Degrees;
         o.YearFormat = YearFormat::AllRoman;
     };
-    auto simple = [](OptionValues& o) {
-        o.SignDegrees = SignDegrees::Simple;
-        o.YearWord = YearWord::Anno;
-        o.YearFormat = YearFormat::AllRoman;
-    };
     const char* const civil = "Tuesday, May 21, 2024 e.v. 3:07 PM";
     const Case cases[] = {
         {"the full two-line example",
@@ -223,13 +218,6 @@ TEST_F(CalculationTest, ComposesTheDateText) {
          kSunAri + kMoonPis,
          {"Anno Sol in Aries, Luna in Pisces", "Dies Solis", "3/20/1904 e.v. 12:00 AM"},
          {"", "Aries", "Pisces", "Solis", "3/20/1904 e.v. 12:00 AM"}},
-        {"several Sun lines: a part each, the last one kept",
-         tuesday,
-         afternoon,
-         simple,
-         kSunTau + kSunGem + kMoonTau,
-         {"Anno Vx Sol in Taurus Sol in Gemini, Luna in Taurus Dies Martis", civil},
-         {"Vx", "Gemini", "Taurus", "Martis", civil}},
         {"time None: civil text ends in one blank",
          tuesday,
          afternoon,
@@ -402,6 +390,10 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
         {" Sun :  1Gem12\r\nsun :  1Gem12\r\nMoo   1Gem\r\n", "The engine wrote no chart listing."},
         {kHeader + kMoonTau, "The engine's chart listing has no Sun line."},
         {kHeader + kSunTau, "The engine's chart listing has no Moon line."},
+        // A chart has one Sun and one Moon: more lines are no chart to trust
+        // (before, each added a part and the last one set Sol).
+        {kSunTau + kSunGem + kSunTau + kMoonTau, "The engine's chart listing has 3 Sun lines."},
+        {kSunTau + kMoonTau + kMoonTau, "The engine's chart listing has 2 Moon lines."},
         // Decimal degrees (-sd), hours (-sh), a degree of 30, a minute of 60,
         // a sign that is none of the twelve, a line too short.
         {"Sun : 35.148 +0:00\r\n" + kMoonTau, sunBad + "'Sun : 35.148 +0:00'"},
