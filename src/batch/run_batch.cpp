@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "platform/utf8_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -76,9 +77,13 @@ class LineStream {
 public:
     // Opens `path` without waiting on what is no regular file; raises the
     // input errors of RunBatch.
+    // Another user's link in a shared sticky folder is not followed.
     explicit LineStream(const std::string& path)
-        : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
+        : path_(path), fd_(OpenInputFile(path, refusal_)) {
         if (fd_.Get() < 0) {
+            if (!refusal_.empty()) {
+                throw Error(FormatMessage("Cannot open file %s", path) + ": " + refusal_);
+            }
             throw Error(CannotOpenMessage(path, errno));
         }
         struct stat st {};
@@ -114,9 +119,12 @@ public:
         return false;
     }
 
-    // The next line without its break into `line`; false at the end.
+    // The next line without its break into `line`; false at the end. A line
+    // longer than kBatchLineLimit keeps only its first kBatchLineLimit bytes
+    // (the rest is read past, not held), and TooLong() says so.
     bool Next(std::string& line) {
         line.clear();
+        tooLong_ = false;
         lineStart_ = bufferStart_ + pos_;
         if (!Available()) {
             return false;
@@ -128,7 +136,10 @@ public:
             while (stop != end && *stop != '\r' && *stop != '\n') {
                 ++stop;
             }
-            line.append(begin, stop);
+            const std::size_t room = kBatchLineLimit - std::min(line.size(), kBatchLineLimit);
+            const auto length = static_cast<std::size_t>(stop - begin);
+            line.append(begin, std::min(length, room));
+            tooLong_ = tooLong_ || length > room;
             pos_ += static_cast<std::size_t>(stop - begin);
             if (stop != end) {
                 const char brk = *stop;
@@ -141,6 +152,9 @@ public:
         }
         return true;
     }
+
+    // Whether the line Next gave last was longer than kBatchLineLimit.
+    bool TooLong() const { return tooLong_; }
 
     // Where the line Next gave last starts in the file.
     std::uint64_t LineStart() const { return lineStart_; }
@@ -198,12 +212,14 @@ private:
     }
 
     std::string path_;
+    std::string refusal_;
     OwnedFd fd_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t bufferStart_ = 0; // the file offset of buffer_[0]
     std::uint64_t lineStart_ = 0;
+    bool tooLong_ = false;
 };
 
 // Whether `line` opens the NUL padding at the end of the file.
@@ -228,7 +244,8 @@ InputSurvey Survey(LineStream& input, bool byteOrderMark) {
             break;
         }
         ++survey.records;
-        if (valid && HasNonAscii(line)) {
+        // A line too long fails its row; its cut end says nothing of the text.
+        if (valid && !input.TooLong() && HasNonAscii(line)) {
             nonAscii = true;
             valid = IsValidUtf8(line);
         }
@@ -395,6 +412,15 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
             break;
         }
         target.BeginRecord(inputPath, lineNumber);
+        if (input.TooLong()) {
+            // No record is that long: the row is failed at once, its fields
+            // not echoed, and the batch goes on.
+            ++summary.failed;
+            target.RecordFailed(inputPath, lineNumber, kLineTooLong);
+            rows.Add(BatchOutputLine({}, ThelemicDate{}));
+            ++summary.records;
+            continue;
+        }
         const std::vector<std::string> fields = SplitCommaText(line, kInputFields);
         ThelemicDate parts;
         try {
