@@ -257,7 +257,17 @@ InputSurvey Survey(LineStream& input, bool byteOrderMark) {
 // The output rows, spooled to an unnamed temporary file until the run ends.
 class RowSpool {
 public:
-    explicit RowSpool(const std::string& outputPath) : outputPath_(outputPath), fd_(Open()) {}
+    // Made before any record is computed: a temporary folder that is full or
+    // cannot be written fails the run at once.
+    explicit RowSpool(const std::string& outputPath)
+        : outputPath_(outputPath), folder_(SpoolFolder()), fd_(Open()) {
+        // The first rows' room is taken now, so that a full folder is found
+        // before the first record rather than after all of them.
+        const int rc = ::posix_fallocate(fd_.Get(), 0, kReserved);
+        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) {
+            throw Error(SpoolMessage(rc));
+        }
+    }
 
     void Add(const std::string& row) {
         pending_ += row;
@@ -297,27 +307,38 @@ public:
     }
 
 private:
-    int Open() const {
+    static constexpr off_t kReserved = 64 * 1024;
+
+    static std::string SpoolFolder() {
         const char* tmp = std::getenv("TMPDIR");
-        const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
+
+    // The rows wait in the temporary folder: its fault is named, not the
+    // output's.
+    std::string SpoolMessage(int error) const {
+        return FormatMessage("Cannot write to the temporary folder %s", folder_) + ": " +
+               std::strerror(error);
+    }
+
+    int Open() const {
+        int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) {
-            std::string name = folder + "/nivor-batch-XXXXXX";
+            std::string name = folder_ + "/nivor-batch-XXXXXX";
             fd = ::mkostemp(name.data(), O_CLOEXEC);
             if (fd >= 0) {
                 ::unlink(name.c_str());
             }
         }
         if (fd < 0) {
-            // The rows wait in the temporary folder: its fault is named.
-            throw Error(CannotCreateMessage(folder, errno));
+            throw Error(SpoolMessage(errno));
         }
         return fd;
     }
 
     void Flush() {
         if (!WriteAllTo(fd_.Get(), pending_)) {
-            throw Error(CannotCreateMessage(outputPath_, errno));
+            throw Error(SpoolMessage(errno));
         }
         written_ += pending_.size();
         pending_.clear();
@@ -342,6 +363,7 @@ private:
     }
 
     std::string outputPath_;
+    std::string folder_;
     OwnedFd fd_;
     std::string pending_;
     std::uint64_t written_ = 0;
@@ -394,9 +416,29 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
     }
     RowSpool rows(outputPath);
 
-    const std::string savedZone = target.Zone();
-    const std::string savedLongitude = target.Longitude();
-    const std::string savedLatitude = target.Latitude();
+    // The place comes back however the run ends (a full temporary folder
+    // too), before the output is written.
+    struct PlaceKeeper {
+        BatchTarget& target;
+        const std::string zone = target.Zone();
+        const std::string longitude = target.Longitude();
+        const std::string latitude = target.Latitude();
+        bool restored = false;
+        void Restore() {
+            restored = true;
+            target.SetZone(zone);
+            target.SetLongitude(longitude);
+            target.SetLatitude(latitude);
+        }
+        ~PlaceKeeper() {
+            if (!restored) {
+                try {
+                    Restore();
+                } catch (...) {
+                }
+            }
+        }
+    } place{target};
 
     BatchSummary summary;
     bool goOn = true;
@@ -457,9 +499,7 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
         goOn = progress(summary.records, survey.records);
     }
 
-    target.SetZone(savedZone);
-    target.SetLongitude(savedLongitude);
-    target.SetLatitude(savedLatitude);
+    place.Restore();
     if (goOn) {
         rows.Deliver();
         summary.written = true;

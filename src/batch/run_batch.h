@@ -63,6 +63,11 @@ inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL byte
 // it was:
 //   "Cannot open file %s: REASON", "%s is not a regular file", "%s is too
 //                                     large"  the input (nothing changed)
+//   "Cannot write to the temporary folder %s: REASON"
+//                                     the rows cannot wait in TMPDIR (or /tmp):
+//                                     found before the first record when it is
+//                                     full or cannot be written, else when it
+//                                     fills (the place is restored)
 //   "Cannot create file %s"           the output cannot be written (the place
 //                                     is already restored)
 //

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -471,6 +472,58 @@ TEST_F(RunBatchTest, AnotherUsersLinkInASharedFolder_IsNotRead) {
               "Cannot open file " + link + ": it is another user's link in a shared folder");
     EXPECT_FALSE(fs::exists(Path("out.csv")));
     EXPECT_TRUE(target_.log.empty());
+}
+
+// The rows wait in the temporary folder (TMPDIR). When it is full, the
+// message names it, not the output whose disk has room, and a folder full
+// from the start fails the run before the first record is computed (before,
+// the batch computed every record and then said "Cannot create file OUT").
+// A small file system of its own (tmpfs, mounted by root) is the full folder.
+TEST_F(RunBatchTest, FullTemporaryFolder_IsNamedAndFoundBeforeComputing) {
+    const std::string spool = Path("spool");
+    fs::create_directory(spool);
+    if (::geteuid() != 0 || ::mount("tmpfs", spool.c_str(), "tmpfs", 0, "size=128k") != 0) {
+        GTEST_SKIP() << "needs root to mount a small tmpfs as the full temporary folder";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{spool};
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedTmp = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", spool.c_str(), 1);
+    Write("out.csv", "old\r\n");
+    const std::string message =
+        "Cannot write to the temporary folder " + spool + ": No space left on device";
+
+    // Filling up while the records are computed: 4000 rows need more than
+    // the folder holds.
+    std::string many;
+    for (int i = 0; i < 4000; ++i) {
+        many += kGoodLine;
+    }
+    Write("in.csv", many);
+    EXPECT_EQ(RunFailing("in.csv", "out.csv"), message);
+    EXPECT_EQ(target_.State(), "2024-05-20 10:00:00 6 93W21 45N05") << "the place is back";
+
+    // Full from the start: nothing is computed.
+    {
+        std::ofstream filler(spool + "/filler", std::ios::binary);
+        const std::string chunk(4096, 'f');
+        for (int i = 0; i < 64 && filler; ++i) {
+            filler << chunk;
+        }
+    }
+    target_.log.clear();
+    Write("in.csv", kGoodLine);
+    EXPECT_EQ(RunFailing("in.csv", "out.csv"), message);
+    EXPECT_TRUE(target_.log.empty());
+    EXPECT_EQ(Read("out.csv"), "old\r\n");
+    if (saved != nullptr) {
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
 }
 
 TEST_F(RunBatchTest, MissingInput_ChangesNothing) {
