@@ -406,6 +406,37 @@ TEST(SettingsFileTest, SaveChecksTheFileItWrites) {
     }
 }
 
+// A save in a setgid team folder keeps the file's own group and mode (before,
+// the replacement took the folder's group, so the team could read it).
+TEST(SettingsFileTest, SaveKeepsTheFilesGroupInATeamFolder) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const std::string team = folder.File("team");
+    ASSERT_EQ(::mkdir(team.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(team.c_str(), 0, testing::kTeamGroup), 0);
+    ASSERT_EQ(::chmod(team.c_str(), 02770), 0);
+    const std::string path = team + "/Nivor.ini";
+    WriteBytes(path, "[nivor]\r\nTop=5\r\n");
+    ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const int result = testing::RunAsUser(
+        testing::kOtherUser,
+        [&] {
+            SettingsFile(path).SaveBatchFolder(false, "/in");
+            return 0;
+        },
+        {testing::kTeamGroup});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(path), "[nivor]\r\nTop=5\r\nBatch Input Folder=/in\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, testing::kOtherUser);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // Settings another user could have laid out are neither read nor written:
 // their folder under a shared XDG_CONFIG_HOME, their link in one's own folder
 // (before, a save appended a [nivor] section to the file it led to). A link
