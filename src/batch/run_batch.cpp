@@ -78,8 +78,7 @@ public:
     // Opens `path` without waiting on what is no regular file; raises the
     // input errors of RunBatch.
     // Another user's link in a shared sticky folder is not followed.
-    explicit LineStream(const std::string& path)
-        : path_(path), fd_(OpenInputFile(path, refusal_)) {
+    explicit LineStream(const std::string& path) : path_(path), fd_(OpenInputFile(path, refusal_)) {
         if (fd_.Get() < 0) {
             if (!refusal_.empty()) {
                 throw Error(FormatMessage("Cannot open file %s", path) + ": " + refusal_);

@@ -3,9 +3,9 @@
 #include "bridge/work_folder.h"
 #include "platform/error.h"
 #include "platform/process.h"
-#include "platform/utf8_text.h"
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
+#include "platform/utf8_text.h"
 
 #include <algorithm>
 #include <atomic>

@@ -100,7 +100,8 @@ void DeleteEngineFiles(const std::string& workingFolder, const std::vector<std::
 // Error("FOLDER/NAME is not a regular file") for a link, FIFO or the like,
 // Error("The engine's listing FOLDER/NAME is too large") past kListingLimit,
 // Error("The engine's listing FOLDER/NAME has more than 20000 lines") past
-// kListingLineLimit (counted before a line is made), and Error("Cannot open file FOLDER/NAME: REASON") otherwise.
+// kListingLineLimit (counted before a line is made), and Error("Cannot open file FOLDER/NAME:
+// REASON") otherwise.
 std::optional<std::vector<std::string>> ReadEngineListing(const std::string& workingFolder,
                                                           const std::string& name);
 // The bytes of the engine's file `name` (its picture), likewise: nothing when

@@ -262,8 +262,8 @@ ChartListing ReadChartListing(const std::vector<std::string>& lines) {
         throw Error(kNoListing);
     }
     if (sun == 0 || moon == 0) {
-        throw Error(std::string("The engine's chart listing has no ") + (sun != 0 ? "Moon" : "Sun") +
-                    " line.");
+        throw Error(std::string("The engine's chart listing has no ") +
+                    (sun != 0 ? "Moon" : "Sun") + " line.");
     }
     // A chart has one Sun and one Moon: a listing with more is none Nivor can
     // trust, whichever line would be taken.

@@ -273,7 +273,8 @@ void SettingsFile::Save(IniValues values) const {
         // replaced by one that holds only these keys.
         throw Error(FormatMessage("Unable to write to %s", path_));
     }
-    std::string text = IniTextWithValues(current.bytes, kSection, WithFreshPlace(std::move(values), current.bytes));
+    std::string text = IniTextWithValues(current.bytes, kSection,
+                                         WithFreshPlace(std::move(values), current.bytes));
     std::string through = path_;
     if (current.folder >= 0 && ::access("/proc/self/fd", X_OK) == 0) {
         const auto slash = path_.rfind('/');
@@ -315,7 +316,7 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     // empty; the option takes its default instead.
     for (const ChoiceOption& option : kChoiceOptions) {
         option.set(values, ChoiceFromStored(option, IniTextInteger(bytes_, kSection, option.key,
-                                                                     option.defaultIndex)));
+                                                                   option.defaultIndex)));
     }
     for (const FlagOption& option : kFlagOptions) {
         values.*option.field = IniTextBool(bytes_, kSection, option.key, option.defaultValue);
@@ -366,9 +367,9 @@ void SettingsFile::SaveOptionValues(const OptionValues& values) const {
 
 void SettingsFile::SavePlace(const OptionValues& values) const {
     Save({
-                                   {"Longitude", values.Longitude},
-                                   {"Latitude", values.Latitude},
-          {"Time Zone", values.Zone},
+        {"Longitude", values.Longitude},
+        {"Latitude", values.Latitude},
+        {"Time Zone", values.Zone},
     });
 }
 
@@ -386,11 +387,11 @@ MainWindowSettings SettingsFile::LoadMainWindowSettings() const {
 
 void SettingsFile::SaveMainWindowSettings(const MainWindowSettings& settings) const {
     Save({
-                                   {"Tool Bar", Flag(settings.ShowToolBar)},
-                                   {"Status Bar", Flag(settings.ShowStatusBar)},
-                                   {"ClientHeight", Number(settings.ClientHeight)},
-                                   {"ClientWidth", Number(settings.ClientWidth)},
-                                   {"Top", Number(settings.Top)},
+        {"Tool Bar", Flag(settings.ShowToolBar)},
+        {"Status Bar", Flag(settings.ShowStatusBar)},
+        {"ClientHeight", Number(settings.ClientHeight)},
+        {"ClientWidth", Number(settings.ClientWidth)},
+        {"Top", Number(settings.Top)},
         {"Left", Number(settings.Left)},
     });
 }

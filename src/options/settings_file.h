@@ -50,8 +50,8 @@ std::string SettingsFileDistrust(const std::string& path);
 // Error("Unable to write to %s") (or IniFile's other errors) and leaves the
 // file as it was. A file SettingsFileDistrust refuses is neither read (the
 // defaults are loaded) nor written; a read-only one is read. Saving to either
-// says once "Unable to write to PATH: REASON" and later saves do nothing. A stored index that comes to -1 (out of range) loads as the
-// option's default.
+// says once "Unable to write to PATH: REASON" and later saves do nothing. A stored index that comes
+// to -1 (out of range) loads as the option's default.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path = SettingsFilePath());

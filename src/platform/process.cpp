@@ -374,8 +374,9 @@ bool WaitReadingErrors(pid_t child, int errorFd, std::int64_t deadline, std::str
     bool ended = false;
     long pauseMilliseconds = 1;
     while (!ended) {
-        siginfo_t info {};
-        const int rc = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        siginfo_t info{};
+        const int rc =
+            ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
         if ((rc == 0 && info.si_pid == child) || (rc < 0 && errno != EINTR)) {
             ended = true;
             break;

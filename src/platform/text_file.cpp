@@ -11,10 +11,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <new>
 #include <optional>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -446,7 +446,8 @@ bool TakeOldGroupAndMode(int fd, const struct stat& existing) {
     if (::fstat(fd, &made) != 0) {
         return false;
     }
-    if (made.st_gid != existing.st_gid && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    if (made.st_gid != existing.st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
         return false;
     }
     // Where the file system keeps no modes, what it has stays.
@@ -614,7 +615,7 @@ bool ReplaceFileAtomic(const std::string& path, std::string_view bytes, std::str
     }
     // Whatever the name, a file this process already writes to (standard
     // output appending to a journal) is written into, never replaced.
-    if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         if (const int held = HeldDescriptorFor(st); held >= 0) {
             if (!WriteAll(held, bytes)) {
                 reason = Reason(errno);

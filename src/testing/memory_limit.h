@@ -22,7 +22,7 @@ inline std::string MemoryLimitUnavailableReason() {
 #if defined(__SANITIZE_ADDRESS__)
     return "the address sanitizer reserves more address space than any limit allows";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
     __has_feature(thread_sanitizer)
     return "a sanitizer reserves more address space than any limit allows";
 #endif

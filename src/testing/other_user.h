@@ -9,10 +9,10 @@
 #include <functional>
 #include <grp.h>
 #include <string>
-#include <vector>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace nivor::testing {
 

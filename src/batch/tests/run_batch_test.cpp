@@ -10,15 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
@@ -436,10 +436,9 @@ TEST_F(RunBatchTest, HostileInput_StaysWithinASmallMemoryBound) {
         for (const BatchEncoding encoding : {BatchEncoding::Win1252, BatchEncoding::Utf8}) {
             const int result = testing::RunWithMemoryLimit(32u << 20, [&] {
                 RecordingTarget target;
-                const BatchSummary summary =
-                    RunBatch(Path("in.csv"), Path("out.csv"), target, FormatSettings{},
-                             kCurrentYear, [](std::size_t, std::size_t) { return true; },
-                             encoding);
+                const BatchSummary summary = RunBatch(
+                    Path("in.csv"), Path("out.csv"), target, FormatSettings{}, kCurrentYear,
+                    [](std::size_t, std::size_t) { return true; }, encoding);
                 return summary.records == 3 && summary.failed == 1 ? 0 : 1;
             });
             EXPECT_EQ(result, 0) << "250: out of memory";
@@ -460,14 +459,11 @@ TEST_F(RunBatchTest, AnotherUsersLinkInASharedFolder_IsNotRead) {
     ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     const std::string link = Path("shared/in.csv");
-    ASSERT_EQ(testing::RunAsUser(testing::kOtherUser,
-                                 [&] {
-                                     return ::symlink(Path("private.csv").c_str(), link.c_str()) ==
-                                                    0
-                                                ? 0
-                                                : 1;
-                                 }),
-              0);
+    ASSERT_EQ(
+        testing::RunAsUser(
+            testing::kOtherUser,
+            [&] { return ::symlink(Path("private.csv").c_str(), link.c_str()) == 0 ? 0 : 1; }),
+        0);
     EXPECT_EQ(RunFailing("shared/in.csv", "out.csv"),
               "Cannot open file " + link + ": it is another user's link in a shared folder");
     EXPECT_FALSE(fs::exists(Path("out.csv")));

@@ -246,9 +246,8 @@ TEST_F(TrustedPlacesTest, ListingsAreBoundedInLines) {
                 ReadEngineListing("astrolog", "chart.txt");
                 return 1;
             } catch (const Error& e) {
-                return std::string(e.what()).find("more than 20000 lines") != std::string::npos
-                           ? 0
-                           : 2;
+                return std::string(e.what()).find("more than 20000 lines") != std::string::npos ? 0
+                                                                                                : 2;
             }
         });
         EXPECT_EQ(result, 0) << "250: out of memory";

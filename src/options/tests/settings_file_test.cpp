@@ -422,13 +422,12 @@ TEST(SettingsFileTest, SaveKeepsTheFilesGroupInATeamFolder) {
     WriteBytes(path, "[nivor]\r\nTop=5\r\n");
     ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    const int result = testing::RunAsUser(
-        testing::kOtherUser,
-        [&] {
-            SettingsFile(path).SaveBatchFolder(false, "/in");
-            return 0;
-        },
-        {testing::kTeamGroup});
+    const int result = testing::RunAsUser(testing::kOtherUser,
+                                          [&] {
+                                              SettingsFile(path).SaveBatchFolder(false, "/in");
+                                              return 0;
+                                          },
+                                          {testing::kTeamGroup});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(path), "[nivor]\r\nTop=5\r\nBatch Input Folder=/in\r\n");
     struct stat st {};

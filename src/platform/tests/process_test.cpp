@@ -137,8 +137,8 @@ TEST_F(RunHiddenAndWaitTest, ChildEndedBySignalReports128PlusSignal) {
 bool Ended(pid_t pid) {
     const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
-    return stat.empty() || (close != std::string::npos && stat.size() > close + 2 &&
-                            stat[close + 2] == 'Z');
+    return stat.empty() ||
+           (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z');
 }
 
 // What a launcher leaves running in its process group ends with the run, on

@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/inotify.h>
-#include <sys/wait.h>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -397,8 +397,8 @@ TEST(TextFile, ReplacedFileKeepsItsGroupAndMode) {
         ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, c.group), 0);
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
         const int wrote = testing::RunAsUser(
-            testing::kOtherUser,
-            [&] { return ReplaceFileAtomic(path, "secret\r\n") ? 0 : 1; }, member);
+            testing::kOtherUser, [&] { return ReplaceFileAtomic(path, "secret\r\n") ? 0 : 1; },
+            member);
         EXPECT_EQ(wrote, 0);
         EXPECT_EQ(ReadBytes(path), "secret\r\n");
         struct stat st {};
@@ -441,13 +441,11 @@ TEST(TextFile, AnotherUsersLinkInATeamStickyFolderIsRefused) {
     const std::string ownLink = team + "/mine.csv";
     ASSERT_EQ(testing::RunAsUser(
                   testing::kOtherUser,
-                  [&] { return ::symlink(decoy.c_str(), theirLink.c_str()) == 0 ? 0 : 1; },
-                  member),
+                  [&] { return ::symlink(decoy.c_str(), theirLink.c_str()) == 0 ? 0 : 1; }, member),
               0);
     ASSERT_EQ(testing::RunAsUser(
                   testing::kThirdUser,
-                  [&] { return ::symlink(decoy.c_str(), ownLink.c_str()) == 0 ? 0 : 1; },
-                  member),
+                  [&] { return ::symlink(decoy.c_str(), ownLink.c_str()) == 0 ? 0 : 1; }, member),
               0);
 
     const int victim = testing::RunAsUser(
