@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
+#include "platform/utf8_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -350,7 +351,16 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     }
     if (result.started && result.exited && result.exitCode != 0) {
         std::string text = "Astrolog return code " + std::to_string(result.exitCode);
-        const std::string reason = FirstErrorLine(result.errorText);
+        // Engines write their messages in UTF-8 or in Windows-1252: a line
+        // that is valid UTF-8 beyond ASCII is UTF-8 (taken into the core's
+        // Windows-1252, so "\xE2\x80\x98" is one quote mark, not three
+        // letters); any other is taken as it stands. Cut after decoding, so a
+        // character is never split.
+        std::string reason = FirstErrorLine(result.errorText, result.errorText.size());
+        if (HasNonAscii(reason) && IsValidUtf8(reason)) {
+            reason = Utf8ToWin1252(reason);
+        }
+        reason = FirstErrorLine(reason);
         if (!reason.empty()) {
             text += ": " + reason;
         }

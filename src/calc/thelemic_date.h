@@ -85,20 +85,21 @@ struct ChartListing {
         SignPosition At;
     };
     std::string Heading;      // the first line
-    std::vector<Body> Bodies; // each Sun and Moon line, in listing order
+    std::vector<Body> Bodies; // the Sun's and the Moon's line, in listing order
 };
 
 // Reads the listing's lines. Raises Error("The engine wrote no chart listing.")
 // for a listing that is empty or holds neither a Sun nor a Moon line (garbage,
 // binary junk), Error("The engine's chart listing has no Sun line.") (or
-// Moon) when one of them is missing, and Error("The engine's chart listing has
+// Moon) when one of them is missing, Error("The engine's chart listing has
 // a Sun line Nivor cannot read (...): 'LINE'") when a line is not in that form
-// (a sign of the twelve, degree 0 to 29, minute 0 to 59).
+// (a sign of the twelve, degree 0 to 29, minute 0 to 59), and Error("The
+// engine's chart listing has 3 Sun lines.") (or Moon) for more than one.
 ChartListing ReadChartListing(const std::vector<std::string>& lines);
 
 // Each Sun and Moon line appends its sign to `dateText` and sets parts.Sol or
 // parts.Luna, by SignDegrees (Simple: " Sol in Taurus", Degrees:
-// " Sol  6\xB0 Taurus"); the last such line wins.
+// " Sol  6\xB0 Taurus").
 void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std::string& dateText,
                       ThelemicDate& parts);
 

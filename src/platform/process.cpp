@@ -382,20 +382,24 @@ int ChildEndDescriptor(pid_t child) {
 #endif
 }
 
-// Waits until the child has ended and been reaped, reading its standard
-// output and error meanwhile (`pipes`, -1 for one not there); false when the
-// deadline came first. The wait wakes at the child's end itself (not when its
-// pipes close, which a child it started may keep open), so an ordinary run
-// costs no polling.
+// Waits until the child has ended, reading its standard output and error
+// meanwhile (`pipes`, -1 for one not there); false when the deadline came
+// first. The child is not reaped: while it is a zombie its process id, and so
+// its process group's, cannot be taken by another process, and the caller ends
+// the group before reaping it. The wait wakes at the child's end itself (not
+// when its pipes close, which a child it started may keep open), so an
+// ordinary run costs no polling.
 bool WaitReadingPipes(pid_t child, const int (&pipes)[2], const PipeText (&kept)[2],
-                      std::int64_t deadline, int& status) {
+                      std::int64_t deadline) {
     const int endFd = ChildEndDescriptor(child);
     bool open[2] = {pipes[0] >= 0, pipes[1] >= 0};
     bool ended = false;
     long pauseMilliseconds = 1;
     while (!ended) {
-        const pid_t waited = ::waitpid(child, &status, WNOHANG);
-        if (waited == child || (waited < 0 && errno != EINTR)) {
+        siginfo_t info{};
+        const int rc =
+            ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((rc == 0 && info.si_pid == child) || (rc < 0 && errno != EINTR)) {
             ended = true;
             break;
         }
@@ -579,17 +583,20 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
     } forgetter;
 
     const std::int64_t deadline = NowMilliseconds() + timeLimit.count();
-    int status = 0;
     const int pipes[2] = {output.read, errors.read};
     const PipeText kept[2] = {{&result.outputTail, kOutputTailLimit, true},
                               {&result.errorText, kErrorTextLimit, false}};
-    const bool finished = WaitReadingPipes(child, pipes, kept, deadline, status);
+    const bool finished = WaitReadingPipes(child, pipes, kept, deadline);
+    // Whatever the engine (or its launcher) started in its process group ends
+    // with it, after every run, not only when the time limit passes: the
+    // child, ended but not yet reaped, still holds the group's id.
+    ::kill(-child, SIGKILL);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
     if (!finished) {
-        ::kill(-child, SIGKILL);
-        pid_t waited;
-        do {
-            waited = ::waitpid(child, &status, 0);
-        } while (waited < 0 && errno == EINTR);
         result.timedOut = true;
         return result;
     }

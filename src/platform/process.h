@@ -37,7 +37,9 @@ inline constexpr std::chrono::milliseconds kChildTimeLimit{60'000};
 // what runs (through /proc/self/fd), so a file swapped meanwhile is not run. A text file without a
 // "#!" line runs in /bin/sh, as a shell would run it. The child's standard error is captured (its
 // first 4 KiB are kept in errorText, the rest is read and dropped). A child still running after
-// `timeLimit` is killed (SIGKILL) and reported with timedOut.
+// `timeLimit` is killed (SIGKILL) and reported with timedOut. The child runs in a process group of
+// its own, which is ended (SIGKILL) after every run: what a launcher left running in the background
+// does not outlive it. A process that left the group (setsid) is beyond this.
 ProcessResult RunHiddenAndWait(const std::string& commandLine,
                                const std::string& childFolder = std::string(),
                                std::chrono::milliseconds timeLimit = kChildTimeLimit);

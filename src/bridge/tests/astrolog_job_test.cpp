@@ -438,6 +438,26 @@ TEST_F(AstrologRunTest, FailedRunShowsTheEnginesLastOutput) {
     SetEngineTimeLimit(std::chrono::milliseconds(60'000));
 }
 
+// The engine's reason is read as UTF-8 when it is valid UTF-8 (before, its
+// quote marks came out as "\xE2\x80\x98", three letters each), else as the
+// Windows-1252 it then is; the core holds it in Windows-1252.
+TEST_F(AstrologRunTest, EnginesReasonInUtf8IsDecodedAsUtf8) {
+    InstallFakeEngine();
+    ScopedEnv code("NIVOR_FAKE_EXIT", "1");
+    const std::pair<std::string, std::string> cases[] = {
+        {"cannot read \xE2\x80\x98input.txt\xE2\x80\x99", "cannot read \x91input.txt\x92"},
+        {"bad place 'M\xC3\xBCnchen'", "bad place 'M\xFCnchen'"},
+        {"bad place 'M\xFCnchen'", "bad place 'M\xFCnchen'"},
+        {std::string(199, 'x') + "\xC3\xBC", std::string(199, 'x') + "\xFC"},
+    };
+    for (const auto& [written, shown] : cases) {
+        messages.messages.clear();
+        ScopedEnv reason("NIVOR_FAKE_STDERR", written);
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+        EXPECT_EQ(messages.messages, std::vector<std::string>{"Astrolog return code 1: " + shown});
+    }
+}
+
 // An engine that does not end is killed after the time limit (shortened here)
 // and the command fails.
 TEST_F(AstrologRunTest, HangingEngineIsKilledAfterTheTimeLimit) {

@@ -184,11 +184,6 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         o.SignDegrees = SignDegrees::Degrees;
         o.YearFormat = YearFormat::AllRoman;
     };
-    auto simple = [](OptionValues& o) {
-        o.SignDegrees = SignDegrees::Simple;
-        o.YearWord = YearWord::Anno;
-        o.YearFormat = YearFormat::AllRoman;
-    };
     const char* const civil = "Tuesday, May 21, 2024 e.v. 3:07 PM";
     const Case cases[] = {
         {"the full two-line example",
@@ -227,13 +222,6 @@ TEST_F(CalculationTest, ComposesTheDateText) {
              kSunTau + kMoonTau,
          {"Anno Vx Sol in Taurus, Luna in Taurus Dies Martis", civil},
          {"Vx", "Taurus", "Taurus", "Martis", civil}},
-        {"several Sun lines: a part each, the last one kept",
-         tuesday,
-         afternoon,
-         simple,
-         kSunTau + kSunGem + kMoonTau,
-         {"Anno Vx Sol in Taurus Sol in Gemini, Luna in Taurus Dies Martis", civil},
-         {"Vx", "Gemini", "Taurus", "Martis", civil}},
         {"time None: civil text ends in one blank",
          tuesday,
          afternoon,
@@ -412,6 +400,10 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
         {" Sun :  1Gem12\r\nsun :  1Gem12\r\nMoo   1Gem\r\n", "The engine wrote no chart listing."},
         {kHeader + kMoonTau, "The engine's chart listing has no Sun line."},
         {kHeader + kSunTau, "The engine's chart listing has no Moon line."},
+        // A chart has one Sun and one Moon: more lines are no chart to trust
+        // (before, each added a part and the last one set Sol).
+        {kSunTau + kSunGem + kSunTau + kMoonTau, "The engine's chart listing has 3 Sun lines."},
+        {kSunTau + kMoonTau + kMoonTau, "The engine's chart listing has 2 Moon lines."},
         // Decimal degrees (-sd), hours (-sh), a degree of 30, a minute of 60,
         // a sign that is none of the twelve, a line too short.
         {"Sun : 35.148 +0:00\r\n" + kMoonTau, sunBad + "'Sun : 35.148 +0:00'"},

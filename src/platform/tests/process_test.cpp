@@ -169,6 +169,34 @@ TEST_F(RunHiddenAndWaitTest, ChildEndedBySignalReports128PlusSignal) {
     EXPECT_EQ(result.exitCode, 128 + SIGUSR1);
 }
 
+// Whether process `pid` has ended (gone, or a zombie no one has reaped yet).
+bool Ended(pid_t pid) {
+    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return stat.empty() ||
+           (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z');
+}
+
+// What a launcher leaves running in its process group ends with the run, on
+// an ordinary end as on a signal (before, only a run past the time limit ended
+// the group, so a launcher's background children kept running).
+TEST_F(RunHiddenAndWaitTest, LaunchersBackgroundChildrenEndWithTheRun) {
+    WriteScript(Here("launcher"), "sleep 30 &\necho $! > left.txt\nexit 0\n");
+    const ProcessResult result = RunHiddenAndWait("./launcher");
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    const pid_t left = static_cast<pid_t>(std::atol(ReadBytes(Here("left.txt")).c_str()));
+    ASSERT_GT(left, 0);
+    // The kill is sent before the run returns; the end itself may lag a moment.
+    for (int i = 0; i < 500 && !Ended(left); ++i) {
+        ::usleep(10'000);
+    }
+    EXPECT_TRUE(Ended(left));
+    if (!Ended(left)) {
+        ::kill(left, SIGKILL);
+    }
+}
+
 extern "C" void CountAlarm(int) {}
 
 TEST_F(RunHiddenAndWaitTest, WaitSurvivesInterruptingSignals) {
