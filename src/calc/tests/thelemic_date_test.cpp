@@ -184,6 +184,11 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         o.SignDegrees = SignDegrees::Degrees;
         o.YearFormat = YearFormat::AllRoman;
     };
+    auto simple = [](OptionValues& o) {
+        o.SignDegrees = SignDegrees::Simple;
+        o.YearWord = YearWord::Anno;
+        o.YearFormat = YearFormat::AllRoman;
+    };
     const char* const civil = "Tuesday, May 21, 2024 e.v. 3:07 PM";
     const Case cases[] = {
         {"the full two-line example",
