@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "cli/date_command.h"
+#include "cli/find_command.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "cli/system_context.h"
@@ -68,7 +69,8 @@ int main(int argc, char* argv[]) {
     using Kind = nivor::StartRequest::Kind;
     // A signal ends the engine and removes the private working folder; the
     // folders of earlier processes that were killed are removed now.
-    if (start.kind == Kind::Desktop || start.kind == Kind::Date || start.kind == Kind::Batch) {
+    if (start.kind == Kind::Desktop || start.kind == Kind::Date || start.kind == Kind::Find ||
+        start.kind == Kind::Batch) {
         nivor::PrepareWorkFolders();
     }
     switch (start.kind) {
@@ -92,6 +94,8 @@ int main(int argc, char* argv[]) {
         break;
     case Kind::Date:
         return nivor::RunDateCommand(start);
+    case Kind::Find:
+        return nivor::RunFindCommand(start);
     case Kind::Batch: {
         // A converter with or without a display: no window, no GUI start-up.
         const std::vector<std::string> names = BatchFileNames(argc, argv, start);

@@ -209,17 +209,18 @@ long long YearStartMinute(Search& search, int count, bool atEquinox) {
     if (!atEquinox) {
         return search.LocalMidnight(year, 3, 20);
     }
-    // The Sun stands in Pisces a few days before 20 March; the first minute in
-    // Aries after that is the equinox. 1904's begins no earlier than 20 March.
+    // On 10 March the Sun stands in Pisces (in Aquarius under the sidereal
+    // zodiac); the first minute in Aries after that is the equinox, before
+    // the end of April. 1904's year begins no earlier than 20 March.
     const long long from =
-        year == kFirstYear ? search.LocalMidnight(year, 3, 20) : search.LocalMidnight(year, 3, 15);
+        year == kFirstYear ? search.LocalMidnight(year, 3, 20) : search.LocalMidnight(year, 3, 10);
     if (Wrapped(search.Longitude(true, from)) < kSign) {
         return from;
     }
-    const long long limit = search.LocalMidnight(year, 3, 25);
+    const long long limit = search.LocalMidnight(year, 5, 1);
     const long long start = search.Reach(true, from, 0, limit);
     if (start > limit) {
-        throw Error("The engine's Sun does not reach Aries between 15 and 25 March " +
+        throw Error("The engine's Sun does not reach Aries between 10 March and 30 April " +
                     std::to_string(year));
     }
     return start;

@@ -46,7 +46,7 @@ template <auto Field> constexpr ChoiceOption Choice(const char* key) {
 } // namespace option_table_detail
 
 // In save order.
-inline constexpr std::array<ChoiceOption, 9> kChoiceOptions{{
+inline constexpr std::array<ChoiceOption, 10> kChoiceOptions{{
     option_table_detail::Choice<&OptionValues::DateFormat>("DateFormat"),
     option_table_detail::Choice<&OptionValues::TimeFormat>("TimeFormat"),
     option_table_detail::Choice<&OptionValues::Lines>("Lines"),
@@ -56,6 +56,7 @@ inline constexpr std::array<ChoiceOption, 9> kChoiceOptions{{
     option_table_detail::Choice<&OptionValues::Zodiac>("Zodiac"),
     option_table_detail::Choice<&OptionValues::HouseSystem>("House System"),
     option_table_detail::Choice<&OptionValues::YearWord>("Basic"),
+    option_table_detail::Choice<&OptionValues::YearBegins>("Year Begins"),
 }};
 
 // The entry of a choice field; a field the table lacks does not compile.
