@@ -162,8 +162,8 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     settings.SaveOptionValues(values);
     const std::string optionGroup =
         "[nivor]\r\nDateFormat=1\r\nTimeFormat=0\r\nLines=1\r\nFormat=0\r\nTime=0\r\n"
-        "Aspect=1\r\nZodiac=0\r\nHouse System=13\r\nBasic=1\r\nClear=1\r\nWheel Chart=0\r\n"
-        "Aspect Charts=0\r\nHints=0\r\n";
+        "Aspect=1\r\nZodiac=0\r\nHouse System=13\r\nBasic=1\r\nYear Begins=0\r\nClear=1\r\n"
+        "Wheel Chart=0\r\nAspect Charts=0\r\nHints=0\r\n";
     EXPECT_EQ(ReadBytes(path), optionGroup);
 
     values.Longitude = "0E10";
