@@ -17,6 +17,7 @@ struct StartRequest {
         Version, // -v, --version: "nivor VERSION" on standard output
         Date,    // --date [WHEN]: the Thelemic date of WHEN on standard output
         Find,    // --find TEXT: the civil moments of a written Thelemic date
+        Hours,   // --hours [WHEN]: the planetary hours of WHEN's day (or a calendar)
         Misuse,  // anything else: `problem` and the usage on standard error
     };
     Kind kind = Kind::Desktop;
@@ -34,6 +35,11 @@ struct StartRequest {
     std::optional<QString> zone;
     std::optional<QString> longitude;
     std::optional<QString> latitude;
+
+    // Hours: with `ics`, the hours of `days` planetary days from WHEN's are
+    // written into that iCalendar file instead of printed.
+    int days = 1;
+    std::optional<QString> ics;
 };
 
 // Reads the arguments after the program's name. An argument that starts with
@@ -43,7 +49,9 @@ struct StartRequest {
 // takes at most one WHEN ("--date WHEN" or "--date=WHEN"); --json, --symbols,
 // --zone, --longitude and --latitude belong to --date, --utf8 to a conversion.
 // --find takes one TEXT ("--find TEXT" or "--find=TEXT") and --json, --zone,
-// --longitude and --latitude; it and --date exclude each other.
+// --longitude and --latitude; it, --date and --hours exclude each other.
+// --hours takes WHEN as --date does, with --json, --zone, --longitude and
+// --latitude, and --ics FILE with --days N (1 to 366, with --ics only).
 StartRequest ParseCommandLine(const QStringList& arguments);
 
 // The usage text, ending in a line end.
@@ -61,5 +69,8 @@ inline constexpr const char* kNoDisplayLine =
 
 // Exit statuses of the command line itself.
 inline constexpr int kExitMisuse = 2;
+
+// The most planetary days one calendar file holds.
+inline constexpr int kMaxCalendarDays = 366;
 
 } // namespace nivor
