@@ -312,6 +312,9 @@ PlaceProbe EngineProbe(CalculationContext& context) {
         OptionValues options = context.Options();
         options.WheelChart = false;
         options.AspectCharts = false;
+        // Only the places count here: the minutes before 1904's equinox have
+        // them too, though no Thelemic year at the equinox.
+        options.YearBegins = YearBegins::TwentyMarch;
         CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(), context.Jobs(),
                               context.State(), context.WorkingFolder());
         return ChartPlaces{context.State().SolAt, context.State().LunaAt};

@@ -245,10 +245,8 @@ QString UsageText() {
         "  -v, --version         show the version and end\n"
         "\n"
         "A file whose name starts with \"-\" is given as ./-name.\n"
-        "Exit status: 0 done, 1 the conversion or the date failed (or --find found\n"
-        "no moment), 2 a wrong command line or no display.\n");
-        "Exit status: 0 done, 1 the conversion, the date or the hours failed, 2 a\n"
-        "wrong command line or no display.\n");
+        "Exit status: 0 done, 1 the conversion, the date or the hours failed (or\n"
+        "--find found no moment), 2 a wrong command line or no display.\n");
 }
 
 bool DisplayAvailable() {

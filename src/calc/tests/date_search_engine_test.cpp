@@ -9,6 +9,7 @@
 #include "calc/thelemic_date.h"
 
 #include "platform/datetime.h"
+#include "platform/error.h"
 #include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,24 @@ TEST_F(WithBundledEngine, TheEquinoxYearTurnsWhereTheEnginesSunEntersAries) {
                       AnnoNumeral(ThelemicYearCount(day.year, day.month, day.day),
                                   options.YearFormat));
         }
+    }
+}
+
+// 1904's year begins at its equinox, and the minutes between 20 March 1904
+// and then have no Thelemic year under that rule.
+TEST_F(WithBundledEngine, BeforeTheFirstEquinoxThereIsNoYear) {
+    OptionValues& options = context_.Options();
+    options.YearFormat = YearFormat::RomanAndDigits;
+    options.YearBegins = YearBegins::Equinox;
+    const ResolvedMoment equinox = ThelemicYearStart(0, true, Zone(), EngineProbe(context_));
+    EXPECT_EQ(DecodeDate(std::floor(equinox.Date)).month, 3);
+    Calculate(equinox);
+    EXPECT_EQ(context_.State().LastThelemicDate.Anno, "0");
+    try {
+        Calculate(AtUtcMinute(equinox.UtcSeconds / 60 - 1));
+        ADD_FAILURE() << "a Thelemic year before 1904's equinox";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Dates before the vernal equinox of 1904 have no Thelemic year");
     }
 }
 

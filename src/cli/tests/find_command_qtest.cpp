@@ -171,7 +171,7 @@ void FindCommandTest::errors_areOneLineOnStandardError_data() {
                                                      "the engine can compute");
     QTest::newRow("with --date") << QStringList{QStringLiteral("--find"), QStringLiteral("An Vx"),
                                                 QStringLiteral("--date")}
-                                 << 2 << QByteArray("--find and --date exclude each other");
+                                 << 2 << QByteArray("--find, --date and --hours exclude each other");
 }
 
 void FindCommandTest::errors_areOneLineOnStandardError() {
