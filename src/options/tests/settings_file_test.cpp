@@ -139,6 +139,7 @@ TEST(SettingsFileTest, ValuesBelowTheRangeTakeTheItemTheCalculationGivesThem) {
         {"Zodiac", static_cast<int>(Zodiac::Tropical)},
         {"House System", static_cast<int>(HouseSystem::Placidus)},
         {"Basic", static_cast<int>(YearWord::None)},
+        {"Year Begins", static_cast<int>(YearBegins::TwentyMarch)},
     };
     ASSERT_EQ(std::size(expected), kChoiceOptions.size());
     TempFolder folder;
