@@ -48,23 +48,95 @@ bool isSwitchLead(char c) {
 }
 
 // Settings a front end pins so that Astrolog's own settings file cannot change
-// what it reads back. This engine always computes as the pinned form says: a
-// flag's clear form ("_k"), or a value switch with its neutral values
-// (":d 48", "-x 1"), is accepted and has no effect; any other form asks for
+// what it reads back. This engine always computes as the pinned form says, so
+// the pinned form is accepted and has no effect; any other form asks for
 // something this engine does not do and is refused.
+enum class PinForm {
+    Clear,   // only "_NAME" (with its parameters, if any)
+    Set,     // only "=NAME"
+    Value,   // any lead; each parameter must be neutral
+    Program, // ":NAME" with its parameters
+};
+
 struct PinnedSetting {
-    char lead; // ':' for a program setting, else any switch lead
+    PinForm form;
     const char* name;
-    int parameters;      // 0 for a flag
-    const char* neutral; // each parameter's neutral value; nullptr: any value
+    int parameters; // 0 for a flag
+    // Each parameter's accepted values, separated by "|"; nullptr: any whole
+    // number from 1 to 10000.
+    const char* neutral;
 };
 constexpr PinnedSetting kPinnedSettings[] = {
-    {'-', "k", 0, nullptr},  {'-', "k0", 0, nullptr}, {'-', "h", 0, nullptr},
-    {'-', "sr", 0, nullptr}, {'-', "YV", 0, nullptr}, {'-', "Yr", 0, nullptr},
-    {'-', "Yh", 0, nullptr}, {'-', "YT", 0, nullptr}, {'-', "3", 0, nullptr},
-    {'-', "9", 0, nullptr},  {'-', "f", 0, nullptr},  {'-', "Ys", 1, "0"},
-    {'-', "x", 1, "1"},      {':', "d", 1, nullptr},  {'-', "YRZ", 4, "0"},
+    // Listing forms, centre, zodiac and position settings: their clear forms.
+    {PinForm::Clear, "k", 0, nullptr},
+    {PinForm::Clear, "k0", 0, nullptr},
+    {PinForm::Clear, "kh", 0, nullptr},
+    {PinForm::Clear, "h", 0, nullptr},
+    {PinForm::Clear, "sr", 0, nullptr},
+    {PinForm::Clear, "YV", 0, nullptr},
+    {PinForm::Clear, "Yr", 0, nullptr},
+    {PinForm::Clear, "Yh", 0, nullptr},
+    {PinForm::Clear, "YT", 0, nullptr},
+    {PinForm::Clear, "Yf", 0, nullptr},
+    {PinForm::Clear, "Yn0", 0, nullptr},
+    {PinForm::Clear, "Yz0", 0, nullptr},
+    {PinForm::Clear, "3", 0, nullptr},
+    {PinForm::Clear, "9", 0, nullptr},
+    {PinForm::Clear, "4", 0, nullptr},
+    {PinForm::Clear, "f", 0, nullptr},
+    {PinForm::Clear, "p", 0, nullptr},
+    {PinForm::Clear, "b0", 0, nullptr},
+    {PinForm::Clear, "Ys", 1, "0"},
+    {PinForm::Clear, "F", 1, "Sun|Moo"},
+    // Other listings and modes, cleared: this engine has none of them.
+    {PinForm::Clear, "S", 0, nullptr},
+    {PinForm::Clear, "l", 0, nullptr},
+    {PinForm::Clear, "7", 0, nullptr},
+    {PinForm::Clear, "L", 0, nullptr},
+    {PinForm::Clear, "D", 0, nullptr},
+    {PinForm::Clear, "e", 0, nullptr},
+    {PinForm::Clear, "d", 0, nullptr},
+    {PinForm::Clear, "I", 0, nullptr},
+    {PinForm::Clear, "B", 0, nullptr},
+    {PinForm::Clear, "U", 0, nullptr},
+    {PinForm::Clear, "X", 0, nullptr},
+    {PinForm::Clear, "Q", 0, nullptr},
+    {PinForm::Clear, "0q", 0, nullptr},
+    // The ephemeris files: always used here.
+    {PinForm::Set, "b", 0, nullptr},
+    // Value switches with their neutral values.
+    {PinForm::Value, "x", 1, "1"},
+    {PinForm::Value, "YRZ", 4, "0"},
+    {PinForm::Value, "YzO", 1, "0"},
+    {PinForm::Value, "YzC", 1, "0"},
+    {PinForm::Value, "Y1", 2, "Sun"},
+    {PinForm::Value, "YXf", 1, "618229"},
+    // Program settings: the rise and set search's steps a day (any count;
+    // this engine's search needs none) and the sidereal system 0,
+    // Fagan-Bradley, the one this engine computes.
+    {PinForm::Program, "d", 1, nullptr},
+    {PinForm::Program, "s", 1, "0"},
 };
+
+// Whether `text` is one of the "|"-separated `choices`.
+bool isChoice(std::string_view text, std::string_view choices) {
+    while (true) {
+        const std::size_t bar = choices.find('|');
+        if (choices.substr(0, bar) == text)
+            return true;
+        if (bar == std::string_view::npos)
+            return false;
+        choices.remove_prefix(bar + 1);
+    }
+}
+
+// "Sun|Moo" as "Sun or Moo", for messages.
+std::string choicesText(std::string_view choices) {
+    std::string text;
+    for (char c : choices)
+        text += c == '|' ? std::string(" or ") : std::string(1, c);
+    return text;
+}
 
 std::string lower(std::string_view text) {
     std::string result(text);
@@ -95,12 +167,14 @@ private:
     std::size_t next_ = 0;
     int line_ = 0;
     std::string switch_;
+    bool programSetting_ = false;
 
     [[noreturn]] void fail(const std::string& what) const {
         std::string where = " (" + fileName_ + ", line " + std::to_string(line_) + ")";
         if (switch_.empty())
             throw EngineError(what + where);
-        throw EngineError(what + " in -" + switch_ + where);
+        // A program setting is named as written (":d"), a switch with "-".
+        throw EngineError(what + " in " + (programSetting_ ? ":" : "-") + switch_ + where);
     }
 
     void parseLine(std::string_view line, int number) {
@@ -153,19 +227,17 @@ private:
     // A pinned setting (see kPinnedSettings); false for any other switch.
     bool parsePinned(char lead, std::string_view name) {
         for (const PinnedSetting& pinned : kPinnedSettings) {
-            if (name != pinned.name || ((lead == ':') != (pinned.lead == ':')))
+            if (name != pinned.name || ((lead == ':') != (pinned.form == PinForm::Program)))
                 continue;
-            if (pinned.parameters == 0) {
-                if (lead != '_')
-                    fail("not supported by this engine (only _" + std::string(name) +
-                         " is accepted)");
-                return true;
-            }
+            if (pinned.form == PinForm::Clear && lead != '_')
+                fail("not supported by this engine (only _" + std::string(name) + " is accepted)");
+            if (pinned.form == PinForm::Set && lead != '=')
+                fail("not supported by this engine (only =" + std::string(name) + " is accepted)");
             for (int i = 0; i < pinned.parameters; ++i) {
                 std::string_view text = parameter("value");
-                if (pinned.neutral != nullptr && text != pinned.neutral)
+                if (pinned.neutral != nullptr && !isChoice(text, pinned.neutral))
                     fail("not supported by this engine (only the value " +
-                         std::string(pinned.neutral) + " is accepted)");
+                         choicesText(pinned.neutral) + " is accepted)");
                 if (pinned.neutral == nullptr && !parseInteger(text, 1, 10000))
                     fail("bad value '" + std::string(text) + "' (1 to 10000)");
             }
@@ -176,6 +248,7 @@ private:
 
     void parseSwitch(char lead, std::string_view name) {
         switch_ = std::string(name);
+        programSetting_ = lead == ':';
         if (parsePinned(lead, name))
             return;
         if (lead == ':') {
@@ -204,7 +277,13 @@ private:
             parseExtras(lead);
         else if (name == "Zd")
             setListing(Listing::RiseSet, flagValue(lead));
-        else if (name == "a0" || name == "a")
+        else if (name == "Zdm" || name == "Zdy") {
+            // The search over a month or a year: only cleared, which clears
+            // the rise and set listing too until a later "Zd" sets it.
+            if (lead != '_')
+                fail("not supported by this engine (only _" + std::string(name) + " is accepted)");
+            setListing(Listing::RiseSet, false);
+        } else if (name == "a0" || name == "a")
             setListing(Listing::AspectList, flagValue(lead));
         else if (name == "g0" || name == "g")
             setListing(Listing::AspectGrid, flagValue(lead));

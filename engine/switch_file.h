@@ -18,9 +18,13 @@ namespace nivor::engine {
 //
 // Settings that a front end pins against Astrolog's own settings file are
 // accepted in the form this engine always computes by and ignored: the clear
-// forms `_k`, `_k0`, `_h`, `_sr`, `_YV`, `_Yr`, `_Yh`, `_YT`, `_3`, `_9`,
-// `_f`; `sz`, `v`; `Ys 0`, `x 1`, `YRZ 0 0 0 0` and `:d N`. Any other form of
-// them is refused as not supported.
+// forms `_k`, `_k0`, `_kh`, `_h`, `_sr`, `_YV`, `_Yr`, `_Yh`, `_YT`, `_Yf`,
+// `_Yn0`, `_Yz0`, `_3`, `_9`, `_4`, `_f`, `_p`, `_b0`, `_Ys 0`, `_F Sun`,
+// `_F Moo`, the clear forms of the listings and modes it does not have (`_S`,
+// `_l`, `_7`, `_L`, `_D`, `_e`, `_d`, `_I`, `_B`, `_U`, `_X`, `_Q`, `_0q`,
+// `_Zdm`, `_Zdy`), the set form `=b`; `sz`, `v`; `x 1`, `YRZ 0 0 0 0`,
+// `YzO 0`, `YzC 0`, `Y1 Sun Sun`, `YXf 618229`, `:d N` and `:s 0`. Any other
+// form of them is refused as not supported.
 enum class Extra { Chiron, Ceres, Pallas, Juno, Vesta, Lilith };
 constexpr int kExtraCount = 6;
 

@@ -86,8 +86,8 @@ TEST_F(ProgramTest, ErrorsExitWithOneLineAndWriteNothing) {
          "astrolog.exe: bad longitude '93X21' in -qb (input.txt, line 2)\n"},
         {"/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os chart.txt\r\n",
          "astrolog.exe: switch file 'input.txt' does not start with '@'\n"},
-        {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os chart.txt\r\n/Q\r\n",
-         "astrolog.exe: unknown switch '/Q' (input.txt, line 4)\n"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os chart.txt\r\n/Qz\r\n",
+         "astrolog.exe: unknown switch '/Qz' (input.txt, line 4)\n"},
         {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n/os ../chart.txt\r\n",
          "astrolog.exe: bad output file name '../chart.txt' (a plain name inside the working "
          "folder) in -os (input.txt, line 3)\n"},

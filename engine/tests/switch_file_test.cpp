@@ -139,21 +139,45 @@ TEST(SwitchFileTest, SetFormsGiveTheRequestsOfTheToggles) {
 
 // What a front end writes so that Astrolog's own settings file cannot change
 // the listings it reads: every clear form and neutral value is accepted and
-// changes nothing in the request; the set forms of the listings work.
+// changes nothing in the request, alone or all together; the set forms of the
+// listings work.
 TEST(SwitchFileTest, PinnedSettingsAreAcceptedAndChangeNothing) {
-    const std::string pins = "_k\r\n_k0\r\n_h\r\n_sr\r\n=sz\r\n-Ys 0\r\n_YV\r\n_Yr\r\n"
-                             "_Yh\r\n_YT\r\n-x 1\r\n_3\r\n_9\r\n_f\r\n:d 48\r\n"
-                             "-YRZ 0 0 0 0\r\n_R Sun Moo\r\n";
+    const char* const pins[] = {
+        "_k",     "_k0",          "_kh",         "_h",   "_sr",    "=sz",    "_Ys 0",
+        ":s 0",   "=b",           "_YV",         "_Yr",  "_Yh",    "_YT",    "_Yf",
+        "_b0",    "-x 1",         "_3",          "_9",   "_4",     "_f",     "_p",
+        "-YzO 0", "-YzC 0",       "_Yz0",        "_Yn0", "_F Sun", "_F Moo", "-Y1 Sun Sun",
+        ":d 48",  "-YRZ 0 0 0 0", "_R Sun Moo",  "_S",   "_l",     "_7",     "_L",
+        "_D",     "_e",           "_d",          "_I",   "_B",     "_U",     "_X",
+        "_Q",     "_0q",          "-YXf 618229", "_Zdm", "_Zdy"};
     const std::string base = kHeader + kMoment + "/os chart.txt\r\n_Yd\r\n";
     const ChartRequest plain = parseSwitchFile(base + "/c 3\r\n", "input.txt");
+    std::string all;
+    for (const char* pin : pins) {
+        all += std::string(pin) + "\r\n";
+        ChartRequest alone;
+        ASSERT_NO_THROW(alone = parseSwitchFile(base + pin + "\r\n/c 3\r\n", "input.txt")) << pin;
+        EXPECT_EQ(alone.houseSystem, 3) << pin;
+        EXPECT_EQ(alone.extras, plain.extras) << pin;
+        EXPECT_TRUE(alone.listings.empty()) << pin;
+        EXPECT_FALSE(alone.sidereal) << pin;
+        EXPECT_FALSE(alone.metafile) << pin;
+    }
     const ChartRequest pinned = parseSwitchFile(
-        base + pins + "=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n_j\r\n/c 3\r\n", "input.txt");
+        base + all + "=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n_j\r\n/c 3\r\n", "input.txt");
     EXPECT_EQ(pinned.houseSystem, 3);
     EXPECT_EQ(pinned.outputFile, plain.outputFile);
     EXPECT_EQ(pinned.extras, plain.extras);
     EXPECT_TRUE(pinned.listings.empty());
     // "=sz" is a value switch ("s" with the format z), not sidereal.
     EXPECT_FALSE(pinned.sidereal);
+    // The rise and set job clears the month and year searches, then sets the
+    // day's; the picture job pins the fonts before asking for the picture.
+    auto days = parseSwitchFile(base + "_Zdm\r\n_Zdy\r\n=Zd\r\n", "input.txt");
+    EXPECT_EQ(days.listings, std::vector<Listing>{Listing::RiseSet});
+    EXPECT_TRUE(parseSwitchFile(base + "=Zd\r\n_Zdm\r\n", "input.txt").listings.empty());
+    auto picture = parseSwitchFile(base + "-YXf 618229\r\n=XM0\r\n/Xo chart.wmf\r\n", "input.txt");
+    EXPECT_TRUE(picture.metafile);
     // Any search step count is taken (the engine's search needs none).
     EXPECT_NO_THROW(parseSwitchFile(base + ":d 4\r\n", "input.txt"));
 
@@ -246,7 +270,25 @@ TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
         {"@\r\n" + kMoment + "=k\r\n", "not supported by this engine (only _k is accepted) in -k"},
         {"@\r\n" + kMoment + "-h\r\n", "not supported by this engine"},
         {"@\r\n" + kMoment + "=sr\r\n", "not supported by this engine"},
-        {"@\r\n" + kMoment + "-Ys 10\r\n", "only the value 0 is accepted"},
+        {"@\r\n" + kMoment + "_Ys 10\r\n", "only the value 0 is accepted"},
+        // The toggles and set forms of the pins, and other values.
+        {"@\r\n" + kMoment + "-Ys 0\r\n", "not supported by this engine (only _Ys is accepted)"},
+        {"@\r\n" + kMoment + "_b\r\n", "not supported by this engine (only =b is accepted)"},
+        {"@\r\n" + kMoment + "=b0\r\n", "only _b0 is accepted"},
+        {"@\r\n" + kMoment + "-4\r\n", "only _4 is accepted"},
+        {"@\r\n" + kMoment + "=Yf\r\n", "only _Yf is accepted"},
+        {"@\r\n" + kMoment + "=kh\r\n", "only _kh is accepted"},
+        {"@\r\n" + kMoment + "=X\r\n", "only _X is accepted"},
+        {"@\r\n" + kMoment + "-Q\r\n", "only _Q is accepted"},
+        {"@\r\n" + kMoment + "=0q\r\n", "only _0q is accepted"},
+        {"@\r\n" + kMoment + "=Zdm\r\n", "only _Zdm is accepted"},
+        {"@\r\n" + kMoment + "-F Sun\r\n", "only _F is accepted"},
+        {"@\r\n" + kMoment + "_F Mars\r\n", "only the value Sun or Moo is accepted"},
+        {"@\r\n" + kMoment + "_F\r\n", "missing parameter"},
+        {"@\r\n" + kMoment + "-Y1 Sun Moo\r\n", "only the value Sun is accepted"},
+        {"@\r\n" + kMoment + "-YzO 1\r\n", "only the value 0 is accepted"},
+        {"@\r\n" + kMoment + "-YXf 044440\r\n", "only the value 618229 is accepted"},
+        {"@\r\n" + kMoment + ":s 1\r\n", "only the value 0 is accepted) in :s"},
         {"@\r\n" + kMoment + "-x 5\r\n", "only the value 1 is accepted"},
         {"@\r\n" + kMoment + "-YRZ 0 1 0 0\r\n", "only the value 0 is accepted"},
         {"@\r\n" + kMoment + "-YRZ 0 0 0\r\n", "missing parameter"},

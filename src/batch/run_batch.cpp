@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "platform/utf8_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -75,9 +76,12 @@ class LineStream {
 public:
     // Opens `path` without waiting on what is no regular file; raises the
     // input errors of RunBatch.
-    explicit LineStream(const std::string& path)
-        : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
+    // Another user's link in a shared sticky folder is not followed.
+    explicit LineStream(const std::string& path) : path_(path), fd_(OpenInputFile(path, refusal_)) {
         if (fd_.Get() < 0) {
+            if (!refusal_.empty()) {
+                throw Error(FormatMessage("Cannot open file %s", path) + ": " + refusal_);
+            }
             throw Error(CannotOpenMessage(path, errno));
         }
         struct stat st {};
@@ -113,9 +117,12 @@ public:
         return false;
     }
 
-    // The next line without its break into `line`; false at the end.
+    // The next line without its break into `line`; false at the end. A line
+    // longer than kBatchLineLimit keeps only its first kBatchLineLimit bytes
+    // (the rest is read past, not held), and TooLong() says so.
     bool Next(std::string& line) {
         line.clear();
+        tooLong_ = false;
         lineStart_ = bufferStart_ + pos_;
         if (!Available()) {
             return false;
@@ -127,7 +134,10 @@ public:
             while (stop != end && *stop != '\r' && *stop != '\n') {
                 ++stop;
             }
-            line.append(begin, stop);
+            const std::size_t room = kBatchLineLimit - std::min(line.size(), kBatchLineLimit);
+            const auto length = static_cast<std::size_t>(stop - begin);
+            line.append(begin, std::min(length, room));
+            tooLong_ = tooLong_ || length > room;
             pos_ += static_cast<std::size_t>(stop - begin);
             if (stop != end) {
                 const char brk = *stop;
@@ -140,6 +150,9 @@ public:
         }
         return true;
     }
+
+    // Whether the line Next gave last was longer than kBatchLineLimit.
+    bool TooLong() const { return tooLong_; }
 
     // Where the line Next gave last starts in the file.
     std::uint64_t LineStart() const { return lineStart_; }
@@ -209,12 +222,14 @@ private:
     }
 
     std::string path_;
+    std::string refusal_;
     OwnedFd fd_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t bufferStart_ = 0; // the file offset of buffer_[0]
     std::uint64_t lineStart_ = 0;
+    bool tooLong_ = false;
 };
 
 // Where a line stands to the NUL padding at the end of the file: before it,
@@ -248,7 +263,8 @@ InputSurvey Survey(LineStream& input, bool byteOrderMark) {
             break;
         }
         ++survey.records;
-        if (valid && HasNonAscii(line)) {
+        // A line too long fails its row; its cut end says nothing of the text.
+        if (valid && !input.TooLong() && HasNonAscii(line)) {
             nonAscii = true;
             valid = IsValidUtf8(line);
         }
@@ -263,7 +279,17 @@ InputSurvey Survey(LineStream& input, bool byteOrderMark) {
 // The output rows, spooled to an unnamed temporary file until the run ends.
 class RowSpool {
 public:
-    explicit RowSpool(const std::string& outputPath) : outputPath_(outputPath), fd_(Open()) {}
+    // Made before any record is computed: a temporary folder that is full or
+    // cannot be written fails the run at once.
+    explicit RowSpool(const std::string& outputPath)
+        : outputPath_(outputPath), folder_(SpoolFolder()), fd_(Open()) {
+        // The first rows' room is taken now, so that a full folder is found
+        // before the first record rather than after all of them.
+        const int rc = ::posix_fallocate(fd_.Get(), 0, kReserved);
+        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) {
+            throw Error(SpoolMessage(rc));
+        }
+    }
 
     void Add(const std::string& row) {
         pending_ += row;
@@ -303,27 +329,38 @@ public:
     }
 
 private:
-    int Open() const {
+    static constexpr off_t kReserved = 64 * 1024;
+
+    static std::string SpoolFolder() {
         const char* tmp = std::getenv("TMPDIR");
-        const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
+
+    // The rows wait in the temporary folder: its fault is named, not the
+    // output's.
+    std::string SpoolMessage(int error) const {
+        return FormatMessage("Cannot write to the temporary folder %s", folder_) + ": " +
+               std::strerror(error);
+    }
+
+    int Open() const {
+        int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) {
-            std::string name = folder + "/nivor-batch-XXXXXX";
+            std::string name = folder_ + "/nivor-batch-XXXXXX";
             fd = ::mkostemp(name.data(), O_CLOEXEC);
             if (fd >= 0) {
                 ::unlink(name.c_str());
             }
         }
         if (fd < 0) {
-            // The rows wait in the temporary folder: its fault is named.
-            throw Error(CannotCreateMessage(folder, errno));
+            throw Error(SpoolMessage(errno));
         }
         return fd;
     }
 
     void Flush() {
         if (!WriteAllTo(fd_.Get(), pending_)) {
-            throw Error(CannotCreateMessage(outputPath_, errno));
+            throw Error(SpoolMessage(errno));
         }
         written_ += pending_.size();
         pending_.clear();
@@ -348,6 +385,7 @@ private:
     }
 
     std::string outputPath_;
+    std::string folder_;
     OwnedFd fd_;
     std::string pending_;
     std::uint64_t written_ = 0;
@@ -400,9 +438,29 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
     }
     RowSpool rows(outputPath);
 
-    const std::string savedZone = target.Zone();
-    const std::string savedLongitude = target.Longitude();
-    const std::string savedLatitude = target.Latitude();
+    // The place comes back however the run ends (a full temporary folder
+    // too), before the output is written.
+    struct PlaceKeeper {
+        BatchTarget& target;
+        const std::string zone = target.Zone();
+        const std::string longitude = target.Longitude();
+        const std::string latitude = target.Latitude();
+        bool restored = false;
+        void Restore() {
+            restored = true;
+            target.SetZone(zone);
+            target.SetLongitude(longitude);
+            target.SetLatitude(latitude);
+        }
+        ~PlaceKeeper() {
+            if (!restored) {
+                try {
+                    Restore();
+                } catch (...) {
+                }
+            }
+        }
+    } place{target};
 
     BatchSummary summary;
     bool goOn = true;
@@ -419,6 +477,15 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
             break;
         }
         target.BeginRecord(inputPath, lineNumber);
+        if (input.TooLong()) {
+            // No record is that long: the row is failed at once, its fields
+            // not echoed, and the batch goes on.
+            ++summary.failed;
+            target.RecordFailed(inputPath, lineNumber, kLineTooLong);
+            rows.Add(BatchOutputLine({}, ThelemicDate{}));
+            ++summary.records;
+            continue;
+        }
         const std::vector<std::string> fields = SplitCommaText(line, kInputFields);
         ThelemicDate parts;
         try {
@@ -459,9 +526,7 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
         goOn = progress(summary.records, survey.records);
     }
 
-    target.SetZone(savedZone);
-    target.SetLongitude(savedLongitude);
-    target.SetLatitude(savedLatitude);
+    place.Restore();
     if (goOn) {
         rows.Deliver();
         summary.written = true;

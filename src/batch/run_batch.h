@@ -23,6 +23,11 @@ struct BatchSummary {
 // The largest batch input read (64 MiB).
 inline constexpr std::size_t kBatchInputLimit = 64u << 20;
 
+// The longest input line read as a record (64 KiB): a longer one fails its
+// row at once with kLineTooLong, and only that much of it is ever held.
+inline constexpr std::size_t kBatchLineLimit = 64u << 10;
+inline constexpr const char* kLineTooLong = "The line is longer than 64 KiB.";
+
 // What a record's text says when the rest of the file from the start of its
 // line is NUL bytes: the text ended there.
 inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL bytes follow";
@@ -31,7 +36,7 @@ inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL byte
 // a regular file of at most kBatchInputLimit bytes; a UTF-8 byte order mark at
 // its start is skipped. It is read as a stream, one line at a time, so that
 // memory stays in proportion to one record: the first bad line is told at
-// once, however large the file. Each input line holds, by comma-text rules,
+// once, however large the file (or its lines). Each input line holds, by comma-text rules,
 // Info1, Info2, Date, Time, Zone, Longitude and Latitude (further fields are
 // dropped unread). For each line in turn the date and time go to the target
 // (read by the locale's rules in `format`; a two-digit year or a date without
@@ -43,7 +48,8 @@ inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL byte
 // ReplaceFileAtomic's rules; they are spooled to an unnamed temporary file
 // meanwhile), so the output may name the input file; "-" is standard output.
 //
-// One record, one failure: a record that fails (fewer than seven fields,
+// One record, one failure: a record that fails (a line longer than
+// kBatchLineLimit, whose row is written with empty fields; fewer than seven fields,
 // "'%s' is not a valid date" or "... valid time", the date errors of
 // CheckCalculableDate before the date reaches the target, "the line holds a
 // NUL byte", any Error that Calculate raises) is told to the target's
@@ -58,6 +64,11 @@ inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL byte
 // it was:
 //   "Cannot open file %s: REASON", "%s is not a regular file", "%s is too
 //                                     large"  the input (nothing changed)
+//   "Cannot write to the temporary folder %s: REASON"
+//                                     the rows cannot wait in TMPDIR (or /tmp):
+//                                     found before the first record when it is
+//                                     full or cannot be written, else when it
+//                                     fills (the place is restored)
 //   "Cannot create file %s"           the output cannot be written (the place
 //                                     is already restored)
 //

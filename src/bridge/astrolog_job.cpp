@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
+#include "platform/utf8_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -73,12 +74,23 @@ void AddPinnedLines(std::vector<std::string>& lines) {
     }
 }
 
+// A text job clears the graphics mode a settings file may set ("=X"), which
+// would make the engine ask where to write a bitmap instead of writing the
+// listing.
+void AddTextMode(std::vector<std::string>& lines) {
+    lines.push_back("_X");
+}
+
 // The listings a settings file may switch on ("=w" in astrolog.as puts the
 // text wheel where the chart listing should be): each job clears every one it
 // does not ask for. `own` are the job's own listing switches, left out here.
 void AddClearedListings(std::vector<std::string>& lines,
                         std::initializer_list<std::string_view> own) {
-    for (const char* listing : {"v", "w", "g", "a", "Z", "Zd", "j"}) {
+    // "_Zdm" and "_Zdy" clear the month and year searches, which a later
+    // "=Zd" would otherwise keep; "S", "l", "7", "L", "D", "e", "d", "I",
+    // "B" and "U" are listings and searches Nivor never asks for.
+    for (const char* listing : {"v", "w", "g", "a", "Z", "Zd", "Zdm", "Zdy", "j", "S", "l", "7",
+                                "L", "D", "e", "d", "I", "B", "U"}) {
         if (std::find(own.begin(), own.end(), listing) == own.end()) {
             lines.push_back(std::string("_") + listing);
         }
@@ -88,23 +100,42 @@ void AddClearedListings(std::vector<std::string>& lines,
 } // namespace
 
 std::vector<std::string> PinnedSettingLines() {
+    // In Astrolog 7.80's meanings. A clear form that may also clear a longer
+    // switch of the same letters ("_b0" and "=b") stands before the set form.
     return {
+        "_b0",          // positions to the minute, not the second
+        "=b",           // computed from the ephemeris files, not left at 0 Aries
         "_k",           // no colour: escape codes would stand in the listing
+        "_kh",          // plain text, not HTML
         "_h",           // the Earth at the centre
         "_sr",          // zodiac longitudes, not right ascension
         "=sz",          // positions as degree, sign and minute, not decimal or hours
-        "-Ys 0",        // no zodiac offset
+        "_Ys 0",        // not in the plane of the solar system (the "-" form toggles it)
+        ":s 0",         // the sidereal zodiac is Fagan-Bradley, with no added offset
         "_YV",          // no topocentric Moon and Sun
         "_Yr",          // minutes as computed, not rounded
         "_Yh",          // no barycentric positions
         "_YT",          // apparent positions, not true ones
+        "_Yf",          // rise and set of the centre, without refraction
+        "_Yn0",         // nutation included
+        "_Yz0",         // Delta T as computed, not forced
+        "-YzO 0",       // objects not moved forward or back in time
+        "-YzC 0",       // house cusps not moved either
         "-x 1",         // no harmonic chart
         "_3",           // signs, not decans
         "_9",           // signs, not navamsas
+        "_4",           // signs, not dwads
         "_f",           // houses not flipped into the sign column
+        "_p",           // the chart itself, not progressed
+        "_F Sun",       // the Sun where it is, not at a forced position
+        "_F Moo",       // the Moon likewise
+        "-Y1 Sun Sun",  // no planet rotated to another's position
         ":d 48",        // the rise and set search's steps a day
         "-YRZ 0 0 0 0", // rises, zeniths, sets and nadirs all listed
         "_R Sun Moo",   // the Sun and the Moon shown
+        "-YXf 618229",  // the picture's own fonts: text, signs, houses, planets, aspects
+        "_Q",           // no loop asking for another chart after this one
+        "_0q",          // quitting when done is allowed (no wait for a key)
     };
 }
 
@@ -147,6 +178,7 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
         lines.push_back(dateOrderSwitch);
         AddObjectLines(lines);
         AddPinnedLines(lines);
+        AddTextMode(lines);
         lines.push_back("=v");
         AddClearedListings(lines, {"v"});
         AddHouseLines(lines, options);
@@ -165,6 +197,7 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
         lines.push_back(dateOrderSwitch);
         AddObjectLines(lines);
         AddPinnedLines(lines);
+        AddTextMode(lines);
         AddClearedListings(lines, {"w"});
         AddHouseLines(lines, options);
         lines.push_back("=w 10");
@@ -173,6 +206,7 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
         lines.push_back(dateOrderSwitch);
         AddHouseLines(lines, options);
         AddPinnedLines(lines);
+        AddTextMode(lines);
         AddClearedListings(lines, {"a", "g", "j", "Z"});
         lines.push_back("=a0");
         lines.push_back("=g0");
@@ -183,6 +217,7 @@ std::vector<std::string> SwitchFileLines(AstrologJob job, const ChartMoment& mom
     case AstrologJob::RiseSet:
         AddObjectLines(lines);
         AddPinnedLines(lines);
+        AddTextMode(lines);
         AddClearedListings(lines, {"Zd"});
         lines.push_back("=Zd");
         lines.push_back(dateOrderSwitch);
@@ -293,9 +328,15 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
 
     const std::chrono::milliseconds limit = EngineTimeLimit();
     const ProcessResult result = RunHiddenAndWait(commandLine, place_.engineCurrentFolder, limit);
+    // What the engine printed is its own; the end of it tells why a run
+    // failed (a prompt, a message of its settings file).
+    const std::string lastOutput = LastOutputLines(result.outputTail);
+    const std::string lastOutputText =
+        lastOutput.empty() ? std::string() : " (the engine's last output: " + lastOutput + ")";
     if (result.timedOut) {
         throw Error(FormatMessage("Astrolog did not finish within %d seconds",
-                                  static_cast<long long>((limit.count() + 999) / 1000)));
+                                  static_cast<long long>((limit.count() + 999) / 1000)) +
+                    lastOutputText);
     }
     // A missing engine is told once per run of the program; the readers
     // handle the missing listings. One found that could not be started, or a
@@ -310,11 +351,20 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     }
     if (result.started && result.exited && result.exitCode != 0) {
         std::string text = "Astrolog return code " + std::to_string(result.exitCode);
-        const std::string reason = FirstErrorLine(result.errorText);
+        // Engines write their messages in UTF-8 or in Windows-1252: a line
+        // that is valid UTF-8 beyond ASCII is UTF-8 (taken into the core's
+        // Windows-1252, so "\xE2\x80\x98" is one quote mark, not three
+        // letters); any other is taken as it stands. Cut after decoding, so a
+        // character is never split.
+        std::string reason = FirstErrorLine(result.errorText, result.errorText.size());
+        if (HasNonAscii(reason) && IsValidUtf8(reason)) {
+            reason = Utf8ToWin1252(reason);
+        }
+        reason = FirstErrorLine(reason);
         if (!reason.empty()) {
             text += ": " + reason;
         }
-        messages_.ShowMessage(text);
+        messages_.ShowMessage(text + lastOutputText);
     }
 }
 

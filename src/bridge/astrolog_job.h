@@ -41,6 +41,12 @@ struct EnginePlace {
     std::string engineCurrentFolder;
 };
 
+// Added to the message of a listing that is there but cannot be read: the
+// real Astrolog reads its own settings file first, and a line there the
+// switch file does not pin can change a listing's layout.
+inline constexpr const char* kSettingsFileCause =
+    "If the engine is Astrolog, a line in its settings file astrolog.as may be the cause.";
+
 // Shown once per run of the program when the engine cannot be found: names
 // `program` and the folders it was looked for in.
 std::string EngineMissingMessage(const std::string& program);
@@ -92,7 +98,11 @@ void SetEngineTimeLimit(std::chrono::milliseconds limit);
 // (Error("Cannot create file %s") ends the run before the engine starts),
 // starts the engine hidden in the place's engine folder and waits. A non-zero
 // exit code is shown as "Astrolog return code N", followed by ": " and the
-// engine's first line on standard error (at most 200 bytes) when it wrote one.
+// engine's first line on standard error (at most 200 bytes) when it wrote one,
+// and by " (the engine's last output: LINES)" with the last lines it wrote to
+// its standard output (LastOutputLines) when there are any; the time-out's
+// error ends the same way. The engine's standard output is never this
+// process's.
 // An engine that is not found shows EngineMissingMessage when
 // `engineMissingTold` is given and still false (and sets it), else nothing;
 // one found that cannot be started shows nothing. A run past

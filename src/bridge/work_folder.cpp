@@ -5,6 +5,7 @@
 #include "platform/exit_cleanup.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -326,6 +328,18 @@ std::optional<std::vector<std::string>> ReadEngineListing(const std::string& wor
         ReadEngineFile(workingFolder, name, kListingLimit, "The engine's listing %s is too large");
     if (!bytes) {
         return std::nullopt;
+    }
+    // Counted before any line is made: a file of line ends alone would make
+    // millions of empty lines.
+    std::size_t lines = 0;
+    const std::string_view text(bytes->data(), std::min(bytes->find('\0'), bytes->size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            if (++lines > kListingLineLimit) {
+                throw Error(FormatMessage("The engine's listing %s", workingFolder + "/" + name) +
+                            " has more than " + std::to_string(kListingLineLimit) + " lines");
+            }
+        }
     }
     return SplitLines(*bytes);
 }

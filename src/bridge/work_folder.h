@@ -79,8 +79,11 @@ void PrepareWorkFolders();
 // "nivor-PID-XXXXXX" folders of this user whose process PID no longer runs.
 void RemoveStaleWorkFolders(const std::string& base);
 
-// The largest listing read from the engine (16 MiB).
+// The largest listing read from the engine (16 MiB), and the most lines one
+// may have (far more than any listing of a chart, a day's rises and sets or
+// an aspect grid holds).
 inline constexpr std::size_t kListingLimit = 16u << 20;
+inline constexpr std::size_t kListingLineLimit = 20000;
 
 // The engine's files in a working folder, always through the folder itself,
 // never through a path a link could redirect. Each opens the folder anew
@@ -96,7 +99,9 @@ void DeleteEngineFiles(const std::string& workingFolder, const std::vector<std::
 // The lines of the listing `name`, or nothing when it is missing. Raises
 // Error("FOLDER/NAME is not a regular file") for a link, FIFO or the like,
 // Error("The engine's listing FOLDER/NAME is too large") past kListingLimit,
-// and Error("Cannot open file FOLDER/NAME: REASON") otherwise.
+// Error("The engine's listing FOLDER/NAME has more than 20000 lines") past
+// kListingLineLimit (counted before a line is made), and Error("Cannot open file FOLDER/NAME:
+// REASON") otherwise.
 std::optional<std::vector<std::string>> ReadEngineListing(const std::string& workingFolder,
                                                           const std::string& name);
 // The bytes of the engine's file `name` (its picture), likewise: nothing when

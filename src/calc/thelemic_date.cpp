@@ -7,8 +7,8 @@
 #include "platform/text_file.h"
 
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace nivor {
@@ -244,15 +244,17 @@ ChartListing ReadChartListing(const std::vector<std::string>& lines) {
     if (!lines.empty()) {
         listing.Heading = lines.front();
     }
-    bool sun = false;
-    bool moon = false;
+    std::size_t sun = 0;
+    std::size_t moon = 0;
     for (const std::string& line : lines) {
+        // Only the bodies' own lines: a heading line may start with a
+        // weekday ("Sun Mar 24, 2024" with -n or =d in a settings file).
         ChartListing::Body body;
-        body.Sun = BeginsWith(line, "Sun");
-        if (!body.Sun && !BeginsWith(line, "Moon")) {
+        body.Sun = BeginsWith(line, "Sun :");
+        if (!body.Sun && !BeginsWith(line, "Moon:")) {
             continue;
         }
-        (body.Sun ? sun : moon) = true;
+        ++(body.Sun ? sun : moon);
         body.Degrees = Columns(line, 7, 2);
         const std::string sign = Columns(line, 9, 3);
         body.At =
@@ -267,12 +269,18 @@ ChartListing ReadChartListing(const std::vector<std::string>& lines) {
         }
         listing.Bodies.push_back(std::move(body));
     }
-    if (!sun && !moon) {
+    if (sun == 0 && moon == 0) {
         throw Error(kNoListing);
     }
-    if (!sun || !moon) {
-        throw Error(std::string("The engine's chart listing has no ") + (sun ? "Moon" : "Sun") +
-                    " line.");
+    if (sun == 0 || moon == 0) {
+        throw Error(std::string("The engine's chart listing has no ") +
+                    (sun != 0 ? "Moon" : "Sun") + " line.");
+    }
+    // A chart has one Sun and one Moon: a listing with more is none Nivor can
+    // trust, whichever line would be taken.
+    if (sun > 1 || moon > 1) {
+        throw Error("The engine's chart listing has " + std::to_string(sun > 1 ? sun : moon) +
+                    (sun > 1 ? " Sun" : " Moon") + " lines.");
     }
     return listing;
 }
@@ -354,7 +362,14 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     if (!chartLines) {
         throw Error(kNoListing);
     }
-    const ChartListing listing = ReadChartListing(*chartLines);
+    // A listing that is there but cannot be read was most likely changed by
+    // the engine's own settings.
+    ChartListing listing;
+    try {
+        listing = ReadChartListing(*chartLines);
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()) + " " + kSettingsFileCause);
+    }
     state.EngineHeading = listing.Heading;
     for (const ChartListing::Body& body : listing.Bodies) {
         (body.Sun ? state.SolAt : state.LunaAt) = body.At;

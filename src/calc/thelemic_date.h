@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bridge/astrolog_job.h"
+#include "options/option_values.h"
 #include "platform/datetime.h"
 #include "platform/format_settings.h"
-#include "options/option_values.h"
 
 #include <cstdint>
 #include <string>
@@ -79,9 +79,11 @@ void CheckCalculableDate(int year, int month, int day);
 // risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `workingFolder`.
 void DeleteAstrologOutputs(const std::string& workingFolder = kDefaultWorkingFolder);
 
-// What a calculation reads from the chart listing, read once. A line
-// beginning "Sun" or "Moon" holds the whole degrees in columns 7 and 8, the
-// sign's abbreviation in columns 9 to 11 and the minutes in columns 12 and 13.
+// What a calculation reads from the chart listing, read once. The Sun's line
+// begins "Sun :" and the Moon's "Moon:" (any other line is not read, a heading
+// that starts with the weekday "Sun" included); each holds the whole degrees
+// in columns 7 and 8, the sign's abbreviation in columns 9 to 11 and the
+// minutes in columns 12 and 13.
 struct ChartListing {
     struct Body {
         bool Sun = false;    // else the Moon
@@ -89,20 +91,21 @@ struct ChartListing {
         SignPosition At;
     };
     std::string Heading;      // the first line
-    std::vector<Body> Bodies; // each Sun and Moon line, in listing order
+    std::vector<Body> Bodies; // the Sun's and the Moon's line, in listing order
 };
 
 // Reads the listing's lines. Raises Error("The engine wrote no chart listing.")
 // for a listing that is empty or holds neither a Sun nor a Moon line (garbage,
 // binary junk), Error("The engine's chart listing has no Sun line.") (or
-// Moon) when one of them is missing, and Error("The engine's chart listing has
+// Moon) when one of them is missing, Error("The engine's chart listing has
 // a Sun line Nivor cannot read (...): 'LINE'") when a line is not in that form
-// (a sign of the twelve, degree 0 to 29, minute 0 to 59).
+// (a sign of the twelve, degree 0 to 29, minute 0 to 59), and Error("The
+// engine's chart listing has 3 Sun lines.") (or Moon) for more than one.
 ChartListing ReadChartListing(const std::vector<std::string>& lines);
 
 // Each Sun and Moon line appends its sign to `dateText` and sets parts.Sol or
 // parts.Luna, by SignDegrees (Simple: " Sol in Taurus", Degrees:
-// " Sol  6\xB0 Taurus"); the last such line wins.
+// " Sol  6\xB0 Taurus").
 void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std::string& dateText,
                       ThelemicDate& parts);
 
@@ -116,7 +119,8 @@ void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std:
 // set from the date before any run, so a failed calculation leaves none of an
 // earlier one's parts, and keeps its own year and weekday. A missing listing raises
 // Error("The engine wrote no chart listing."), and a listing without what
-// the date needs raises ReadChartListing's errors.
+// the date needs raises ReadChartListing's errors followed by a blank and
+// kSettingsFileCause.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,

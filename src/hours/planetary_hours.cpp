@@ -81,16 +81,21 @@ std::optional<std::vector<std::string>> LoadOrSay(const PlanetaryHoursInput& inp
     return lines;
 }
 
-// Both listings read, or nothing when the command ended with a message.
+// Both listings read, the day listing's lines of `dayDate` and the next-day
+// listing's of the date after, or nothing when the command ended with a
+// message.
 std::optional<RiseSetTimes> ReadListings(const PlanetaryHoursInput& input,
                                          const std::vector<std::string>& dayLines,
-                                         const std::vector<std::string>& nextDayLines) {
+                                         const std::vector<std::string>& nextDayLines,
+                                         DateTime dayDate) {
     RiseSetTimes times;
-    const ReadOutcome dayOutcome = ReadDayListing(dayLines, input.locale, times, input.messages);
+    const ReadOutcome dayOutcome =
+        ReadDayListing(dayLines, input.locale, times, input.messages, dayDate);
     if (dayOutcome == ReadOutcome::Stopped)
         return std::nullopt;
     if (dayOutcome == ReadOutcome::UnknownLayout ||
-        ReadNextDayListing(nextDayLines, input.locale, times) == ReadOutcome::UnknownLayout) {
+        ReadNextDayListing(nextDayLines, input.locale, times, dayDate + 1) ==
+            ReadOutcome::UnknownLayout) {
         input.messages.ShowMessage(kUnknownLayoutMessage);
         return std::nullopt;
     }
@@ -142,11 +147,11 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
     auto nextDayLines = LoadOrSay(input, kNextDayListingName);
     if (!nextDayLines)
         return std::nullopt;
-    std::optional<RiseSetTimes> times = ReadListings(input, *dayLines, *nextDayLines);
+    DateTime dayDate = std::floor(input.pickedDate);
+    std::optional<RiseSetTimes> times = ReadListings(input, *dayLines, *nextDayLines, dayDate);
     if (!times)
         return std::nullopt;
 
-    DateTime dayDate = std::floor(input.pickedDate);
     ListingMoments moments{input.state.CurrentMoment, NextDayMoment(input.state)};
     if (times->SunRise && PickedMoment(input) < *times->SunRise) {
         // Before sunrise the night of the day before is in force: show that
@@ -163,7 +168,7 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
             return std::nullopt;
         // The listings in the folder are those of the hours shown.
         WriteTextLines(input.workingFolder + "/" + kNextDayListingName, *nextDayLines);
-        times = ReadListings(input, *dayLines, *nextDayLines);
+        times = ReadListings(input, *dayLines, *nextDayLines, dayDate);
         if (!times)
             return std::nullopt;
     }

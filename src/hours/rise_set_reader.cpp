@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace nivor {
 
@@ -94,6 +96,9 @@ public:
         return true;
     }
 
+    // Moves on to `pos`, which lies ahead.
+    void MoveTo(std::size_t pos) { pos_ = std::min(pos, line_.size()); }
+
     // Takes the next word (up to a blank or the end).
     std::string_view TakeWord() {
         const std::size_t start = pos_;
@@ -133,12 +138,87 @@ bool IsEventWord(std::string_view word) {
     return std::find(kEventWords.begin(), kEventWords.end(), word) != kEventWords.end();
 }
 
-// "(Ari)" or "[Ari]": three letters in round or square brackets.
+// The sign in round or square brackets: "(Ari)", "[Ari]", or with degrees
+// and minutes (and perhaps seconds), blank-padded, as "( 0Can14)" or
+// "[29Ari59'30]": three letters, at most two digits before them.
 bool IsSign(std::string_view word) {
-    return word.size() == 5 &&
-           ((word.front() == '(' && word.back() == ')') ||
-            (word.front() == '[' && word.back() == ']')) &&
-           IsLetter(word[1]) && IsLetter(word[2]) && IsLetter(word[3]);
+    if (word.size() < 5 || !((word.front() == '(' && word.back() == ')') ||
+                             (word.front() == '[' && word.back() == ']')))
+        return false;
+    std::string inner;
+    for (char c : word.substr(1, word.size() - 2)) {
+        if (!IsBlank(c))
+            inner += c;
+    }
+    std::size_t i = 0;
+    while (i < inner.size() && i < 2 && IsDigit(inner[i]))
+        ++i;
+    for (std::size_t letters = 0; letters < 3; ++letters, ++i) {
+        if (i >= inner.size() || !IsLetter(inner[i]))
+            return false;
+    }
+    for (; i < inner.size(); ++i) {
+        if (!IsDigit(inner[i]) && inner[i] != '\'' && inner[i] != '"')
+            return false;
+    }
+    return inner.size() <= 12;
+}
+
+// A word that opens a bracket it does not close ("(" of "( 0Can14)") runs
+// on to the closing bracket, blanks included, when that follows within a few
+// characters.
+std::string_view TakeBracketedWord(LineCursor& cursor, std::string_view line) {
+    const std::size_t start = cursor.Position();
+    std::string_view word = cursor.TakeWord();
+    if (word.empty() || (word.front() != '(' && word.front() != '['))
+        return word;
+    const char close = word.front() == '(' ? ')' : ']';
+    if (word.find(close) != std::string_view::npos)
+        return word;
+    const std::size_t end = line.find(close, start);
+    if (end == std::string_view::npos || end - start > 16)
+        return word;
+    cursor.MoveTo(end + 1);
+    return line.substr(start, end + 1 - start);
+}
+
+// Whether a line names the Sun or the Moon and an event word: such a line
+// is an event the reader must be able to read. Returns the number of event
+// words in it (0 when it names neither body). The first word is a weekday
+// ("Sun" on Sundays), not a body.
+std::size_t SunOrMoonEventWords(std::string_view line) {
+    bool body = false;
+    std::size_t events = 0;
+    LineCursor cursor(line);
+    cursor.SkipBlanks();
+    cursor.TakeWord();
+    while (!cursor.AtEnd()) {
+        cursor.SkipBlanks();
+        const std::string_view word = cursor.TakeWord();
+        body = body || word == "Sun" || word == "Moon";
+        if (IsEventWord(word))
+            ++events;
+    }
+    return body ? events : 0;
+}
+
+// What one listing line gives: an event to read, a line to skip, or a line
+// that names a Sun or Moon event Nivor cannot read.
+enum class LineKind { Event, Skipped, Unreadable };
+
+LineKind ReadLine(const std::string& line, std::optional<ListingEvent>& event) {
+    const std::string text = PlainListingLine(line);
+    event = ReadListingLine(text);
+    const std::size_t eventWords = SunOrMoonEventWords(text);
+    if (eventWords > 1 ||
+        (eventWords == 1 && (!event || (event->Body != "Sun" && event->Body != "Moon"))))
+        return LineKind::Unreadable;
+    return event ? LineKind::Event : LineKind::Skipped;
+}
+
+// Whether a line's date-time falls on the date the listing was asked for.
+bool OnListingDate(DateTime value, std::optional<DateTime> listingDate) {
+    return !listingDate || std::floor(value) == std::floor(*listingDate);
 }
 
 // Stores the event's date-time into the field its event word names.
@@ -160,6 +240,38 @@ std::string LocalizeSeparators(std::string text, const ListingLocale& locale) {
             c = locale.format.DateSeparator;
         else if (c == ':')
             c = locale.format.TimeSeparator;
+    }
+    return text;
+}
+
+std::string PlainListingLine(const std::string& line) {
+    if (line.find_first_of("<&") == std::string::npos)
+        return line;
+    static constexpr std::pair<std::string_view, char> kReferences[] = {
+        {"&nbsp;", ' '}, {"&amp;", '&'},  {"&lt;", '<'},
+        {"&gt;", '>'},   {"&quot;", '"'}, {"&#39;", '\''}};
+    std::string text;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '<') {
+            const std::size_t end = line.find('>', i);
+            if (end == std::string::npos)
+                break; // a tag that runs past the line
+            i = end + 1;
+            continue;
+        }
+        bool replaced = false;
+        if (line[i] == '&') {
+            for (const auto& [reference, c] : kReferences) {
+                if (std::string_view(line).substr(i, reference.size()) == reference) {
+                    text += c;
+                    i += reference.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            text += line[i++];
     }
     return text;
 }
@@ -189,7 +301,7 @@ std::optional<ListingEvent> ReadListingLine(std::string_view line) {
 
     // The name runs up to the sign or the event word; it may hold blanks.
     while (!cursor.AtEnd()) {
-        const std::string_view word = cursor.TakeWord();
+        const std::string_view word = TakeBracketedWord(cursor, line);
         cursor.SkipBlanks();
         if (IsSign(word)) {
             const std::string_view after = cursor.TakeWord();
@@ -202,6 +314,9 @@ std::optional<ListingEvent> ReadListingLine(std::string_view line) {
             event.Event = std::string(word);
             break;
         }
+        // A name holds no brackets: this is a sign Nivor cannot read.
+        if (word.empty() || word.front() == '(' || word.front() == '[')
+            return std::nullopt;
         if (!event.Body.empty())
             event.Body += ' ';
         event.Body += word;
@@ -239,13 +354,16 @@ std::optional<std::vector<std::string>> LoadListing(const std::string& path) {
 }
 
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                           RiseSetTimes& times, UserMessages& messages) {
-    bool anyEvent = false;
+                           RiseSetTimes& times, UserMessages& messages,
+                           std::optional<DateTime> listingDate) {
+    bool sunLine = false;
     for (const std::string& line : lines) {
-        const std::optional<ListingEvent> event = ReadListingLine(line);
-        if (!event)
+        std::optional<ListingEvent> event;
+        const LineKind kind = ReadLine(line, event);
+        if (kind == LineKind::Unreadable)
+            return ReadOutcome::UnknownLayout;
+        if (kind == LineKind::Skipped)
             continue;
-        anyEvent = true;
         if (event->Body != "Sun" && event->Body != "Moon")
             continue;
         DateTime value = 0;
@@ -255,7 +373,11 @@ ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingL
             messages.ShowMessage(kDateFormatMessage);
             return ReadOutcome::Stopped;
         }
+        // A listing of a month or a year holds other dates' lines too.
+        if (!OnListingDate(value, listingDate))
+            continue;
         if (event->Body == "Sun") {
+            sunLine = true;
             StoreEvent(*event, value,
                        {&times.SunNadir, &times.SunRise, &times.SunZenith, &times.SunSet});
             if (event->Event == "sets")
@@ -265,25 +387,29 @@ ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingL
                        {&times.MoonNadir, &times.MoonRise, &times.MoonZenith, &times.MoonSet});
         }
     }
-    return anyEvent ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
+    return sunLine ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
 }
 
 ReadOutcome ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                               RiseSetTimes& times) {
-    bool anyEvent = false;
+                               RiseSetTimes& times, std::optional<DateTime> listingDate) {
+    bool sunLine = false;
     for (const std::string& line : lines) {
-        const std::optional<ListingEvent> event = ReadListingLine(line);
-        if (!event)
+        std::optional<ListingEvent> event;
+        const LineKind kind = ReadLine(line, event);
+        if (kind == LineKind::Unreadable)
+            return ReadOutcome::UnknownLayout;
+        if (kind == LineKind::Skipped || event->Body != "Sun")
             continue;
-        anyEvent = true;
-        if (event->Body != "Sun")
+        const DateTime value = ListingDateTime(*event, locale);
+        if (!OnListingDate(value, listingDate))
             continue;
+        sunLine = true;
         if (event->Event == "rises")
-            times.NextSunRises.push_back(ListingDateTime(*event, locale));
+            times.NextSunRises.push_back(value);
         else if (event->Event == "sets")
-            times.NextSunSets.push_back(ListingDateTime(*event, locale));
+            times.NextSunSets.push_back(value);
     }
-    return anyEvent ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
+    return sunLine ? ReadOutcome::Completed : ReadOutcome::UnknownLayout;
 }
 
 } // namespace nivor

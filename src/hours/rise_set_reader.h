@@ -28,10 +28,12 @@ inline constexpr const char* kDateFormatMessage =
     "Sorry, Nivor is only compatible with date formats of mdy or dmy. You can Use Control "
     "Panel Regional Settings to change to a supported format.";
 
-// Shown, and the command ended, when a listing holds no line that reads as a
-// rise and set event.
+// Shown, and the command ended, when a listing holds a Sun or Moon event line
+// that does not read, or no Sun line of its date at all: never taken for a
+// day without sunrise.
 inline constexpr const char* kUnknownLayoutMessage =
-    "The rise and set listing is not in a layout Nivor can read.";
+    "The rise and set listing is not in a layout Nivor can read. If the engine is Astrolog, a "
+    "line in its settings file astrolog.as may be the cause.";
 
 // How a listing's date and time texts are read: the locale's settings, the
 // DateOrderSwitch the engine ran with (kDayFirstSwitch or kMonthFirstSwitch),
@@ -47,6 +49,12 @@ struct ListingLocale {
 // as it is. The length never changes.
 std::string LocalizeSeparators(std::string text, const ListingLocale& locale);
 
+// A listing line as plain text: an HTML listing's tags ("<font ...>") are
+// dropped (and a tag left open runs to the end of the line) and its
+// character references for a blank, "&", "<", ">" and a quote are replaced.
+// A line without "<" or "&" is returned as it is.
+std::string PlainListingLine(const std::string& line);
+
 // One event line of a rise and set listing, as its fields read.
 struct ListingEvent {
     std::string Date;  // "6/21/2024", "20- 3-2024": blanks may pad the numbers
@@ -59,9 +67,10 @@ struct ListingEvent {
 // engine may write is read: perhaps a weekday word (not read); the date (three numbers with one
 // separator, each number perhaps padded with blanks); the time (hours ":"
 // minutes, perhaps ":" seconds, perhaps "am" or "pm"); the body's name, which
-// may hold blanks; perhaps the sign in round or square brackets; then the
-// event word. Anything after the event word is not read, and blanks, tabs and
-// a stray carriage return count alike. Nothing for any other line.
+// may hold blanks; perhaps the sign in round or square brackets, alone
+// ("(Can)") or with its degrees and minutes ("( 0Can14)"); then the event
+// word. Anything after the event word is not read, and blanks, tabs and a
+// stray carriage return count alike. Nothing for any other line.
 std::optional<ListingEvent> ReadListingLine(std::string_view line);
 
 // The event's date-time: the date and time texts, localized, joined by a
@@ -81,8 +90,14 @@ void RequestRiseSetListings(const CalculationState& state, const JobRunner& runJ
 std::optional<std::vector<std::string>> LoadListing(const std::string& path);
 
 // Completed: the listing was read. Stopped: a message has been shown and the
-// command must end. UnknownLayout: no line of the listing reads as an event.
+// command must end. UnknownLayout: a line names a Sun or Moon event but does
+// not read as one (or names more than one event), or no Sun line of the
+// listing's date reads: the listing cannot tell whether the Sun rises.
 enum class ReadOutcome { Completed, Stopped, UnknownLayout };
+
+// Both readers take each line as plain text (an HTML listing's tags and
+// character references dropped) and, when `listingDate` is given, read only
+// the lines of that date (a listing of a month or a year holds others).
 
 // Reads the day listing's Sun and Moon events into the eight Sun and Moon
 // fields (the last line that gives a field wins) and every sunset into
@@ -90,12 +105,14 @@ enum class ReadOutcome { Completed, Stopped, UnknownLayout };
 // kDateFormatMessage and returns Stopped; fields stored from earlier lines
 // stay.
 ReadOutcome ReadDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                           RiseSetTimes& times, UserMessages& messages);
+                           RiseSetTimes& times, UserMessages& messages,
+                           std::optional<DateTime> listingDate = std::nullopt);
 
 // Reads the next-day listing's sunrises and sunsets into NextSunRises and
 // NextSunSets. A Sun line that does not convert raises the conversion error,
 // which ends the command.
 ReadOutcome ReadNextDayListing(const std::vector<std::string>& lines, const ListingLocale& locale,
-                               RiseSetTimes& times);
+                               RiseSetTimes& times,
+                               std::optional<DateTime> listingDate = std::nullopt);
 
 } // namespace nivor

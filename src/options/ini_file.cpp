@@ -345,12 +345,26 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     return IniTextValue(bytes, section, key, def);
 }
 
-int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
-    std::string text = ReadString(section, key, std::string());
+int IniTextInteger(std::string_view bytes, const std::string& section, const std::string& key,
+                   int def) {
+    std::string text = IniTextValue(bytes, section, key, std::string());
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text.replace(0, 2, "$");
     }
     return ParseInt32(text).value_or(def);
+}
+
+bool IniTextBool(std::string_view bytes, const std::string& section, const std::string& key,
+                 bool def) {
+    return IniTextInteger(bytes, section, key, def ? 1 : 0) != 0;
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+    std::string bytes;
+    if (ReadFileBytes(path_, bytes) != FileState::Read) {
+        return def;
+    }
+    return IniTextInteger(bytes, section, key, def);
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {

@@ -20,6 +20,11 @@ std::string IniTextValue(std::string_view bytes, const std::string& section, con
                          const std::string& def);
 std::string IniTextWithValues(std::string_view bytes, const std::string& section,
                               const IniValues& values);
+// An integer and a boolean by IniFile::ReadInteger's and ReadBool's rules.
+int IniTextInteger(std::string_view bytes, const std::string& section, const std::string& key,
+                   int def);
+bool IniTextBool(std::string_view bytes, const std::string& section, const std::string& key,
+                 bool def);
 
 // An initialization file: "[section]" lines and "key=value" lines. Section and
 // key names match without regard to case and may hold blanks. Every call opens

@@ -3,10 +3,12 @@
 #include "options/option_table.h"
 #include "platform/error.h"
 #include "platform/process.h"
+#include "platform/text_file.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -88,6 +90,113 @@ std::string LinkDistrust(const std::string& path, const struct stat& link) {
     return {};
 }
 
+enum class SettingsState { Missing, Read, Unreadable, NotRegular, TooLarge };
+
+// The settings file as read once from descriptors checked with fstat: the
+// folder, opened first, and the file opened through it. A link in the folder
+// is followed only when it is this user's (or root's).
+struct CheckedRead {
+    SettingsState state = SettingsState::Missing;
+    std::string bytes;
+    std::string distrust; // what makes it another user's, found on the descriptors
+    int folder = -1;      // the folder's descriptor, for a save through it
+    CheckedRead() = default;
+    CheckedRead(const CheckedRead&) = delete;
+    CheckedRead& operator=(const CheckedRead&) = delete;
+    ~CheckedRead() {
+        if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+};
+
+int OpenRetrying(int at, const char* name, int flags) {
+    int fd;
+    do {
+        fd = ::openat(at, name, flags | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void ReadChecked(const std::string& path, CheckedRead& read) {
+    const std::string folderPath = FolderOfPath(path);
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    read.folder = OpenRetrying(AT_FDCWD, folderPath.c_str(), O_RDONLY | O_DIRECTORY);
+    if (read.folder < 0) {
+        read.state = errno == ENOENT || errno == ENOTDIR ? SettingsState::Missing
+                                                         : SettingsState::Unreadable;
+        return;
+    }
+    struct stat st {};
+    if (::fstat(read.folder, &st) != 0) {
+        read.state = SettingsState::Unreadable;
+        return;
+    }
+    if (!OwnedByUserOrRoot(st)) {
+        read.distrust = folderPath + " belongs to another user";
+        return;
+    }
+    constexpr int kRead = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+    int fd = OpenRetrying(read.folder, name.c_str(), kRead | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        if (::fstatat(read.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            read.state = SettingsState::Unreadable;
+            return;
+        }
+        if (!OwnedByUserOrRoot(st)) {
+            read.distrust = path + " is another user's link";
+            return;
+        }
+        fd = OpenRetrying(read.folder, name.c_str(), kRead);
+    }
+    if (fd < 0) {
+        read.state = errno == ENOENT || errno == ENOTDIR ? SettingsState::Missing
+                                                         : SettingsState::Unreadable;
+        return;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0) {
+        read.state = SettingsState::Unreadable;
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        read.state = SettingsState::NotRegular;
+        return;
+    }
+    if (!OwnedByUserOrRoot(st)) {
+        read.distrust = path + " belongs to another user";
+        return;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kIniFileLimit) {
+        read.state = SettingsState::TooLarge;
+        return;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            read.state = SettingsState::Unreadable;
+            return;
+        }
+        if (n == 0) {
+            break;
+        }
+        read.bytes.append(buffer, static_cast<std::size_t>(n));
+        if (read.bytes.size() > kIniFileLimit) {
+            read.state = SettingsState::TooLarge;
+            return;
+        }
+    }
+    read.state = SettingsState::Read;
+}
+
 } // namespace
 
 std::string SettingsFileDistrust(const std::string& path) {
@@ -123,11 +232,60 @@ std::string SettingsFileDistrust(const std::string& path) {
 }
 
 SettingsFile::SettingsFile(std::string path)
-    : ini_(std::string()), path_(std::move(path)), distrust_(SettingsFileDistrust(path_)) {
+    : path_(std::move(path)), distrust_(SettingsFileDistrust(path_)) {
+    struct stat st {};
+    noFile_ = ::lstat(path_.c_str(), &st) != 0 && errno == ENOENT;
     // Settings another user could have laid out are neither read nor written.
+    // Every key comes from this one read of the checked file.
     if (distrust_.empty()) {
-        ini_ = IniFile(path_);
+        CheckedRead read;
+        ReadChecked(path_, read);
+        distrust_ = read.distrust;
+        if (read.state == SettingsState::Read && distrust_.empty()) {
+            bytes_ = std::move(read.bytes);
+        }
     }
+}
+
+void SettingsFile::Save(IniValues values) const {
+    if (!MaySave()) {
+        return;
+    }
+    // The file is read again, by the same rule, so that what was edited by
+    // hand meanwhile is kept; it is replaced through the checked folder.
+    CheckedRead current;
+    ReadChecked(path_, current);
+    if (!current.distrust.empty()) {
+        distrust_ = current.distrust;
+        MaySave();
+        return;
+    }
+    switch (current.state) {
+    case SettingsState::Missing:
+    case SettingsState::Read:
+        break;
+    case SettingsState::NotRegular:
+        throw Error(FormatMessage("%s is not a regular file", path_));
+    case SettingsState::TooLarge:
+        throw Error(FormatMessage("%s is too large", path_));
+    case SettingsState::Unreadable:
+        // A file that is there but cannot be read is left alone rather than
+        // replaced by one that holds only these keys.
+        throw Error(FormatMessage("Unable to write to %s", path_));
+    }
+    std::string text = IniTextWithValues(current.bytes, kSection,
+                                         WithFreshPlace(std::move(values), current.bytes));
+    std::string through = path_;
+    if (current.folder >= 0 && ::access("/proc/self/fd", X_OK) == 0) {
+        const auto slash = path_.rfind('/');
+        through = "/proc/self/fd/" + std::to_string(current.folder) + "/" +
+                  (slash == std::string::npos ? path_ : path_.substr(slash + 1));
+    }
+    std::string reason;
+    if (!ReplaceFileAtomic(through, text, &reason)) {
+        throw Error(FormatMessage("Unable to write to %s", path_) + ": " + reason);
+    }
+    bytes_ = std::move(text);
 }
 
 bool SettingsFile::MaySave() const {
@@ -157,30 +315,29 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     // none of the items: it takes the item the readers give such a value, or
     // the default where they would give a broken result (ChoiceOption).
     for (const ChoiceOption& option : kChoiceOptions) {
-        option.set(values, ChoiceFromStored(option, ini_.ReadInteger(kSection, option.key,
-                                                                     option.defaultIndex)));
+        option.set(values, ChoiceFromStored(option, IniTextInteger(bytes_, kSection, option.key,
+                                                                   option.defaultIndex)));
     }
     for (const FlagOption& option : kFlagOptions) {
-        values.*option.field = ini_.ReadBool(kSection, option.key, option.defaultValue);
+        values.*option.field = IniTextBool(bytes_, kSection, option.key, option.defaultValue);
     }
     ApplyShowHints(values.Hints);
 
     // The machine's zone and place serve only a start without any settings
     // file; an older file without place keys keeps the defaults it had.
-    struct stat st {};
-    const bool noFile = ::lstat(Path().c_str(), &st) != 0 && errno == ENOENT;
+    const bool noFile = noFile_;
     const PlaceDefaults fixed;
     const PlaceDefaults& defaults = noFile ? placeDefaults_ : fixed;
     freshPlace_ = noFile && (placeDefaults_.Zone != fixed.Zone ||
                              placeDefaults_.Longitude != fixed.Longitude ||
                              placeDefaults_.Latitude != fixed.Latitude);
-    values.Longitude = ini_.ReadString(kSection, "Longitude", defaults.Longitude);
-    values.Latitude = ini_.ReadString(kSection, "Latitude", defaults.Latitude);
-    values.Zone = ini_.ReadString(kSection, "Time Zone", defaults.Zone);
+    values.Longitude = IniTextValue(bytes_, kSection, "Longitude", defaults.Longitude);
+    values.Latitude = IniTextValue(bytes_, kSection, "Latitude", defaults.Latitude);
+    values.Zone = IniTextValue(bytes_, kSection, "Time Zone", defaults.Zone);
     storedPlace_ = PlaceDefaults{values.Zone, values.Longitude, values.Latitude};
 }
 
-IniValues SettingsFile::WithFreshPlace(IniValues values) const {
+IniValues SettingsFile::WithFreshPlace(IniValues values, const std::string& bytes) const {
     if (!freshPlace_) {
         return values;
     }
@@ -191,7 +348,7 @@ IniValues SettingsFile::WithFreshPlace(IniValues values) const {
         {"Latitude", &placeDefaults_.Latitude},
         {"Time Zone", &placeDefaults_.Zone}};
     for (const auto& [key, value] : place) {
-        if (ini_.ReadString(kSection, key, missing) == missing) {
+        if (IniTextValue(bytes, kSection, key, missing) == missing) {
             values.push_back({key, *value});
         }
     }
@@ -199,9 +356,6 @@ IniValues SettingsFile::WithFreshPlace(IniValues values) const {
 }
 
 void SettingsFile::SaveOptionValues(const OptionValues& values) const {
-    if (!MaySave()) {
-        return;
-    }
     IniValues keys;
     for (const ChoiceOption& option : kChoiceOptions) {
         keys.emplace_back(option.key, Number(option.get(values)));
@@ -209,45 +363,42 @@ void SettingsFile::SaveOptionValues(const OptionValues& values) const {
     for (const FlagOption& option : kFlagOptions) {
         keys.emplace_back(option.key, Flag(values.*option.field));
     }
-    ini_.WriteValues(kSection, WithFreshPlace(std::move(keys)));
+    Save(std::move(keys));
 }
 
 void SettingsFile::SavePlace(const OptionValues& values) const {
     if (!MaySave()) {
         return;
     }
-    ini_.WriteValues(kSection, {
-                                   {"Longitude", values.Longitude},
-                                   {"Latitude", values.Latitude},
-                                   {"Time Zone", values.Zone},
-                               });
+    Save({
+        {"Longitude", values.Longitude},
+        {"Latitude", values.Latitude},
+        {"Time Zone", values.Zone},
+    });
     storedPlace_ = PlaceDefaults{values.Zone, values.Longitude, values.Latitude};
 }
 
 MainWindowSettings SettingsFile::LoadMainWindowSettings() const {
     const MainWindowSettings fresh;
     MainWindowSettings settings;
-    settings.ShowToolBar = ini_.ReadBool(kSection, "Tool Bar", fresh.ShowToolBar);
-    settings.ShowStatusBar = ini_.ReadBool(kSection, "Status Bar", fresh.ShowStatusBar);
-    settings.ClientHeight = ini_.ReadInteger(kSection, "ClientHeight", fresh.ClientHeight);
-    settings.ClientWidth = ini_.ReadInteger(kSection, "ClientWidth", fresh.ClientWidth);
-    settings.Top = ini_.ReadInteger(kSection, "Top", fresh.Top);
-    settings.Left = ini_.ReadInteger(kSection, "Left", fresh.Left);
+    settings.ShowToolBar = IniTextBool(bytes_, kSection, "Tool Bar", fresh.ShowToolBar);
+    settings.ShowStatusBar = IniTextBool(bytes_, kSection, "Status Bar", fresh.ShowStatusBar);
+    settings.ClientHeight = IniTextInteger(bytes_, kSection, "ClientHeight", fresh.ClientHeight);
+    settings.ClientWidth = IniTextInteger(bytes_, kSection, "ClientWidth", fresh.ClientWidth);
+    settings.Top = IniTextInteger(bytes_, kSection, "Top", fresh.Top);
+    settings.Left = IniTextInteger(bytes_, kSection, "Left", fresh.Left);
     return settings;
 }
 
 void SettingsFile::SaveMainWindowSettings(const MainWindowSettings& settings) const {
-    if (!MaySave()) {
-        return;
-    }
-    ini_.WriteValues(kSection, WithFreshPlace({
-                                   {"Tool Bar", Flag(settings.ShowToolBar)},
-                                   {"Status Bar", Flag(settings.ShowStatusBar)},
-                                   {"ClientHeight", Number(settings.ClientHeight)},
-                                   {"ClientWidth", Number(settings.ClientWidth)},
-                                   {"Top", Number(settings.Top)},
-                                   {"Left", Number(settings.Left)},
-                               }));
+    Save({
+        {"Tool Bar", Flag(settings.ShowToolBar)},
+        {"Status Bar", Flag(settings.ShowStatusBar)},
+        {"ClientHeight", Number(settings.ClientHeight)},
+        {"ClientWidth", Number(settings.ClientWidth)},
+        {"Top", Number(settings.Top)},
+        {"Left", Number(settings.Left)},
+    });
 }
 
 namespace {
@@ -259,14 +410,11 @@ const char* BatchFolderKey(bool output) {
 } // namespace
 
 std::string SettingsFile::LoadBatchFolder(bool output) const {
-    return ini_.ReadString(kSection, BatchFolderKey(output), "");
+    return IniTextValue(bytes_, kSection, BatchFolderKey(output), "");
 }
 
 void SettingsFile::SaveBatchFolder(bool output, const std::string& folder) const {
-    if (!MaySave()) {
-        return;
-    }
-    ini_.WriteString(kSection, BatchFolderKey(output), folder);
+    Save({{BatchFolderKey(output), folder}});
 }
 
 } // namespace nivor

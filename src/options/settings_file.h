@@ -39,8 +39,14 @@ std::string ChooseSettingsFilePath(const std::string& programFolder, const char*
 // file (when there) must be this user's or root's, and a link (to the file or
 // the folder) is followed only when the link and the folder it lies in are.
 std::string SettingsFileDistrust(const std::string& path);
-// The program's settings in the one section "nivor" of an IniFile. Each save
-// writes its keys in one replacement of the file: a failed write raises
+// The program's settings in the one section "nivor" of an initialization file
+// (IniFile's rules). The file is read once, when this is made, from a
+// descriptor checked with fstat (its folder opened first and checked the same
+// way): every key of every load comes from that one read, so a file replaced
+// or a folder exchanged meanwhile cannot mix two versions. Each save reads the
+// file again by the same rule (keeping what was edited by hand), writes its
+// keys in one replacement of the file through the checked folder, and is
+// what later loads give. A failed write raises
 // Error("Unable to write to %s") (or IniFile's other errors) and leaves the
 // file as it was. A file SettingsFileDistrust refuses is neither read (the
 // defaults are loaded) nor written; a read-only one is read. Saving to either
@@ -81,15 +87,20 @@ public:
 
 private:
     // The values of a save, with the fresh start's place added when it was
-    // not the fixed one and the file holds no place keys yet.
-    IniValues WithFreshPlace(IniValues values) const;
+    // not the fixed one and the file's `bytes` hold no place keys yet.
+    IniValues WithFreshPlace(IniValues values, const std::string& bytes) const;
+
+    // Sets the keys in one replacement of the file, read again by the
+    // constructor's rule; what is saved is what later loads give.
+    void Save(IniValues values) const;
 
     // False (after saying so once, by an error) when nothing may be saved.
     bool MaySave() const;
 
-    IniFile ini_;
     std::string path_;
-    std::string distrust_;
+    mutable std::string distrust_;
+    mutable std::string bytes_; // the file as read once (and as last saved)
+    bool noFile_ = false;       // no file stood there at the start
     mutable bool told_ = false;
     PlaceDefaults placeDefaults_;
     mutable bool freshPlace_ = false; // loaded the machine's place, no file stood there

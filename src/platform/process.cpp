@@ -3,11 +3,11 @@
 #include "platform/exit_cleanup.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdio>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -130,7 +130,8 @@ OpenedProgram OpenProgram(const std::string& path, bool followLink) {
     program.path = path;
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+        fd =
+            ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ELOOP) {
@@ -239,7 +240,7 @@ struct SpawnSetup {
         }
     }
 
-    bool Prepare(const std::string& childFolder, int errorPipe, int programFd) {
+    bool Prepare(const std::string& childFolder, int outputPipe, int errorPipe, int programFd) {
         actionsReady = posix_spawn_file_actions_init(&actions) == 0;
         attributesReady = posix_spawnattr_init(&attributes) == 0;
         if (!actionsReady || !attributesReady) {
@@ -250,10 +251,10 @@ struct SpawnSetup {
             0) {
             return false;
         }
-        // Standard output is the child's own, never this process's: what it
-        // prints must not end up inside a result written there.
-        if (posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) !=
-            0) {
+        // Standard output goes to a pipe of its own, never to this process's
+        // output: what the child prints must not end up inside a result
+        // written there. Its end is kept for a failure's message.
+        if (posix_spawn_file_actions_adddup2(&actions, outputPipe, STDOUT_FILENO) != 0) {
             return false;
         }
         if (!childFolder.empty() &&
@@ -332,9 +333,31 @@ std::int64_t NowMilliseconds() {
 }
 
 constexpr std::size_t kErrorTextLimit = 4096;
+constexpr std::size_t kOutputTailLimit = 4096;
+
+// What is kept of a pipe's text: its start (standard error) or its end
+// (standard output), at most `limit` bytes.
+struct PipeText {
+    std::string* text;
+    std::size_t limit;
+    bool keepEnd;
+
+    void Append(const char* bytes, std::size_t n) {
+        if (!keepEnd) {
+            if (text->size() < limit) {
+                text->append(bytes, std::min(n, limit - text->size()));
+            }
+            return;
+        }
+        text->append(bytes, n);
+        if (text->size() > limit) {
+            text->erase(0, text->size() - limit);
+        }
+    }
+};
 
 // Reads what is in the pipe now, without waiting; false once it is closed.
-bool DrainPipe(int fd, std::string& text) {
+bool DrainPipe(int fd, PipeText kept) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -344,10 +367,7 @@ bool DrainPipe(int fd, std::string& text) {
         if (n == 0) {
             return false;
         }
-        if (text.size() < kErrorTextLimit) {
-            text.append(buffer,
-                        std::min(static_cast<std::size_t>(n), kErrorTextLimit - text.size()));
-        }
+        kept.Append(buffer, static_cast<std::size_t>(n));
     }
 }
 
@@ -362,19 +382,24 @@ int ChildEndDescriptor(pid_t child) {
 #endif
 }
 
-// Waits until the child has ended and been reaped, reading its standard error
-// meanwhile; false when the deadline came first. The wait wakes at the child's
-// end itself (not when its standard error closes, which a child it started
-// may keep open), so an ordinary run costs no polling.
-bool WaitReadingErrors(pid_t child, int errorFd, std::int64_t deadline, std::string& text,
-                       int& status) {
+// Waits until the child has ended, reading its standard output and error
+// meanwhile (`pipes`, -1 for one not there); false when the deadline came
+// first. The child is not reaped: while it is a zombie its process id, and so
+// its process group's, cannot be taken by another process, and the caller ends
+// the group before reaping it. The wait wakes at the child's end itself (not
+// when its pipes close, which a child it started may keep open), so an
+// ordinary run costs no polling.
+bool WaitReadingPipes(pid_t child, const int (&pipes)[2], const PipeText (&kept)[2],
+                      std::int64_t deadline) {
     const int endFd = ChildEndDescriptor(child);
-    bool pipeOpen = true;
+    bool open[2] = {pipes[0] >= 0, pipes[1] >= 0};
     bool ended = false;
     long pauseMilliseconds = 1;
     while (!ended) {
-        const pid_t waited = ::waitpid(child, &status, WNOHANG);
-        if (waited == child || (waited < 0 && errno != EINTR)) {
+        siginfo_t info{};
+        const int rc =
+            ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((rc == 0 && info.si_pid == child) || (rc < 0 && errno != EINTR)) {
             ended = true;
             break;
         }
@@ -382,30 +407,39 @@ bool WaitReadingErrors(pid_t child, int errorFd, std::int64_t deadline, std::str
         if (left <= 0) {
             break;
         }
-        pollfd entries[2];
+        pollfd entries[3];
+        int which[3] = {-1, -1, -1}; // the pipe each entry reads, -1 for the child's end
         nfds_t count = 0;
-        if (pipeOpen) {
-            entries[count++] = pollfd{errorFd, POLLIN, 0};
+        for (int i = 0; i < 2; ++i) {
+            if (open[i]) {
+                which[count] = i;
+                entries[count++] = pollfd{pipes[i], POLLIN, 0};
+            }
         }
         if (endFd >= 0) {
             entries[count++] = pollfd{endFd, POLLIN, 0};
         }
-        // Without a child-end descriptor the pipe's end or short pauses tell.
+        // Without a child-end descriptor the pipes' ends or short pauses tell.
         const long wait = endFd >= 0 ? std::min<std::int64_t>(left, 1000)
                                      : std::min<std::int64_t>(left, pauseMilliseconds);
-        if (endFd < 0 && !pipeOpen) {
+        if (endFd < 0 && !open[0] && !open[1]) {
             pauseMilliseconds = std::min(pauseMilliseconds * 2, 20L);
         }
         const int ready = ::poll(entries, count, static_cast<int>(wait));
-        if (ready > 0 && pipeOpen && (entries[0].revents & (POLLIN | POLLHUP)) != 0) {
-            pipeOpen = DrainPipe(errorFd, text);
+        for (nfds_t e = 0; ready > 0 && e < count; ++e) {
+            const int i = which[e];
+            if (i >= 0 && (entries[e].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                open[i] = DrainPipe(pipes[i], kept[i]);
+            }
         }
     }
     if (endFd >= 0) {
         ::close(endFd);
     }
-    if (ended && pipeOpen) {
-        DrainPipe(errorFd, text); // what it wrote before its end
+    for (int i = 0; ended && i < 2; ++i) {
+        if (open[i]) {
+            DrainPipe(pipes[i], kept[i]); // what it wrote before its end
+        }
     }
     return ended;
 }
@@ -428,6 +462,40 @@ std::string FirstErrorLine(const std::string& errorText, std::size_t maxLength) 
         line.resize(maxLength);
     }
     return line;
+}
+
+std::string LastOutputLines(const std::string& outputTail, std::size_t maxLines,
+                            std::size_t maxLength) {
+    std::vector<std::string> lines;
+    std::string line;
+    const auto keep = [&lines, &line, maxLines] {
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            lines.push_back(line.substr(first, line.find_last_not_of(" \t") - first + 1));
+            if (lines.size() > maxLines) {
+                lines.erase(lines.begin());
+            }
+        }
+        line.clear();
+    };
+    for (const char c : outputTail) {
+        if (c == '\n' || c == '\r') {
+            keep();
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            line += (byte < 32 && c != '\t') || byte == 127 ? '?' : c;
+        }
+    }
+    keep();
+    std::string text;
+    for (const std::string& kept : lines) {
+        text += (text.empty() ? "" : " / ") + kept;
+    }
+    if (text.size() > maxLength) {
+        // The end is what tells why the run stopped.
+        text = "..." + text.substr(text.size() - maxLength);
+    }
+    return text;
 }
 
 // Read once: every engine run looks for the engine here first, and a fresh
@@ -484,14 +552,16 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
     }
     argv.push_back(nullptr);
 
+    Pipe output;
     Pipe errors;
     SpawnSetup setup;
-    if (errors.read < 0 || !setup.Prepare(childFolder, errors.write, program.fd)) {
+    if (output.read < 0 || errors.read < 0 ||
+        !setup.Prepare(childFolder, output.write, errors.write, program.fd)) {
         return result;
     }
     pid_t child = 0;
-    int rc = posix_spawn(&child, kProgramPath, &setup.actions, &setup.attributes, argv.data(),
-                         environ);
+    int rc =
+        posix_spawn(&child, kProgramPath, &setup.actions, &setup.attributes, argv.data(), environ);
     if (rc == ENOEXEC && IsTextFile(program.fd)) {
         // A script without a "#!" line runs in the standard shell, as a shell
         // or execvp would run it (a launcher may be a plain two-line script).
@@ -504,6 +574,7 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
         return result;
     }
     result.started = true;
+    output.CloseWrite();
     errors.CloseWrite();
     // A signal that ends this process ends the child's group too.
     SetRunningChildGroup(child);
@@ -512,14 +583,20 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine, const std::string
     } forgetter;
 
     const std::int64_t deadline = NowMilliseconds() + timeLimit.count();
+    const int pipes[2] = {output.read, errors.read};
+    const PipeText kept[2] = {{&result.outputTail, kOutputTailLimit, true},
+                              {&result.errorText, kErrorTextLimit, false}};
+    const bool finished = WaitReadingPipes(child, pipes, kept, deadline);
+    // Whatever the engine (or its launcher) started in its process group ends
+    // with it, after every run, not only when the time limit passes: the
+    // child, ended but not yet reaped, still holds the group's id.
+    ::kill(-child, SIGKILL);
     int status = 0;
-    const bool finished = WaitReadingErrors(child, errors.read, deadline, result.errorText, status);
+    pid_t waited;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
     if (!finished) {
-        ::kill(-child, SIGKILL);
-        pid_t waited;
-        do {
-            waited = ::waitpid(child, &status, 0);
-        } while (waited < 0 && errno == EINTR);
         result.timedOut = true;
         return result;
     }

@@ -6,11 +6,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +30,14 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     ~FileDescriptor() { Close(); }
 
     int Get() const { return fd_; }
@@ -178,6 +190,47 @@ int HeldDescriptor(const std::string& path) {
     return -1;
 }
 
+// A descriptor this process holds open for writing on the very file `st`
+// describes, or -1: standard output (then standard error, then any other)
+// whatever name leads to it ("/dev//stdout", "/proc/thread-self/fd/1", the
+// journal's own path). Decided by device and inode, not by spelling. A
+// descriptor open only for reading (the batch input) is no such file: the
+// output may replace its input.
+int HeldDescriptorFor(const struct stat& st) {
+    const auto writesTo = [&st](int fd) {
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
+            return false;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        return flags >= 0 && ((flags & O_ACCMODE) == O_WRONLY || (flags & O_ACCMODE) == O_RDWR);
+    };
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+        if (writesTo(fd)) {
+            return fd;
+        }
+    }
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (listing == nullptr) {
+        return -1;
+    }
+    int found = -1;
+    while (const dirent* entry = ::readdir(listing)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd <= STDERR_FILENO || fd > INT_MAX ||
+            fd == ::dirfd(listing)) {
+            continue;
+        }
+        if (writesTo(static_cast<int>(fd))) {
+            found = static_cast<int>(fd);
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
 // Whether the kernel's protected_fifos and protected_regular rules (level 2)
 // would refuse this process opening `st` in `folder` for writing: a FIFO or a
 // regular file in a sticky folder that group or others may write, owned
@@ -191,10 +244,14 @@ bool AnotherUsersFileInSharedFolder(const struct stat& st, const struct stat& fo
 
 // As protected_symlinks: a link in a sticky folder that others may write is
 // followed only when it is this user's or the folder owner's.
+// Unlike the kernel's rule (world-writable folders only), a folder that the
+// group may write counts too: a team folder of mode 3770 is as shared.
 bool AnotherUsersLinkInSharedFolder(const struct stat& link, const struct stat& folder) {
-    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0 &&
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
            link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
 }
+
+constexpr const char* kOthersLink = "it is another user's link in a shared folder";
 
 // The file that a write to `path` really changes: a symbolic link is followed
 // (also one whose target does not exist yet: the target is made), so that
@@ -210,7 +267,7 @@ std::string ResolveTarget(const std::string& path, std::string& reason) {
         struct stat folder {};
         if (::stat(FolderOf(current).c_str(), &folder) == 0 &&
             AnotherUsersLinkInSharedFolder(st, folder)) {
-            reason = "it is another user's link in a shared folder";
+            reason = kOthersLink;
             return {};
         }
         std::vector<char> buffer(PATH_MAX + 1);
@@ -332,6 +389,72 @@ private:
     bool kept_ = false;
 };
 
+// Removes this user's temporary files of earlier replacements of `target`
+// whose process is gone (a kill during the final write leaves one): regular
+// files named as TemporaryName names them, owned by this user, whose process
+// id names no running process. Another user's, and a running process's, are
+// left alone.
+void RemoveStaleTemporaries(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : FolderOf(target);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        const auto tmp = entryName.rfind(".tmp-");
+        if (entryName.size() < 2 || entryName[0] != '.' || tmp == std::string_view::npos ||
+            tmp < 2 || name.compare(0, tmp - 1, entryName.substr(1, tmp - 1)) != 0) {
+            continue;
+        }
+        // ".tmp-PID-COUNTER-SALT"
+        const std::string_view suffix = entryName.substr(tmp + 5);
+        int dashes = 0;
+        bool digits = !suffix.empty();
+        for (const char c : suffix) {
+            if (c == '-') {
+                ++dashes;
+            } else if (c < '0' || c > '9') {
+                digits = false;
+            }
+        }
+        if (!digits || dashes != 2) {
+            continue;
+        }
+        const long pid = std::strtol(std::string(suffix).c_str(), nullptr, 10);
+        struct stat st {};
+        if (pid <= 0 || pid == ::getpid() || pid > INT_MAX ||
+            ::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+// Gives the new file `fd` the group and permissions of the file `existing`
+// it is to replace, before any byte is written. False when the group cannot
+// be given (this user is not in it): the replacement would then be read by
+// another group, so the caller writes in place instead.
+bool TakeOldGroupAndMode(int fd, const struct stat& existing) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        return false;
+    }
+    if (made.st_gid != existing.st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        return false;
+    }
+    // Where the file system keeps no modes, what it has stays.
+    ::fchmod(fd, existing.st_mode & 07777);
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -380,6 +503,23 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
         throw Error(CannotOpenMessage(path, errno));
     }
     return SplitLines(bytes);
+}
+
+int OpenInputFile(const std::string& path, std::string& refusal) {
+    refusal.clear();
+    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP) {
+        return fd;
+    }
+    // The name is a link: followed unless another user laid it out in a
+    // shared sticky folder (nor any link it leads through).
+    std::string reason;
+    if (ResolveTarget(path, reason).empty() && reason == kOthersLink) {
+        refusal = reason;
+        errno = EACCES;
+        return -1;
+    }
+    return OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
 }
 
 std::string CannotOpenMessage(const std::string& path, int error) {
@@ -473,6 +613,17 @@ bool ReplaceFileAtomic(const std::string& path, std::string_view bytes, std::str
         }
         return true;
     }
+    // Whatever the name, a file this process already writes to (standard
+    // output appending to a journal) is written into, never replaced.
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (const int held = HeldDescriptorFor(st); held >= 0) {
+            if (!WriteAll(held, bytes)) {
+                reason = Reason(errno);
+                return false;
+            }
+            return true;
+        }
+    }
     const std::string target = ResolveTarget(path, reason);
     if (target.empty()) {
         return false;
@@ -508,50 +659,78 @@ bool ReplaceFileAtomic(const std::string& path, std::string_view bytes, std::str
         return RewriteInPlace(target, bytes, reason);
     }
 
-    // The temporary file has the final permissions from the start (never
-    // more open than the file it replaces), and is this user's alone until
-    // they are set where the file's own are stricter still.
-    const mode_t mode = exists ? (existing.st_mode & 0777) | S_IRUSR | S_IWUSR : 0666;
+    RemoveStaleTemporaries(target);
+
+    // The new file is this user's alone from its creation, and gets the old
+    // file's group and permissions before any byte is written, so it is never
+    // readable by more users than the old one (in a setgid folder it would
+    // otherwise take the folder's group). Where the old group cannot be given,
+    // the file is rewritten in place. It is made unnamed (O_TMPFILE) where the
+    // file system allows, so that a kill while it is written leaves nothing;
+    // it gets a name only for the rename that replaces the old file.
+    const std::string folderPath = FolderOf(target);
+    const mode_t mode = exists ? S_IRUSR | S_IWUSR : 0666;
+    FileDescriptor fd(OpenRetrying(folderPath.c_str(), O_TMPFILE | O_WRONLY, mode));
+    const bool unnamed = fd.Valid();
     std::string temporary;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temporary = TemporaryName(target, attempt);
-        raw = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-        if (raw < 0 && errno != EEXIST) {
-            reason = Reason(errno);
+    std::optional<TemporaryFile> cleanup;
+    if (!unnamed) {
+        int raw = -1;
+        for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+            temporary = TemporaryName(target, attempt);
+            raw = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+            if (raw < 0 && errno != EEXIST) {
+                reason = Reason(errno);
+                return false;
+            }
+        }
+        if (raw < 0) {
+            reason = Reason(EEXIST);
             return false;
         }
+        cleanup.emplace(temporary);
+        fd = FileDescriptor(raw);
     }
-    if (raw < 0) {
-        reason = Reason(EEXIST);
-        return false;
+    if (exists && !TakeOldGroupAndMode(fd.Get(), existing)) {
+        fd.Close();
+        cleanup.reset();
+        return RewriteInPlace(target, bytes, reason);
     }
-    TemporaryFile cleanup(temporary);
-    FileDescriptor fd(raw);
 
-    bool ok = WriteAll(fd.Get(), bytes);
-    if (ok && exists) {
-        // Keep the permissions of the file being replaced, where the file
-        // system has them.
-        ::fchmod(fd.Get(), existing.st_mode & 07777);
-    }
-    ok = ok && ::fsync(fd.Get()) == 0;
+    bool ok = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
     if (!ok) {
         reason = Reason(errno);
-    }
-    if (!fd.Close() && ok) {
-        reason = Reason(errno);
-        ok = false;
-    }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        reason = Reason(errno);
-        ok = false;
-    }
-    if (!ok) {
         return false;
     }
-    cleanup.Keep();
-    SyncFolder(FolderOf(target));
+    if (unnamed) {
+        // A name beside the target, then the rename over it.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.Get());
+        bool linked = false;
+        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+            temporary = TemporaryName(target, attempt);
+            linked = ::linkat(AT_FDCWD, self, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!linked && errno != EEXIST) {
+                reason = Reason(errno);
+                return false;
+            }
+        }
+        if (!linked) {
+            reason = Reason(EEXIST);
+            return false;
+        }
+        cleanup.emplace(temporary);
+    }
+    if (!fd.Close()) {
+        reason = Reason(errno);
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    cleanup->Keep();
+    SyncFolder(folderPath);
     return true;
 }
 

@@ -19,6 +19,14 @@ bool FileExists(const std::string& path);
 // and the system's reason when it cannot be opened or read.
 std::vector<std::string> ReadTextLines(const std::string& path);
 
+// Opens `path` for reading without waiting on what is no regular file
+// (O_NONBLOCK; no controlling terminal). A symbolic link is followed, except
+// another user's link in a shared sticky folder (one its group or others may
+// write; any link on the way counts), by the rule outputs follow: -1 then,
+// with errno EACCES and the reason in `refusal`. Otherwise -1 with errno for
+// a file that cannot be opened, `refusal` empty.
+int OpenInputFile(const std::string& path, std::string& refusal);
+
 // "Cannot open file PATH: REASON", REASON being the system's text for the
 // error number ("No such file or directory").
 std::string CannotOpenMessage(const std::string& path, int error);
@@ -49,17 +57,25 @@ void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string
 
 // Writes `bytes` to a temporary file beside `path`, syncs it and renames it
 // over `path`, so that a crash or a full disk leaves the old file whole. The
-// temporary file has the final permissions from its creation (an existing
-// file's own, at most readable and writable by this user until they are set),
-// and is removed when the process is ended by a signal meanwhile.
+// temporary file is unnamed (O_TMPFILE) where the file system allows, until
+// the rename; it is this user's alone from its creation and gets an existing
+// file's group and permissions before any byte is written, so it is never
+// readable by more users than the old one (in a setgid folder too). Where the
+// old group cannot be given (this user is not in it), the file is rewritten
+// in place instead. A named temporary is removed when the process is ended by
+// a signal meanwhile; one that a kill left behind (this user's, beside the same
+// file, of a process that is gone) is removed by the next replacement.
 //
 // A symbolic link is followed (the link stays; a link whose target is missing
 // gets the target made), except another user's link in a shared sticky
-// folder. An existing file that may not be written is left alone, as is
-// another user's FIFO or file in a sticky folder that others may write (the
-// kernel's protected FIFOs and regular files rules). "/dev/stdout",
-// "/dev/stderr", "/dev/fd/N" and "/proc/self/fd/N" are written into the
-// descriptor this process holds, never reopened or replaced. What the path
+// folder (one its group or others may write). An existing file that may not be
+// written is left alone, as is another user's FIFO or file in a sticky folder
+// that others may write (the kernel's protected FIFOs and regular files
+// rules). A file this process already holds open for writing (standard output
+// or error, or any other descriptor), whatever name leads to it
+// ("/dev/stdout", "/dev//stdout", "/proc/thread-self/fd/1", its own path),
+// and "/dev/fd/N" and "/proc/self/fd/N" are written into through the held
+// descriptor, never reopened or replaced. What the path
 // leads to is written into, never replaced, when it is no regular file (a
 // FIFO, a terminal, a device; a FIFO without a reader is an error, not a
 // wait). A regular file in a folder that may not be written is rewritten in

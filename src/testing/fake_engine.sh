@@ -16,6 +16,8 @@
 #                     the switch file as read, and a line "----"
 #   NIVOR_FAKE_EXIT   the exit code (default 0)
 #   NIVOR_FAKE_STDERR a line written to standard error before the end
+#   NIVOR_FAKE_STDOUT text written to standard output before the end (printf
+#                     escapes such as \n are expanded)
 #   NIVOR_FAKE_SLEEP  seconds to sleep before the end (a hanging engine)
 # Relative paths in these variables count from the current folder.
 
@@ -46,6 +48,9 @@ if [ -n "$NIVOR_FAKE_DIR" ] && [ -f "$input" ]; then
     done
 fi
 
+if [ -n "$NIVOR_FAKE_STDOUT" ]; then
+    printf "$NIVOR_FAKE_STDOUT"
+fi
 if [ -n "$NIVOR_FAKE_STDERR" ]; then
     printf '%s\n' "$NIVOR_FAKE_STDERR" >&2
 fi

@@ -12,12 +12,15 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace nivor::testing {
 
 // Spare ids with no account behind them: the "attacker" and the "victim".
 inline constexpr uid_t kOtherUser = 54321;
 inline constexpr uid_t kThirdUser = 54322;
+// A spare group id both may be given as a supplementary group: a "team".
+inline constexpr gid_t kTeamGroup = 54330;
 
 // Empty when this process may act as other users, else why not.
 inline std::string CanSwitchUsersReason() {
@@ -27,17 +30,18 @@ inline std::string CanSwitchUsersReason() {
     return {};
 }
 
-// Runs `part` in a child process as user and group `uid`, with no
-// supplementary groups; returns its result (0 to 255), or -1 when the child
+// Runs `part` in a child process as user and group `uid`, with `groups` as
+// its supplementary groups (none by default); returns its result (0 to 255), or -1 when the child
 // could not become that user or ended otherwise. The child never returns into
 // the test framework.
-inline int RunAsUser(uid_t uid, const std::function<int()>& part) {
+inline int RunAsUser(uid_t uid, const std::function<int()>& part,
+                     const std::vector<gid_t>& groups = {}) {
     const pid_t pid = ::fork();
     if (pid < 0) {
         return -1;
     }
     if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(uid, uid, uid) != 0 ||
             ::setresuid(uid, uid, uid) != 0) {
             ::_exit(254);
         }

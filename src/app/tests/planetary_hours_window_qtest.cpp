@@ -1,16 +1,15 @@
 #include "app/planetary_hours_window.h"
 
-#include "cli/program_context.h"
 #include "calc/thelemic_date.h"
-#include "testing/listing_fixture.h"
+#include "cli/program_context.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "qt/qt_datetime.h"
 #include "qt/qt_zone_rules.h"
+#include "testing/listing_fixture.h"
 #include "testing/recording_messages.h"
 #include "testing/window_fixture.h"
 
-#include <QFontMetrics>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +18,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -272,8 +272,11 @@ void PlanetaryHoursWindowTest::endedCommandHidesTheWindowAndLeavesItUnchanged() 
     const QString status = window.StatusText();
     const QString title = window.windowTitle();
 
+    // A polar night: the Sun culminates but neither rises nor sets.
     if (!dayListing)
-        listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
+        listings_[kDayListingName] = Lines{ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
+                                           ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths"),
+                                           ListingLine("6/21/2024", "9:40pm", "Moon", "rises")};
     if (badNextDay)
         listings_[kNextDayListingName] =
             Lines{ListingLine("06/32/2024", "4:27am", " Sun", "rises")};

@@ -4,19 +4,22 @@
 #include "platform/datetime.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
+#include "testing/memory_limit.h"
+#include "testing/other_user.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <string>
 #include <stdexcept>
+#include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -416,6 +419,137 @@ TEST_F(RunBatchTest, LargeInputOfCommasOrLineEnds_TellsItsFirstBadLineAtOnce) {
         EXPECT_EQ(target.failures[0].rfind("in.csv:1: ", 0), 0u) << target.failures[0];
         // A generous bound: reading the whole file into lines took 12 s and more.
         EXPECT_LT(seconds, 2.0);
+    }
+}
+
+// No record is longer than 64 KiB: a longer line fails its own row at once
+// (its fields not echoed, only that much of it ever held) and the batch goes
+// on; a line of exactly 64 KiB is still read as a record.
+TEST_F(RunBatchTest, LineLongerThanAnyRecord_FailsItsRowAndTheBatchGoesOn) {
+    const std::string longest(kBatchLineLimit, 'x');
+    Write("in.csv", std::string(kGoodLine) + longest + "\r\n" + longest + "x\n" + kGoodLine);
+    for (const BatchEncoding encoding : {BatchEncoding::Win1252, BatchEncoding::Utf8}) {
+        target_.failures.clear();
+        const BatchSummary summary = RunBatch(Path("in.csv"), Path("out.csv"), target_,
+                                              FormatSettings{}, kCurrentYear, {}, encoding);
+        EXPECT_EQ(summary.records, 4u);
+        EXPECT_EQ(summary.failed, 2u);
+        EXPECT_EQ(target_.failures,
+                  (std::vector<std::string>{"in.csv:2: The line has fewer than seven fields.",
+                                            "in.csv:3: The line is longer than 64 KiB."}));
+        const std::vector<std::string> rows = SplitLines(Read("out.csv"));
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[2], ",,,,,,,,,,,");
+        EXPECT_EQ(rows[3], rows[0]);
+    }
+}
+
+// Memory follows the bytes that matter, not the input's size: a 40 MB line
+// (plain, all commas, one open quote), read with or without --utf8 and the
+// progress count, stays within a bound of a few MB over a small batch's
+// (before, one 60 MB line took 325 MB).
+TEST_F(RunBatchTest, HostileInput_StaysWithinASmallMemoryBound) {
+    if (const std::string why = testing::MemoryLimitUnavailableReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::size_t huge = 40u << 20;
+    for (const char filler : {'x', ',', '"'}) {
+        SCOPED_TRACE(std::string(1, filler));
+        {
+            std::ofstream out(Path("in.csv"), std::ios::binary);
+            out << kGoodLine;
+            const std::string chunk(1u << 20, filler);
+            for (std::size_t done = 0; done < huge; done += chunk.size()) {
+                out << chunk;
+            }
+            out << "\r\n" << kGoodLine;
+        }
+        for (const BatchEncoding encoding : {BatchEncoding::Win1252, BatchEncoding::Utf8}) {
+            const int result = testing::RunWithMemoryLimit(32u << 20, [&] {
+                RecordingTarget target;
+                const BatchSummary summary = RunBatch(
+                    Path("in.csv"), Path("out.csv"), target, FormatSettings{}, kCurrentYear,
+                    [](std::size_t, std::size_t) { return true; }, encoding);
+                return summary.records == 3 && summary.failed == 1 ? 0 : 1;
+            });
+            EXPECT_EQ(result, 0) << "250: out of memory";
+        }
+    }
+}
+
+// Another user's link in a shared sticky folder (such as /tmp) is not read as
+// the input, as it would not be written as the output (before, the link
+// /tmp/in.csv -> ~/private.csv was followed, its fields echoed into a new file).
+TEST_F(RunBatchTest, AnotherUsersLinkInASharedFolder_IsNotRead) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    Write("private.csv", kGoodLine);
+    ASSERT_EQ(::chmod(Path("private.csv").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(Path("shared").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string link = Path("shared/in.csv");
+    ASSERT_EQ(
+        testing::RunAsUser(
+            testing::kOtherUser,
+            [&] { return ::symlink(Path("private.csv").c_str(), link.c_str()) == 0 ? 0 : 1; }),
+        0);
+    EXPECT_EQ(RunFailing("shared/in.csv", "out.csv"),
+              "Cannot open file " + link + ": it is another user's link in a shared folder");
+    EXPECT_FALSE(fs::exists(Path("out.csv")));
+    EXPECT_TRUE(target_.log.empty());
+}
+
+// The rows wait in the temporary folder (TMPDIR). When it is full, the
+// message names it, not the output whose disk has room, and a folder full
+// from the start fails the run before the first record is computed (before,
+// the batch computed every record and then said "Cannot create file OUT").
+// A small file system of its own (tmpfs, mounted by root) is the full folder.
+TEST_F(RunBatchTest, FullTemporaryFolder_IsNamedAndFoundBeforeComputing) {
+    const std::string spool = Path("spool");
+    fs::create_directory(spool);
+    if (::geteuid() != 0 || ::mount("tmpfs", spool.c_str(), "tmpfs", 0, "size=128k") != 0) {
+        GTEST_SKIP() << "needs root to mount a small tmpfs as the full temporary folder";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{spool};
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedTmp = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", spool.c_str(), 1);
+    Write("out.csv", "old\r\n");
+    const std::string message =
+        "Cannot write to the temporary folder " + spool + ": No space left on device";
+
+    // Filling up while the records are computed: 4000 rows need more than
+    // the folder holds.
+    std::string many;
+    for (int i = 0; i < 4000; ++i) {
+        many += kGoodLine;
+    }
+    Write("in.csv", many);
+    EXPECT_EQ(RunFailing("in.csv", "out.csv"), message);
+    EXPECT_EQ(target_.State(), "2024-05-20 10:00:00 6 93W21 45N05") << "the place is back";
+
+    // Full from the start: nothing is computed.
+    {
+        std::ofstream filler(spool + "/filler", std::ios::binary);
+        const std::string chunk(4096, 'f');
+        for (int i = 0; i < 64 && filler; ++i) {
+            filler << chunk;
+        }
+    }
+    target_.log.clear();
+    Write("in.csv", kGoodLine);
+    EXPECT_EQ(RunFailing("in.csv", "out.csv"), message);
+    EXPECT_TRUE(target_.log.empty());
+    EXPECT_EQ(Read("out.csv"), "old\r\n");
+    if (saved != nullptr) {
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
     }
 }
 

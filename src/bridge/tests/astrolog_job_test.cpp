@@ -1,10 +1,10 @@
-#include "testing/files.h"
 #include "bridge/astrolog_job.h"
+#include "testing/files.h"
 
-#include "testing/fake_engine.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/text_file.h"
+#include "testing/fake_engine.h"
 #include "testing/recording_messages.h"
 
 #include "bridge/tests/afternoon.h"
@@ -34,8 +34,6 @@ using testing::RecordingMessages;
 using testing::ScopedEnv;
 using testing::ScopedWorkFolder;
 
-
-
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> lines;
     std::string::size_type start = 0;
@@ -46,12 +44,15 @@ std::vector<std::string> Split(const std::string& text) {
     return lines;
 }
 
-
 // The options in the engine's set forms ("=" on, "_" off), never toggles.
 const char* const kObjects = "_R Chir\n_R Cere\n_R Pall\n_R Juno\n_R Vest\n_R Lili\n";
 // The settings every file pins against the engine's own settings file.
-const char* const kPins = "_k\n_h\n_sr\n=sz\n-Ys 0\n_YV\n_Yr\n_Yh\n_YT\n-x 1\n_3\n_9\n_f\n"
-                          ":d 48\n-YRZ 0 0 0 0\n_R Sun Moo\n";
+const char* const kPins =
+    "_b0\n=b\n_k\n_kh\n_h\n_sr\n=sz\n_Ys 0\n:s 0\n_YV\n_Yr\n_Yh\n_YT\n_Yf\n_Yn0\n_Yz0\n"
+    "-YzO 0\n-YzC 0\n-x 1\n_3\n_9\n_4\n_f\n_p\n_F Sun\n_F Moo\n-Y1 Sun Sun\n:d 48\n"
+    "-YRZ 0 0 0 0\n_R Sun Moo\n-YXf 618229\n_Q\n_0q\n";
+// The listings and searches no job asks for, cleared in every file.
+const char* const kOtherListings = "_S\n_l\n_7\n_L\n_D\n_e\n_d\n_I\n_B\n_U\n";
 
 TEST(SwitchFileTest, LinesOfEachJob) {
     struct Case {
@@ -69,20 +70,21 @@ TEST(SwitchFileTest, LinesOfEachJob) {
     const std::string head = "@0102  ; Astrolog chart info.\n";
     const std::string r = kObjects;
     const std::string p = kPins;
-    const std::string chartListing = "=v\n_w\n_g\n_a\n_Z\n_Zd\n_j\n";
+    const std::string o = kOtherListings;
+    const std::string chartListing = "=v\n_w\n_g\n_a\n_Z\n_Zd\n_Zdm\n_Zdy\n_j\n" + o;
     const Case cases[] = {
         {"chart, month first, tropical", AstrologJob::Chart, "", HouseSystem::Placidus,
          Zodiac::Tropical, DaylightTime::Standard, "_Yd", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + p +
+         head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os chart.txt\n_Yd\n" + r + p + "_X\n" +
              chartListing + "/c 0\n_s\n"},
         {"chart, day first, house 13, sidereal, daylight", AstrologJob::Chart, "",
          HouseSystem::None, Zodiac::Sidereal, DaylightTime::Daylight, "=Yd", 3, 7, "PM",
-         head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n=Yd\n" + r + p +
+         head + "/qb 5 21 2024 3:07PM DT 6 93W21 45N05\n/os chart.txt\n=Yd\n" + r + p + "_X\n" +
              chartListing + "/c 13\n=s\n"},
         {"text wheel, day first, minute padded", AstrologJob::Wheel, "", HouseSystem::Placidus,
          Zodiac::Tropical, DaylightTime::Standard, "=Yd", 10, 5, "AM",
          head + "/qb 5 21 2024 10:05AM ST 6 93W21 45N05\n/os wheel.txt\n=Yd\n" + r + p +
-             "_v\n_g\n_a\n_Z\n_Zd\n_j\n/c 0\n_s\n=w 10\n"},
+             "_X\n_v\n_g\n_a\n_Z\n_Zd\n_Zdm\n_Zdy\n_j\n" + o + "/c 0\n_s\n=w 10\n"},
         {"picture, sidereal: a run of its own, text output to wheel.txt", AstrologJob::Picture, "",
          HouseSystem::Meridian, Zodiac::Sidereal, DaylightTime::Standard, "_Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os wheel.txt\n_Yd\n" + r + p +
@@ -90,15 +92,15 @@ TEST(SwitchFileTest, LinesOfEachJob) {
         {"aspects, month first, midnight", AstrologJob::Aspects, "", HouseSystem::Equal,
          Zodiac::Tropical, DaylightTime::Standard, "_Yd", 12, 0, "AM",
          head + "/qb 5 21 2024 12:00AM ST 6 93W21 45N05\n/os aspects.txt\n_Yd\n/c 2\n_s\n" + p +
-             "_v\n_w\n_Zd\n=a0\n=g0\n=j0\n" + r + "=Z\n"},
+             "_X\n_v\n_w\n_Zd\n_Zdm\n_Zdy\n" + o + "=a0\n=g0\n=j0\n" + r + "=Z\n"},
         {"rise and set, day first, no house or zodiac lines", AstrologJob::RiseSet, "risesetn.txt",
          HouseSystem::None, Zodiac::Sidereal, DaylightTime::Standard, "=Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os risesetn.txt\n" + r + p +
-             "_v\n_w\n_g\n_a\n_Z\n_j\n=Zd\n=Yd\n"},
+             "_X\n_v\n_w\n_g\n_a\n_Z\n_Zdm\n_Zdy\n_j\n" + o + "=Zd\n=Yd\n"},
         {"rise and set, month first", AstrologJob::RiseSet, "riseset.txt", HouseSystem::Placidus,
          Zodiac::Tropical, DaylightTime::Standard, "_Yd", 3, 7, "PM",
          head + "/qb 5 21 2024 3:07PM ST 6 93W21 45N05\n/os riseset.txt\n" + r + p +
-             "_v\n_w\n_g\n_a\n_Z\n_j\n=Zd\n_Yd\n"},
+             "_X\n_v\n_w\n_g\n_a\n_Z\n_Zdm\n_Zdy\n_j\n" + o + "=Zd\n_Yd\n"},
     };
     for (const Case& c : cases) {
         OptionValues options;
@@ -184,7 +186,39 @@ TEST(SwitchFileTest, EverySettingThatChangesTheListingsIsPinned) {
         {"=k", "_k"},
         {"-h", "_h"},
         {"=sr", "_sr"},
-        {"-Ys 10", "-Ys 0"},
+        {"-Ys", "_Ys 0"},
+        {"-Ys 10", "_Ys 0"},
+        {":s Lahi", ":s 0"},
+        {"-s 10", ":s 0"},
+        {"_b", "=b"},
+        {"-bs", "=b"},
+        {"=b0", "_b0"},
+        {"=kh", "_kh"},
+        {"=Yf", "_Yf"},
+        {"-4", "_4"},
+        {"-p 1 1 2030", "_p"},
+        {"-F Sun Ari 0", "_F Sun"},
+        {"-F Moo Ari 0", "_F Moo"},
+        {"-Y1 Sun Moo", "-Y1 Sun Sun"},
+        {"-YzO 1", "-YzO 0"},
+        {"-YzC 1", "-YzC 0"},
+        {"-Yz0 3600", "_Yz0"},
+        {"=Yn0", "_Yn0"},
+        {"=Zdm", "_Zdm"},
+        {"=Zdy", "_Zdy"},
+        {"=S", "_S"},
+        {"=l", "_l"},
+        {"=7", "_7"},
+        {"=L", "_L"},
+        {"=D", "_D"},
+        {"=e", "_e"},
+        {"=dm", "_d"},
+        {"=I", "_I"},
+        {"=B", "_B"},
+        {"=U", "_U"},
+        {"-YXf 044440", "-YXf 618229"},
+        {"-Q", "_Q"},
+        {"=0q", "_0q"},
         {"=YV", "_YV"},
         {"=Yr", "_Yr"},
         {"=Yh", "_Yh"},
@@ -220,7 +254,8 @@ TEST(SwitchFileTest, EachJobSetsItsListingAndTogglesNothing) {
         {AstrologJob::Aspects, {"_v", "_w", "=a0", "=g0", "=j0", "=Z"}},
         {AstrologJob::RiseSet, {"_v", "_w", "_a", "=Zd"}},
     };
-    const std::vector<std::string> valueSwitches = {"/qb", "/os", "/c", "/Xo", "-Ys", "-x", "-YRZ"};
+    const std::vector<std::string> valueSwitches = {"/qb",  "/os",  "/c",   "/Xo", "-x",
+                                                    "-YRZ", "-YzO", "-YzC", "-Y1", "-YXf"};
     for (const auto& [job, wanted] : cases) {
         const std::vector<std::string> lines =
             SwitchFileLines(job, Afternoon(), "riseset.txt", OptionValues(), "_Yd");
@@ -235,6 +270,30 @@ TEST(SwitchFileTest, EachJobSetsItsListingAndTogglesNothing) {
                           valueSwitches.end())
                     << static_cast<int>(job) << ": toggle " << line;
             }
+        }
+    }
+}
+
+// Some pins must stand before a line that a settings file's form of them
+// could undo, and the graphics mode is cleared in the text jobs only ("=X" in
+// the settings file makes a text run ask where to write a bitmap).
+TEST(SwitchFileTest, PinsStandInTheirOrderAndTextJobsClearTheGraphicsMode) {
+    const auto at = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    for (const AstrologJob job : kAllJobs) {
+        const std::vector<std::string> lines =
+            SwitchFileLines(job, Afternoon(), "riseset.txt", OptionValues(), "_Yd");
+        const auto end = static_cast<std::ptrdiff_t>(lines.size());
+        EXPECT_LT(at(lines, "_b0"), at(lines, "=b")) << static_cast<int>(job);
+        EXPECT_EQ(at(lines, "_X") != end, job != AstrologJob::Picture) << static_cast<int>(job);
+        if (job == AstrologJob::Picture) {
+            EXPECT_LT(at(lines, "-YXf 618229"), at(lines, "=XM0"));
+        }
+        if (job == AstrologJob::RiseSet) {
+            EXPECT_LT(at(lines, "_Zdm"), at(lines, "=Zd"));
+            EXPECT_LT(at(lines, "_Zdy"), at(lines, "=Zd"));
+            EXPECT_LT(at(lines, "=Zd"), end);
         }
     }
 }
@@ -274,13 +333,18 @@ protected:
 
 TEST_F(AstrologRunTest, WritesTheSwitchFileAndReadsOptionsAfresh) {
     bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+    std::string pins;
+    for (const std::string& line : Split(std::string(kPins) +
+                                         "_X\n=v\n_w\n_g\n_a\n_Z\n_Zd\n"
+                                         "_Zdm\n_Zdy\n_j\n" +
+                                         kOtherListings)) {
+        pins += line + "\r\n";
+    }
     EXPECT_EQ(ReadBytes("astrolog/input.txt"),
               "@0102  ; Astrolog chart info.\r\n/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n"
               "/os chart.txt\r\n_Yd\r\n_R Chir\r\n_R Cere\r\n_R Pall\r\n_R Juno\r\n"
-              "_R Vest\r\n_R Lili\r\n_k\r\n_h\r\n_sr\r\n=sz\r\n-Ys 0\r\n_YV\r\n"
-              "_Yr\r\n_Yh\r\n_YT\r\n-x 1\r\n_3\r\n_9\r\n_f\r\n:d 48\r\n"
-              "-YRZ 0 0 0 0\r\n_R Sun Moo\r\n=v\r\n_w\r\n_g\r\n_a\r\n_Z\r\n_Zd\r\n"
-              "_j\r\n/c 0\r\n_s\r\n");
+              "_R Vest\r\n_R Lili\r\n" +
+                  pins + "/c 0\r\n_s\r\n");
 
     options.Zodiac = Zodiac::Sidereal;
     dateOrder = "=Yd";
@@ -337,6 +401,61 @@ TEST_F(AstrologRunTest, NonZeroExitCodeShowsTheEnginesReason) {
     EXPECT_EQ(messages.messages,
               (std::vector<std::string>{"Astrolog return code 1: bad longitude '93X16'",
                                         "Astrolog return code 1: " + std::string(200, 'x')}));
+}
+
+// What the engine prints stays its own, but a failed run's message ends with
+// its last lines: Astrolog's prompt for a bitmap file (a settings file's "=X")
+// tells why it stopped.
+TEST_F(AstrologRunTest, FailedRunShowsTheEnginesLastOutput) {
+    InstallFakeEngine();
+    ScopedEnv output("NIVOR_FAKE_STDOUT",
+                     "Astrolog 7.80\\n\\nEnter name of file to write bitmap to");
+    bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+    EXPECT_TRUE(messages.messages.empty()) << "a run that succeeds shows nothing";
+    {
+        ScopedEnv code("NIVOR_FAKE_EXIT", "2");
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+        ScopedEnv reason("NIVOR_FAKE_STDERR", "The switch -X is not allowed now.");
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+    }
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{
+                  "Astrolog return code 2 (the engine's last output: Astrolog 7.80 / Enter name "
+                  "of file to write bitmap to)",
+                  "Astrolog return code 2: The switch -X is not allowed now. (the engine's last "
+                  "output: Astrolog 7.80 / Enter name of file to write bitmap to)"}));
+
+    ScopedEnv prompt("NIVOR_FAKE_STDOUT", "Press any key to continue");
+    ScopedEnv sleep("NIVOR_FAKE_SLEEP", "30");
+    SetEngineTimeLimit(std::chrono::milliseconds(500));
+    try {
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Astrolog did not finish within 1 seconds (the engine's "
+                                         "last output: Press any key to continue)");
+    }
+    SetEngineTimeLimit(std::chrono::milliseconds(60'000));
+}
+
+// The engine's reason is read as UTF-8 when it is valid UTF-8 (before, its
+// quote marks came out as "\xE2\x80\x98", three letters each), else as the
+// Windows-1252 it then is; the core holds it in Windows-1252.
+TEST_F(AstrologRunTest, EnginesReasonInUtf8IsDecodedAsUtf8) {
+    InstallFakeEngine();
+    ScopedEnv code("NIVOR_FAKE_EXIT", "1");
+    const std::pair<std::string, std::string> cases[] = {
+        {"cannot read \xE2\x80\x98input.txt\xE2\x80\x99", "cannot read \x91input.txt\x92"},
+        {"bad place 'M\xC3\xBCnchen'", "bad place 'M\xFCnchen'"},
+        {"bad place 'M\xFCnchen'", "bad place 'M\xFCnchen'"},
+        {std::string(199, 'x') + "\xC3\xBC", std::string(199, 'x') + "\xFC"},
+    };
+    for (const auto& [written, shown] : cases) {
+        messages.messages.clear();
+        ScopedEnv reason("NIVOR_FAKE_STDERR", written);
+        bridge.RunAstrologJob(AstrologJob::Chart, Afternoon());
+        EXPECT_EQ(messages.messages, std::vector<std::string>{"Astrolog return code 1: " + shown});
+    }
 }
 
 // An engine that does not end is killed after the time limit (shortened here)

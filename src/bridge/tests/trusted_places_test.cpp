@@ -8,6 +8,7 @@
 #include "platform/exit_cleanup.h"
 #include "platform/process.h"
 #include "testing/fake_engine.h"
+#include "testing/memory_limit.h"
 #include "testing/other_user.h"
 #include "testing/recording_messages.h"
 #include "testing/temp_folder.h"
@@ -215,6 +216,44 @@ TEST_F(TrustedPlacesTest, FilesInTheWorkingFolderAreNeverReachedThroughLinks) {
 
 // The private folder is checked before every run: one no longer the
 // program's own is refused.
+// A listing is bounded in lines as well as bytes: 16 MiB of line ends made
+// one empty line each (hundreds of MB for one --date); now the lines are
+// counted first, and reading any hostile listing stays within a small bound.
+TEST_F(TrustedPlacesTest, ListingsAreBoundedInLines) {
+    WriteBytes("astrolog/chart.txt", std::string(kListingLineLimit, '\n') + "last");
+    EXPECT_EQ(ReadEngineListing("astrolog", "chart.txt")->size(), kListingLineLimit + 1);
+    WriteBytes("astrolog/chart.txt", std::string(kListingLineLimit + 1, '\r'));
+    try {
+        ReadEngineListing("astrolog", "chart.txt");
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The engine's listing astrolog/chart.txt has more than 20000 lines");
+    }
+    if (const std::string why = testing::MemoryLimitUnavailableReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    for (const std::string filler : {"\n", "\r\n", "x\n", "Sun :  6Tau03\r\n"}) {
+        SCOPED_TRACE(filler.substr(0, 1));
+        std::string bytes;
+        while (bytes.size() + filler.size() <= kListingLimit) {
+            bytes += filler;
+        }
+        WriteBytes("astrolog/chart.txt", bytes);
+        bytes = std::string();
+        const int result = testing::RunWithMemoryLimit(64u << 20, [] {
+            try {
+                ReadEngineListing("astrolog", "chart.txt");
+                return 1;
+            } catch (const Error& e) {
+                return std::string(e.what()).find("more than 20000 lines") != std::string::npos ? 0
+                                                                                                : 2;
+            }
+        });
+        EXPECT_EQ(result, 0) << "250: out of memory";
+    }
+}
+
 TEST_F(TrustedPlacesTest, PrivateFolderIsCheckedBeforeEveryRun) {
     fs::remove_all("astrolog");
     InstallFakeEngine();

@@ -1,9 +1,9 @@
-#include "testing/files.h"
 #include "calc/thelemic_date.h"
+#include "testing/files.h"
 
+#include "platform/error.h"
 #include "testing/fake_engine.h"
 #include "testing/recording_messages.h"
-#include "platform/error.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,6 @@ using testing::ScopedEnv;
 using testing::ScopedWorkFolder;
 
 using Lines = std::vector<std::string>;
-
-
 
 DateTime Date(int year, int month, int day) {
     DateTime value = 0;
@@ -186,11 +184,6 @@ TEST_F(CalculationTest, ComposesTheDateText) {
         o.SignDegrees = SignDegrees::Degrees;
         o.YearFormat = YearFormat::AllRoman;
     };
-    auto simple = [](OptionValues& o) {
-        o.SignDegrees = SignDegrees::Simple;
-        o.YearWord = YearWord::Anno;
-        o.YearFormat = YearFormat::AllRoman;
-    };
     const char* const civil = "Tuesday, May 21, 2024 e.v. 3:07 PM";
     const Case cases[] = {
         {"the full two-line example",
@@ -220,13 +213,15 @@ TEST_F(CalculationTest, ComposesTheDateText) {
          kSunAri + kMoonPis,
          {"Anno Sol in Aries, Luna in Pisces", "Dies Solis", "3/20/1904 e.v. 12:00 AM"},
          {"", "Aries", "Pisces", "Solis", "3/20/1904 e.v. 12:00 AM"}},
-        {"several Sun lines: a part each, the last one kept",
+        {"a heading line beginning with the weekday Sun is no Sun line",
          tuesday,
          afternoon,
          simple,
-         kSunTau + kSunGem + kMoonTau,
-         {"Anno Vx Sol in Taurus Sol in Gemini, Luna in Taurus Dies Martis", civil},
-         {"Vx", "Gemini", "Taurus", "Martis", civil}},
+         "Astrolog 7.80 chart for Sun Mar 24, 2024\r\nSun Mar 24, 2024  3:07pm ST Zone 6W\r\n"
+         "Sun Sun Sun\r\nMoonrise\r\n" +
+             kSunTau + kMoonTau,
+         {"Anno Vx Sol in Taurus, Luna in Taurus Dies Martis", civil},
+         {"Vx", "Taurus", "Taurus", "Martis", civil}},
         {"time None: civil text ends in one blank",
          tuesday,
          afternoon,
@@ -405,6 +400,10 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
         {" Sun :  1Gem12\r\nsun :  1Gem12\r\nMoo   1Gem\r\n", "The engine wrote no chart listing."},
         {kHeader + kMoonTau, "The engine's chart listing has no Sun line."},
         {kHeader + kSunTau, "The engine's chart listing has no Moon line."},
+        // A chart has one Sun and one Moon: more lines are no chart to trust
+        // (before, each added a part and the last one set Sol).
+        {kSunTau + kSunGem + kSunTau + kMoonTau, "The engine's chart listing has 3 Sun lines."},
+        {kSunTau + kMoonTau + kMoonTau, "The engine's chart listing has 2 Moon lines."},
         // Decimal degrees (-sd), hours (-sh), a degree of 30, a minute of 60,
         // a sign that is none of the twelve, a line too short.
         {"Sun : 35.148 +0:00\r\n" + kMoonTau, sunBad + "'Sun : 35.148 +0:00'"},
@@ -413,7 +412,9 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
         {kSunTau + "Moon: 17Tau60\r\n", moonBad + "'Moon: 17Tau60'"},
         {kSunTau + "Moon: 17Oph22\r\n", moonBad + "'Moon: 17Oph22'"},
         {kSunTau + "Moon: 17tau22\r\n", moonBad + "'Moon: 17tau22'"},
-        {"Sun\r\nMoon:  1G\r\n", sunBad + "'Sun'"},
+        {"Sun\r\nMoon:  1G\r\n", moonBad + "'Moon:  1G'"},
+        // A heading that starts with the weekday is not the Sun's line.
+        {"Sun Mar 24, 2024  3:07pm\r\n" + kMoonTau, "The engine's chart listing has no Sun line."},
         {kSunTau + "Moon:  1Gem1\r\n", moonBad + "'Moon:  1Gem1'"},
         {kSunTau + "Moon: " + kEscape + "1Gem12\r\n", moonBad + "'Moon: ?1Gem12'"},
     };
@@ -424,7 +425,9 @@ TEST_F(CalculationTest, ListingWithoutWhatTheDateNeedsFails) {
             Calculate(Date(2024, 5, 21), Time(15, 7), listing);
             ADD_FAILURE() << "no error for " << listing.value_or("(none)");
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), message) << listing.value_or("(none)");
+            // A listing that is there names the engine's settings as a cause.
+            EXPECT_EQ(std::string(e.what()), listing ? message + " " + kSettingsFileCause : message)
+                << listing.value_or("(none)");
         }
         EXPECT_EQ(state.LastThelemicDate.Sol, "");
     }
@@ -538,7 +541,7 @@ TEST_F(EngineCalculationTest, EngineThatExitsZeroWithoutAListingFails) {
             Calculate();
             ADD_FAILURE() << "no error for " << listing;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), message) << listing;
+            EXPECT_EQ(std::string(e.what()), message + " " + kSettingsFileCause) << listing;
         }
     }
     EXPECT_TRUE(messages.messages.empty());

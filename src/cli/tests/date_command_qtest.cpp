@@ -306,9 +306,8 @@ void DateCommandTest::engineFaults_areFailures_data() {
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
     const QByteArray engine = scratch_.filePath(QStringLiteral("app/astrolog.exe")).toUtf8();
-    QTest::newRow("no chart listing")
-        << QByteArray("exit 0\n") << QByteArray() << 1 << QByteArray()
-        << QByteArray("nivor: The engine wrote no chart listing.\n");
+    QTest::newRow("no chart listing") << QByteArray("exit 0\n") << QByteArray() << 1 << QByteArray()
+                                      << QByteArray("nivor: The engine wrote no chart listing.\n");
     QTest::newRow("a FIFO for a listing")
         << QByteArray("mkfifo astrolog/chart.txt\n") << QByteArray() << 1 << QByteArray()
         << QByteArray("nivor: astrolog/chart.txt is not a regular file\n");
@@ -324,8 +323,8 @@ void DateCommandTest::engineFaults_areFailures_data() {
     // --date holds the folder's lock like every face, and one that cannot be
     // taken is an error.
     QTest::newRow("a lock that cannot be taken")
-        << QByteArray("exec '" + engine + "' \"$@\"\n") << QByteArray("folder") << 1
-        << QByteArray() << QByteArray("nivor: Cannot lock astrolog: Is a directory\n");
+        << QByteArray("exec '" + engine + "' \"$@\"\n") << QByteArray("folder") << 1 << QByteArray()
+        << QByteArray("nivor: Cannot lock astrolog: Is a directory\n");
 }
 
 // A start folder with astrolog/ and a launcher, as a hand-made set-up has.
@@ -359,11 +358,19 @@ void DateCommandTest::engineFaults_areFailures() {
 void DateCommandTest::engineWithoutAListing_failsWithStatusOne_data() {
     QTest::addColumn<QByteArray>("listing");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("nothing") << QByteArray() << QByteArray("The engine wrote no chart listing.");
+    // A listing that is there but cannot be read names the engine's settings
+    // file as a likely cause.
+    const QByteArray cause =
+        " If the engine is Astrolog, a line in its settings file astrolog.as may be the cause.";
+    QTest::newRow("nothing") << QByteArray()
+                             << QByteArray("The engine wrote no chart listing.") + cause;
     QTest::newRow("garbage") << QByteArray("hello\r\n")
-                             << QByteArray("The engine wrote no chart listing.");
+                             << QByteArray("The engine wrote no chart listing.") + cause;
     QTest::newRow("no Sun") << QByteArray("Moon: 17Tau22\r\n")
-                            << QByteArray("The engine's chart listing has no Sun line.");
+                            << QByteArray("The engine's chart listing has no Sun line.") + cause;
+    QTest::newRow("a heading starting with Sun")
+        << QByteArray("Astrolog 7.80\r\nSun Mar 24, 2024  3:07pm\r\nMoon: 17Tau22\r\n")
+        << QByteArray("The engine's chart listing has no Sun line.") + cause;
 }
 
 // An engine that ends with success but leaves no usable chart listing fails

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool sunOrMoon = false;
     for (const std::string& line : lines) {
-        const std::optional<nivor::ListingEvent> event = nivor::ReadListingLine(line);
+        const std::optional<nivor::ListingEvent> event =
+            nivor::ReadListingLine(nivor::PlainListingLine(line));
         sunOrMoon = sunOrMoon || (event && (event->Body == "Sun" || event->Body == "Moon"));
     }
 

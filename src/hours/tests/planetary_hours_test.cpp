@@ -2,11 +2,11 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/calculation_context.h"
-#include "testing/listing_fixture.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "testing/fake_zone_rules.h"
+#include "testing/listing_fixture.h"
 #include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +177,8 @@ TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
               "The Sun does not rise and set on this date at this place, so there are no "
               "planetary hours.");
     EXPECT_EQ(std::string(kUnknownLayoutMessage),
-              "The rise and set listing is not in a layout Nivor can read.");
+              "The rise and set listing is not in a layout Nivor can read. If the engine is "
+              "Astrolog, a line in its settings file astrolog.as may be the cause.");
 }
 
 // Listings as Astrolog 7 writes them: the body's name right-aligned to end in
@@ -231,6 +232,62 @@ TEST_F(PlanetaryHoursTest, ReadsAstrolog7Listings) {
         EXPECT_DOUBLE_EQ(*times.MoonSet, At(2024, 6, 21, 4, 9));
         EXPECT_DOUBLE_EQ(table->Day.NextSunRise, At(2024, 6, 22, 4, 27));
         EXPECT_EQ(ListLines(*table)[1], "4:26 AM Venus");
+    }
+}
+
+void ExpectForwardHours(const PlanetaryHoursTable& table);
+
+// Listings as settings lines of Astrolog's own make them: positions to the
+// second (=b0), a month's events (=Zdm), HTML (=kh). Each is read right; one
+// that cannot be read says so, never that the Sun does not rise.
+TEST_F(PlanetaryHoursTest, ListingsChangedByTheEnginesSettingsAreReadRightOrSaySo) {
+    std::string month;
+    std::string html = "<html><body bgcolor=\"#000000\"><pre>";
+    for (int day = 1; day <= 30; ++day) {
+        const std::string date = "6/" + std::to_string(day) + "/2024";
+        month += ListingLine(date, "4:" + std::to_string(10 + day) + "am", " Sun", "rises") + "\n" +
+                 ListingLine(date, "8:03pm", " Sun", "sets") + "\n";
+    }
+    html += "Fri  6/21/2024  1:02am     Sun (Can) rises   at 12:00'\n"
+            "<font color=\"#FFFF00\">Fri&nbsp; 6/21/2024 11:58pm     Sun (Can) sets</font>\n"
+            "</pre></body></html>\n";
+    struct Case {
+        const char* name;
+        std::string day;
+        std::string nextDay;
+        std::optional<DateTime> sunRise; // nothing: the layout message
+        std::optional<DateTime> nextSunRise;
+    };
+    const Case cases[] = {
+        {"positions to the second",
+         "Fri  6/21/2024  4:26:29am     Sun ( 0Can14) rises   at 57:25'\n"
+         "Fri  6/21/2024  8:03:10pm     Sun ( 0Can52) sets    at 302:35'\n",
+         "Sat  6/22/2024  4:27:02am     Sun ( 1Can11) rises   at 57:28'\n",
+         At(2024, 6, 21, 4, 26, 29), At(2024, 6, 22, 4, 27, 2)},
+        {"a month's listing", month, month, At(2024, 6, 21, 4, 31), At(2024, 6, 22, 4, 32)},
+        {"HTML", html, "<pre>Sat  6/22/2024  1:04am     Sun (Can) rises   at 12:00'</pre>\n",
+         At(2024, 6, 21, 1, 2), At(2024, 6, 22, 1, 4)},
+        {"a sunrise line that does not read",
+         "Fri  6/21/2024  4h26m     Sun (Can) rises\nFri  6/21/2024  8:03pm     Sun (Can) sets\n",
+         "Sat  6/22/2024  4:27am     Sun (Can) rises\n", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.messages.clear();
+        engine_.listings = {{kDayListingName, std::nullopt}, {kNextDayListingName, std::nullopt}};
+        std::ofstream(kDayListingPath, std::ios::binary) << c.day;
+        std::ofstream(kNextDayListingPath, std::ios::binary) << c.nextDay;
+        const auto table = Run();
+        if (!c.sunRise) {
+            EXPECT_FALSE(table.has_value());
+            EXPECT_EQ(messages_.messages, Lines{kUnknownLayoutMessage});
+            continue;
+        }
+        ASSERT_TRUE(table.has_value()) << (messages_.messages.empty() ? "" : messages_.messages[0]);
+        EXPECT_TRUE(messages_.messages.empty());
+        EXPECT_DOUBLE_EQ(table->Day.SunRise, *c.sunRise);
+        EXPECT_DOUBLE_EQ(table->Day.NextSunRise, *c.nextSunRise);
+        ExpectForwardHours(*table);
     }
 }
 
@@ -501,7 +558,7 @@ TEST_F(WithBundledEngine, MinneapolisSunriseAndSunsetMatchPublishedTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto table = Run(2024, c.month, 21, "45N05");
-        ASSERT_TRUE(table.has_value());
+        ASSERT_TRUE(table.has_value()) << ::testing::PrintToString(messages_.messages);
         EXPECT_TRUE(messages_.messages.empty());
         EXPECT_NEAR(table->Day.SunRise, c.sunRise, minute);
         EXPECT_NEAR(table->Day.SunSet, c.sunSet, minute);

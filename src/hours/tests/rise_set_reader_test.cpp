@@ -1,7 +1,7 @@
 #include "hours/rise_set_reader.h"
 
-#include "testing/listing_fixture.h"
 #include "platform/error.h"
+#include "testing/listing_fixture.h"
 #include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +62,13 @@ TEST(ReadListingLineTest, FindsTheFieldsOfEveryLayout) {
         {"24-hour time with seconds, tabs and a carriage return",
          "Wed\t3/20/2024\t19:40:05\tSun (Ari) sets\r",
          ListingEvent{"3/20/2024", "19:40:05", "Sun", "sets"}},
+        {"Astrolog 7 with positions to the second: time with seconds, sign with degrees",
+         "Fri  6/21/2024  3:50:29am     Sun ( 0Can14) rises   at 57:25'",
+         ListingEvent{"6/21/2024", "3:50:29am", "Sun", "rises"}},
+        {"sign with degrees in square brackets", "Fri  6/21/2024  3:50am    Moon [29Sag59] sets",
+         ListingEvent{"6/21/2024", "3:50am", "Moon", "sets"}},
+        {"a bracket that is no sign", "Fri  6/21/2024  3:50am     Sun ( 0Can14 x) rises",
+         std::nullopt},
         {"a heading", "Nivor engine 0.1.0: rise and set times of 5/21/2024 at 93W21 45N05",
          std::nullopt},
         {"an empty line", "", std::nullopt},
@@ -202,7 +209,8 @@ TEST(ReadDayListingTest, TakesEachEventFromTheLastLineThatGivesIt) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
-TEST(ReadDayListingTest, AListingWithoutAnEventLineIsInAnUnknownLayout) {
+// Without a Sun line the listing cannot say whether the Sun rises.
+TEST(ReadDayListingTest, AListingWithoutASunLineIsInAnUnknownLayout) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
@@ -216,7 +224,10 @@ TEST(ReadDayListingTest, AListingWithoutAnEventLineIsInAnUnknownLayout) {
          ReadOutcome::UnknownLayout},
         {"events of other bodies only",
          {"Fri  6/21/2024  3:00pm   Venus (Can) rises   at 60:00'"},
-         ReadOutcome::Completed},
+         ReadOutcome::UnknownLayout},
+        {"the Moon only",
+         {ListingLine("6/21/2024", "9:40pm", "Moon", "rises")},
+         ReadOutcome::UnknownLayout},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +239,88 @@ TEST(ReadDayListingTest, AListingWithoutAnEventLineIsInAnUnknownLayout) {
         EXPECT_FALSE(times.SunRise.has_value());
         EXPECT_TRUE(times.NextSunRises.empty());
     }
+}
+
+// What a settings file may make of the listing (HTML, a month's events,
+// lines Nivor cannot read): each line is read right, or the listing is in an
+// unknown layout; never a listing read as a day without sunrise.
+TEST(ReadDayListingTest, ReadsEachLineRightOrFindsTheLayoutUnknown) {
+    DateTime friday = 0;
+    TryEncodeDate(2024, 6, 21, friday);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        ReadOutcome expected;
+        std::optional<DateTime> sunRise;
+    };
+    const Case cases[] = {
+        {"HTML: tags dropped, the first event kept",
+         {"<html><body><font color=\"#C0C0C0\"><pre>Fri  6/21/2024  1:02am     Sun (Can) rises",
+          "<font color=\"#FFFF00\">Fri&nbsp; 6/21/2024 11:58pm     Sun (Can) sets</font>",
+          "</pre></body></html>"},
+         ReadOutcome::Completed,
+         At(2024, 6, 21, 1, 2)},
+        {"a month: only the listing's date",
+         {ListingLine("6/20/2024", "4:25am", " Sun", "rises"),
+          ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
+          ListingLine("6/30/2024", "4:31am", " Sun", "rises")},
+         ReadOutcome::Completed,
+         At(2024, 6, 21, 4, 26)},
+        {"a month without the listing's date",
+         {ListingLine("7/20/2024", "4:25am", " Sun", "rises")},
+         ReadOutcome::UnknownLayout,
+         std::nullopt},
+        {"a Sun event line that does not read",
+         {"Fri  6/21/2024  4h26m     Sun (Can) rises",
+          ListingLine("6/21/2024", "8:03pm", " Sun", "sets")},
+         ReadOutcome::UnknownLayout,
+         std::nullopt},
+        {"two events in one line",
+         {"Fri  6/21/2024  4:26am Sun (Can) rises Fri  6/21/2024  8:03pm Sun (Can) sets"},
+         ReadOutcome::UnknownLayout,
+         std::nullopt},
+        {"a polar day: culminations but no rise",
+         {ListingLine("6/21/2024", "12:14am", " Sun", "nadirs"),
+          ListingLine("6/21/2024", "12:14pm", " Sun", "zeniths")},
+         ReadOutcome::Completed,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RiseSetTimes times;
+        RecordingMessages messages;
+        EXPECT_EQ(ReadDayListing(c.lines, test::UsLocale(), times, messages, friday), c.expected);
+        EXPECT_TRUE(messages.messages.empty());
+        if (c.expected == ReadOutcome::Completed) {
+            EXPECT_EQ(times.SunRise, c.sunRise);
+        }
+        RiseSetTimes next;
+        EXPECT_EQ(ReadNextDayListing(c.lines, test::UsLocale(), next, friday), c.expected);
+        if (c.expected == ReadOutcome::Completed && c.sunRise) {
+            EXPECT_EQ(next.NextSunRises, std::vector<DateTime>{*c.sunRise});
+        }
+    }
+}
+
+// On a Sunday every line starts with the weekday "Sun": the lines of other
+// bodies are no Sun lines, read or unread.
+TEST(ReadDayListingTest, OnSundaysTheWeekdayIsNoBody) {
+    DateTime sunday = 0;
+    TryEncodeDate(2024, 6, 23, sunday);
+    const std::vector<std::string> lines = {
+        "Sun    6/23/2024 12:19am N. Node [Ari] sets at 271:08'",
+        "Sun    6/23/2024  4:27am     Sun [Can] rises at 54:42'",
+        "Sun    6/23/2024  5:59am Mercury [Gem] rises at 117:35'",
+        "Sun    6/23/2024  8:04pm     Sun [Can] sets at 305:16'",
+    };
+    RiseSetTimes times;
+    RecordingMessages messages;
+    EXPECT_EQ(ReadDayListing(lines, test::UsLocale(), times, messages, sunday),
+              ReadOutcome::Completed);
+    EXPECT_EQ(times.SunRise, At(2024, 6, 23, 4, 27));
+    EXPECT_EQ(times.SunSet, At(2024, 6, 23, 20, 4));
+    EXPECT_EQ(ReadNextDayListing(lines, test::UsLocale(), times, sunday), ReadOutcome::Completed);
+    EXPECT_EQ(times.NextSunRises, std::vector<DateTime>{At(2024, 6, 23, 4, 27)});
 }
 
 // At high latitudes in summer the day listing holds the evening before's

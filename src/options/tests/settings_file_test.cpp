@@ -374,6 +374,108 @@ TEST(SettingsFileTest, InPlaceSaveOnAFullDiskKeepsTheFile) {
     EXPECT_EQ(ReadBytes(path), stored);
 }
 
+// Every key comes from one read of the file, made when the settings are
+// opened: a file replaced meanwhile (by hand, or by another Nivor's save)
+// cannot give the zone of one version and the place of the other (before,
+// each key read the file anew). A save is what later loads give.
+TEST(SettingsFileTest, EveryKeyComesFromOneRead) {
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    WriteBytes(path, "[nivor]\r\nDateFormat=2\r\nLongitude=13E22\r\nLatitude=52N30\r\n"
+                     "Time Zone=Europe/Berlin\r\nTop=40\r\n");
+    SettingsFile settings(path);
+    WriteBytes(folder.File("new.ini"), "[nivor]\r\nDateFormat=0\r\nLongitude=87W39\r\n"
+                                       "Latitude=41N51\r\nTime Zone=America/Chicago\r\nTop=80\r\n");
+    ASSERT_EQ(::rename(folder.File("new.ini").c_str(), path.c_str()), 0);
+    OptionValues values;
+    settings.LoadOptionValues(values);
+    EXPECT_EQ(values.DateFormat, DateFormat::None);
+    EXPECT_EQ(values.Longitude, "13E22");
+    EXPECT_EQ(values.Latitude, "52N30");
+    EXPECT_EQ(values.Zone, "Europe/Berlin");
+    EXPECT_EQ(settings.LoadMainWindowSettings().Top, 40);
+
+    // A save keeps the file's other keys as they stand now, and later loads
+    // give what it saved.
+    settings.SaveBatchFolder(false, "/in");
+    EXPECT_EQ(settings.LoadBatchFolder(false), "/in");
+    EXPECT_EQ(settings.LoadMainWindowSettings().Top, 80);
+}
+
+// A save checks the file and its folder again, on the descriptors it reads and
+// writes through: a file that has become another user's, or a folder
+// exchanged for another user's since the start, is not written (before, the
+// check made at the start let the save go ahead).
+TEST(SettingsFileTest, SaveChecksTheFileItWrites) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why << " (another user's files need a second user)";
+    }
+    const uid_t other = testing::kOtherUser;
+    for (const bool exchangeFolder : {false, true}) {
+        SCOPED_TRACE(exchangeFolder ? "folder exchanged" : "file handed over");
+        TempFolder folder;
+        const std::string config = folder.File("nivor");
+        ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+        const std::string path = config + "/Nivor.ini";
+        WriteBytes(path, "[nivor]\r\nTop=5\r\n");
+        SettingsFile settings(path);
+        const std::string theirs = "[nivor]\r\nTop=666\r\n";
+        std::string expected;
+        if (exchangeFolder) {
+            ASSERT_EQ(::rename(config.c_str(), folder.File("nivor.old").c_str()), 0);
+            ASSERT_EQ(::mkdir(config.c_str(), 0755), 0);
+            WriteBytes(path, theirs);
+            ASSERT_EQ(::chown(path.c_str(), other, other), 0);
+            ASSERT_EQ(::chown(config.c_str(), other, other), 0);
+            expected = config + " belongs to another user";
+        } else {
+            WriteBytes(path, theirs);
+            ASSERT_EQ(::chown(path.c_str(), other, other), 0);
+            expected = path + " belongs to another user";
+        }
+        try {
+            settings.SaveBatchFolder(false, "/in");
+            ADD_FAILURE() << "saved";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ": " + expected);
+        }
+        EXPECT_EQ(ReadBytes(path), theirs);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, other);
+    }
+}
+
+// A save in a setgid team folder keeps the file's own group and mode (before,
+// the replacement took the folder's group, so the team could read it).
+TEST(SettingsFileTest, SaveKeepsTheFilesGroupInATeamFolder) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const std::string team = folder.File("team");
+    ASSERT_EQ(::mkdir(team.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(team.c_str(), 0, testing::kTeamGroup), 0);
+    ASSERT_EQ(::chmod(team.c_str(), 02770), 0);
+    const std::string path = team + "/Nivor.ini";
+    WriteBytes(path, "[nivor]\r\nTop=5\r\n");
+    ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const int result = testing::RunAsUser(testing::kOtherUser,
+                                          [&] {
+                                              SettingsFile(path).SaveBatchFolder(false, "/in");
+                                              return 0;
+                                          },
+                                          {testing::kTeamGroup});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(path), "[nivor]\r\nTop=5\r\nBatch Input Folder=/in\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, testing::kOtherUser);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // Settings another user could have laid out are neither read nor written:
 // their folder under a shared XDG_CONFIG_HOME, their link in one's own folder
 // (before, a save appended a [nivor] section to the file it led to). A link

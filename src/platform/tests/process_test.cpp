@@ -64,6 +64,42 @@ TEST_F(RunHiddenAndWaitTest, ChildInheritsFolderAndEnvironmentAndReportsItsExitC
     EXPECT_EQ(RunHiddenAndWait("\"./fake engine\" 0").exitCode, 0);
 }
 
+// The child's standard output is never this process's: its end is kept for a
+// failure's message, however much it writes, and standard error apart.
+TEST_F(RunHiddenAndWaitTest, StandardOutputIsKeptApartAndItsEndKept) {
+    WriteScript(Here("talker"),
+                "i=0\n"
+                "while [ $i -lt 3000 ]; do echo \"line $i of the listing\"; i=$((i+1)); done\n"
+                "echo 'bad switch' >&2\n"
+                "printf 'Enter name of file to write bitmap to'\n"
+                "exit 2\n");
+    const ProcessResult result = RunHiddenAndWait("./talker");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errorText, "bad switch\n");
+    EXPECT_EQ(result.outputTail.size(), 4096U);
+    EXPECT_EQ(LastOutputLines(result.outputTail),
+              "line 2998 of the listing / line 2999 of the listing / Enter name of file to write "
+              "bitmap to");
+
+    WriteScript(Here("quiet"), "exit 0\n");
+    EXPECT_EQ(RunHiddenAndWait("./quiet").outputTail, "");
+}
+
+TEST(LastOutputLines, TakesTheLastLinesThatHoldText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"\r\n \n\t\n", ""},
+        {"one\r\ntwo\rthree\nfour\n\n  ", "two / three / four"},
+        {"  padded  \n", "padded"},
+        {"escape \x1b[31mred\x7f\n", "escape ?[31mred?"},
+        {std::string(300, 'x'), "..." + std::string(200, 'x')},
+    };
+    for (const auto& [tail, expected] : cases) {
+        EXPECT_EQ(LastOutputLines(tail), expected) << tail;
+    }
+    EXPECT_EQ(LastOutputLines("a\nb\nc\n", 1), "c");
+}
+
 TEST_F(RunHiddenAndWaitTest, LooksInProgramFolderThenCurrentFolderThenPath) {
     const std::string name = "nivor-process-test-" + std::to_string(::getpid()) + ".exe";
     std::filesystem::create_directory(Here("on-path"));
@@ -131,6 +167,34 @@ TEST_F(RunHiddenAndWaitTest, ChildEndedBySignalReports128PlusSignal) {
     std::signal(SIGUSR1, old);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 128 + SIGUSR1);
+}
+
+// Whether process `pid` has ended (gone, or a zombie no one has reaped yet).
+bool Ended(pid_t pid) {
+    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return stat.empty() ||
+           (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z');
+}
+
+// What a launcher leaves running in its process group ends with the run, on
+// an ordinary end as on a signal (before, only a run past the time limit ended
+// the group, so a launcher's background children kept running).
+TEST_F(RunHiddenAndWaitTest, LaunchersBackgroundChildrenEndWithTheRun) {
+    WriteScript(Here("launcher"), "sleep 30 &\necho $! > left.txt\nexit 0\n");
+    const ProcessResult result = RunHiddenAndWait("./launcher");
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    const pid_t left = static_cast<pid_t>(std::atol(ReadBytes(Here("left.txt")).c_str()));
+    ASSERT_GT(left, 0);
+    // The kill is sent before the run returns; the end itself may lag a moment.
+    for (int i = 0; i < 500 && !Ended(left); ++i) {
+        ::usleep(10'000);
+    }
+    EXPECT_TRUE(Ended(left));
+    if (!Ended(left)) {
+        ::kill(left, SIGKILL);
+    }
 }
 
 extern "C" void CountAlarm(int) {}

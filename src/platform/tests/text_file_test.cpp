@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/inotify.h>
-#include <sys/wait.h>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -318,6 +320,191 @@ TEST(TextFile, DescriptorNamesWriteIntoTheHeldFile) {
         EXPECT_EQ(ReadBytes(journal), "HEADER\nrow\r\nFOOTER\n");
         EXPECT_EQ(FolderEntries(folder.Path()), (Lines{"journal.txt"}));
     }
+}
+
+// The file standard output writes is known by its device and inode, not by
+// how its name is spelled: every name that leads to it (and the journal's own
+// path) writes after what is there (before, all but "/dev/stdout" and the
+// exact "/proc/self/fd/N" replaced the journal). A file held only for reading
+// (a batch's input) is no such file: the output still replaces it.
+TEST(TextFile, HeldStandardOutputIsKnownByItsFileNotItsName) {
+    TempFolder folder;
+    const std::string journal = folder.File("journal.txt");
+    for (const std::string name : {"/dev//stdout", "/dev/./stdout", "//dev/stdout",
+                                   "/proc/thread-self/fd/1", "/proc/self/./fd/1", "JOURNAL"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(journal, "HEADER\n");
+        const int fd = ::open(journal.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        const std::string path = name == "JOURNAL" ? journal : name;
+        const int status = WithStandardOutput(fd, [&] {
+            std::string reason;
+            if (!ReplaceFileAtomic(path, "row\r\n", &reason)) {
+                return 3;
+            }
+            return ::write(STDOUT_FILENO, "FOOTER\n", 7) == 7 ? 0 : 2;
+        });
+        ::close(fd);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ReadBytes(journal), "HEADER\nrow\r\nFOOTER\n");
+        EXPECT_EQ(FolderEntries(folder.Path()), (Lines{"journal.txt"}));
+    }
+    const std::string input = folder.File("in.csv");
+    WriteBytes(input, "old\r\n");
+    const int reading = ::open(input.c_str(), O_RDONLY);
+    ASSERT_GE(reading, 0);
+    EXPECT_TRUE(ReplaceFileAtomic(input, "new\r\n"));
+    ::close(reading);
+    EXPECT_EQ(ReadBytes(input), "new\r\n");
+}
+
+// A team folder: setgid, mode 2770, group kTeamGroup, inside a folder others
+// may pass through. Empty when it cannot be made.
+std::string MakeTeamFolder(const TempFolder& folder, mode_t mode = 02770) {
+    const std::string team = folder.File("team");
+    if (::chmod(folder.Path().c_str(), 0755) != 0 || ::mkdir(team.c_str(), 0700) != 0 ||
+        ::chown(team.c_str(), 0, testing::kTeamGroup) != 0 || ::chmod(team.c_str(), mode) != 0) {
+        return {};
+    }
+    return team;
+}
+
+// In a setgid team folder, a member's private file (group her own, mode 0640)
+// replaced by her keeps its group and mode, so the other member still cannot
+// read it (before, the new file took the folder's group: readable by the
+// team). Where she cannot give the file its group (she is not in it), the
+// file is rewritten in place and keeps it too.
+TEST(TextFile, ReplacedFileKeepsItsGroupAndMode) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempFolder folder;
+    const std::string team = MakeTeamFolder(folder);
+    ASSERT_FALSE(team.empty());
+    const std::vector<gid_t> member{testing::kTeamGroup};
+    struct Case {
+        const char* name;
+        gid_t group;
+    };
+    const Case cases[] = {
+        {"her own group", testing::kOtherUser},
+        {"a group she is not in", testing::kThirdUser + 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = team + "/private.csv";
+        WriteBytes(path, "old\r\n");
+        ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, c.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        const int wrote = testing::RunAsUser(
+            testing::kOtherUser, [&] { return ReplaceFileAtomic(path, "secret\r\n") ? 0 : 1; },
+            member);
+        EXPECT_EQ(wrote, 0);
+        EXPECT_EQ(ReadBytes(path), "secret\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        const int peeked = testing::RunAsUser(
+            testing::kThirdUser,
+            [&] {
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                return fd < 0 ? 0 : 1;
+            },
+            member);
+        EXPECT_EQ(peeked, 0) << "the other member reads the replaced file";
+        EXPECT_EQ(FolderEntries(team), (Lines{"private.csv"}));
+        ::unlink(path.c_str());
+    }
+}
+
+// In a group-writable sticky folder (mode 3770), another member's link is
+// not followed, for an output as for an input (before, both were followed:
+// the victim's file was overwritten, or her private file read as input). Her
+// own link in the same folder is followed.
+TEST(TextFile, AnotherUsersLinkInATeamStickyFolderIsRefused) {
+    if (const std::string why = testing::CanSwitchUsersReason(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempFolder folder;
+    const std::string team = MakeTeamFolder(folder, 03770);
+    ASSERT_FALSE(team.empty());
+    const std::vector<gid_t> member{testing::kTeamGroup};
+    const std::string victims = folder.File("victim");
+    ASSERT_EQ(::mkdir(victims.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(victims.c_str(), testing::kThirdUser, testing::kThirdUser), 0);
+    const std::string decoy = victims + "/decoy.txt";
+    WriteBytes(decoy, "decoy\r\n");
+    ASSERT_EQ(::chown(decoy.c_str(), testing::kThirdUser, testing::kThirdUser), 0);
+    ASSERT_EQ(::chmod(decoy.c_str(), 0600), 0);
+    const std::string theirLink = team + "/out.csv";
+    const std::string ownLink = team + "/mine.csv";
+    ASSERT_EQ(testing::RunAsUser(
+                  testing::kOtherUser,
+                  [&] { return ::symlink(decoy.c_str(), theirLink.c_str()) == 0 ? 0 : 1; }, member),
+              0);
+    ASSERT_EQ(testing::RunAsUser(
+                  testing::kThirdUser,
+                  [&] { return ::symlink(decoy.c_str(), ownLink.c_str()) == 0 ? 0 : 1; }, member),
+              0);
+
+    const int victim = testing::RunAsUser(
+        testing::kThirdUser,
+        [&] {
+            std::string reason;
+            if (ReplaceFileAtomic(theirLink, "rows\r\n", &reason) ||
+                reason != "it is another user's link in a shared folder") {
+                return 1;
+            }
+            const int fd = OpenInputFile(theirLink, reason);
+            if (fd >= 0 || errno != EACCES ||
+                reason != "it is another user's link in a shared folder") {
+                return 2;
+            }
+            const int own = OpenInputFile(ownLink, reason);
+            if (own < 0 || !reason.empty()) {
+                return 3;
+            }
+            ::close(own);
+            return 0;
+        },
+        member);
+    EXPECT_EQ(victim, 0);
+    EXPECT_EQ(ReadBytes(decoy), "decoy\r\n");
+}
+
+// A kill during the final write left a named temporary beside the output that
+// no later run removed. A replacement removes this user's temporaries of the
+// same file whose process is gone, and leaves a running process's, another
+// user's and another file's alone.
+TEST(TextFile, ReplacementRemovesStaleTemporaries) {
+    TempFolder folder;
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string stale = ".out.csv.tmp-" + dead + "-0-123";
+    const std::string running = ".out.csv.tmp-1-0-123";
+    const std::string otherFile = ".in.csv.tmp-" + dead + "-0-123";
+    const std::string theirs = ".out.csv.tmp-" + dead + "-1-123";
+    Lines kept{running, otherFile};
+    for (const std::string& name : {stale, running, otherFile, theirs}) {
+        WriteBytes(folder.File(name), std::string(1000, 'x'));
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.File(theirs).c_str(), testing::kOtherUser, testing::kOtherUser),
+                  0);
+        kept.push_back(theirs);
+    } else {
+        ::unlink(folder.File(theirs).c_str());
+    }
+    kept.push_back("out.csv");
+    std::sort(kept.begin(), kept.end());
+    ASSERT_TRUE(ReplaceFileAtomic(folder.File("out.csv"), "rows\r\n"));
+    EXPECT_EQ(FolderEntries(folder.Path()), kept);
 }
 
 // A file rewritten in place (its folder may not be written) stays whole when
