@@ -3,6 +3,7 @@
 #include "cli/batch_command.h"
 #include "cli/command_line.h"
 #include "cli/date_command.h"
+#include "cli/find_command.h"
 #include "cli/hours_command.h"
 #include "cli/system_context.h"
 #include "platform/utf8_text.h"
@@ -70,7 +71,7 @@ int main(int argc, char* argv[]) {
     // A signal ends the engine and removes the private working folder; the
     // folders of earlier processes that were killed are removed now.
     if (start.kind == Kind::Desktop || start.kind == Kind::Date || start.kind == Kind::Hours ||
-        start.kind == Kind::Batch) {
+        start.kind == Kind::Find || start.kind == Kind::Batch) {
         nivor::PrepareWorkFolders();
     }
     switch (start.kind) {
@@ -94,6 +95,8 @@ int main(int argc, char* argv[]) {
         break;
     case Kind::Date:
         return nivor::RunDateCommand(start);
+    case Kind::Find:
+        return nivor::RunFindCommand(start);
     case Kind::Hours:
         return nivor::RunHoursCommand(start);
     case Kind::Batch: {

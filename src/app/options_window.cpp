@@ -162,6 +162,11 @@ QWidget* OptionsWindow::BuildFormattingPage() {
                       {QStringLiteral("IVv"), QStringLiteral("iv5")},
                       QStringLiteral("Other formats"),
                       ChoiceOptionFor<&OptionValues::YearFormat>()),
+        AddRadioGroup("YearBegins", QStringLiteral("Year begins"),
+                      {QStringLiteral("20 March"), QStringLiteral("At the equinox")},
+                      QStringLiteral("When the Thelemic year turns: on 20 March, or at the "
+                                     "moment the Sun reaches 0\u00B0 Aries"),
+                      ChoiceOptionFor<&OptionValues::YearBegins>()),
     };
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(8, 4, 8, 4);
@@ -171,7 +176,10 @@ QWidget* OptionsWindow::BuildFormattingPage() {
         groups[i]->setMinimumSize(i % 3 == 0 ? 101 : 89, 77);
         layout->addWidget(groups[i], i / 3, i % 3);
     }
-    layout->setRowStretch(2, 1);
+    // Below the year format, as the other rule of the year.
+    groups[6]->setMinimumSize(89, 60);
+    layout->addWidget(groups[6], 2, 2);
+    layout->setRowStretch(3, 1);
     return page;
 }
 

@@ -172,6 +172,15 @@ int ThelemicYearCount(int year, int month, int day) {
     return count;
 }
 
+int ThelemicYearCount(int year, int month, int day, YearBegins begins, const SignPosition& sun) {
+    if (begins != YearBegins::Equinox) {
+        return ThelemicYearCount(year, month, day);
+    }
+    const bool beforeAries =
+        month < 3 || ((month == 3 || month == 4) && (sun.Sign == "Pisces" || sun.Sign == "Aquarius"));
+    return year - 1904 - (beforeAries ? 1 : 0);
+}
+
 void CheckCalculableDate(int year, int month, int day) {
     if (ThelemicYearCount(year, month, day) < 0) {
         throw Error("Dates before 20 March 1904 have no Thelemic year");
@@ -364,6 +373,17 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     state.EngineHeading = listing.Heading;
     for (const ChartListing::Body& body : listing.Bodies) {
         (body.Sun ? state.SolAt : state.LunaAt) = body.At;
+    }
+    if (options.YearBegins == YearBegins::Equinox) {
+        // The year by the listing's own Sun: before its first minute in Aries
+        // the year before still runs.
+        const int atEquinox =
+            ThelemicYearCount(day.year, day.month, day.day, options.YearBegins, state.SolAt);
+        if (atEquinox < 0) {
+            throw Error("Dates before the vernal equinox of 1904 have no Thelemic year");
+        }
+        parts.Anno = AnnoNumeral(atEquinox, options.YearFormat);
+        dateText = Prefix(options.YearWord) + parts.Anno;
     }
     AppendChartSigns(listing, options.SignDegrees, dateText, parts);
 

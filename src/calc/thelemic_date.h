@@ -57,6 +57,12 @@ void CollapseBlanks(std::string& text);                // each pair of blanks ->
 // The year count since 20 March 1904 (each year turning on 20 March); negative
 // before then.
 int ThelemicYearCount(int year, int month, int day);
+// The year count under the Year Begins option. At the equinox, the year turns
+// at the first minute the engine lists the Sun in Aries: a date in January or
+// February, or in March or April with `sun` (the Sun's place the listing gives
+// for that moment) still in Aquarius or Pisces, belongs to the year before.
+// Under the sidereal zodiac that is the Sun's entry into the sidereal Aries.
+int ThelemicYearCount(int year, int month, int day, YearBegins begins, const SignPosition& sun);
 // The two-tier numeral of a count of 0 or more: "IVv" or "iv5".
 std::string AnnoNumeral(int count, YearFormat format);
 

@@ -24,6 +24,10 @@ StartRequest ParseCommandLine(const QStringList& arguments) {
                                        QStringLiteral("The longitude."), QStringLiteral("LONG"));
     const QCommandLineOption latitude(QStringLiteral("latitude"), QStringLiteral("The latitude."),
                                       QStringLiteral("LAT"));
+    const QCommandLineOption find(QStringLiteral("find"),
+                                  QStringLiteral("Print the civil moments of a Thelemic date."),
+                                  QStringLiteral("TEXT"));
+    parser.addOption(find);
     const QCommandLineOption hours(
         QStringLiteral("hours"),
         QStringLiteral("Print the planetary hours of WHEN's day (now without it)."));
@@ -70,6 +74,34 @@ StartRequest ParseCommandLine(const QStringList& arguments) {
         return request;
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(find)) {
+        request.kind = StartRequest::Kind::Misuse;
+        if (parser.isSet(date) || parser.isSet(hours)) {
+            request.problem = QStringLiteral("--find, --date and --hours exclude each other");
+        } else if (parser.isSet(days) || parser.isSet(ics)) {
+            request.problem = QStringLiteral("--days and --ics belong to --hours");
+        } else if (!files.isEmpty()) {
+            request.problem = QStringLiteral("--find takes one text (quote it)");
+        } else if (parser.isSet(symbols) || parser.isSet(utf8)) {
+            request.problem = QStringLiteral("--symbols and --utf8 do not belong to --find");
+        } else if (parser.values(find).size() > 1) {
+            request.problem = QStringLiteral("--find takes one text");
+        } else {
+            request.kind = StartRequest::Kind::Find;
+            request.find = parser.value(find);
+            request.json = parser.isSet(json);
+            if (parser.isSet(zone)) {
+                request.zone = parser.value(zone);
+            }
+            if (parser.isSet(longitude)) {
+                request.longitude = parser.value(longitude);
+            }
+            if (parser.isSet(latitude)) {
+                request.latitude = parser.value(latitude);
+            }
+        }
+        return request;
+    }
     const bool dateOptions = parser.isSet(json) || parser.isSet(symbols) || parser.isSet(zone) ||
                              parser.isSet(longitude) || parser.isSet(latitude);
     if (parser.isSet(hours)) {
@@ -177,6 +209,8 @@ QString UsageText() {
         "       nivor IN.csv OUT.csv [--utf8]\n"
         "       nivor --date [WHEN] [--json] [--symbols] [--zone ZONE] [--longitude LONG]\n"
         "             [--latitude LAT]\n"
+        "       nivor --find TEXT [--json] [--zone ZONE] [--longitude LONG]\n"
+        "             [--latitude LAT]\n"
         "       nivor --hours [WHEN] [--json] [--zone ZONE] [--longitude LONG]\n"
         "             [--latitude LAT] [--days N --ics FILE]\n"
         "       nivor --help | --version\n"
@@ -191,7 +225,10 @@ QString UsageText() {
         "                        needed); WHEN is 2024-03-20, 2024-03-20T22:06,\n"
         "                        2024-03-20T22:06:30, or any of the timed forms with Z\n"
         "                        or an offset (+01:00); without WHEN, now\n"
-        "  --json                print the date as one JSON object\n"
+        "  --find TEXT           print the civil moments of the year TEXT names at\n"
+        "                        which the Thelemic date reads as TEXT (such as\n"
+        "                        \"An Vx Sol 6 Taurus, Luna 17 Taurus Dies Solis\")\n"
+        "  --json                print the date (or the moments) as one JSON object\n"
         "  --symbols             write Sol, Luna and the signs as symbols\n"
         "  --zone ZONE           the time zone for this run (hours west, or a name\n"
         "                        such as Europe/Berlin); not saved\n"
@@ -208,8 +245,8 @@ QString UsageText() {
         "  -v, --version         show the version and end\n"
         "\n"
         "A file whose name starts with \"-\" is given as ./-name.\n"
-        "Exit status: 0 done, 1 the conversion, the date or the hours failed, 2 a\n"
-        "wrong command line or no display.\n");
+        "Exit status: 0 done, 1 the conversion, the date or the hours failed (or\n"
+        "--find found no moment), 2 a wrong command line or no display.\n");
 }
 
 bool DisplayAvailable() {

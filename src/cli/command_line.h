@@ -16,6 +16,7 @@ struct StartRequest {
         Help,    // -h, --help: the usage on standard output
         Version, // -v, --version: "nivor VERSION" on standard output
         Date,    // --date [WHEN]: the Thelemic date of WHEN on standard output
+        Find,    // --find TEXT: the civil moments of a written Thelemic date
         Hours,   // --hours [WHEN]: the planetary hours of WHEN's day (or a calendar)
         Misuse,  // anything else: `problem` and the usage on standard error
     };
@@ -25,8 +26,10 @@ struct StartRequest {
     QString problem;   // for Misuse: what was wrong ("unknown option '-x'")
     bool utf8 = false; // Batch: --utf8, the output in UTF-8
 
-    // Date: WHEN (empty for now), the output form, and the place for this run.
+    // Date: WHEN (empty for now), the output form, and the place for this run
+    // (Find: the written date, --json and the place).
     QString when;
+    QString find;
     bool json = false;
     bool symbols = false;
     std::optional<QString> zone;
@@ -45,6 +48,8 @@ struct StartRequest {
 // output). --help wins over --version, and both over everything else. --date
 // takes at most one WHEN ("--date WHEN" or "--date=WHEN"); --json, --symbols,
 // --zone, --longitude and --latitude belong to --date, --utf8 to a conversion.
+// --find takes one TEXT ("--find TEXT" or "--find=TEXT") and --json, --zone,
+// --longitude and --latitude; it, --date and --hours exclude each other.
 // --hours takes WHEN as --date does, with --json, --zone, --longitude and
 // --latitude, and --ics FILE with --days N (1 to 366, with --ics only).
 StartRequest ParseCommandLine(const QStringList& arguments);

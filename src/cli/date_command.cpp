@@ -153,11 +153,15 @@ int RunDateCommand(const StartRequest& request) {
 
         const ThelemicDate& parts = state.LastThelemicDate;
         const DateParts day = DecodeDate(moment.Date);
-        const int count = ThelemicYearCount(day.year, day.month, day.day);
+        const int count =
+            ThelemicYearCount(day.year, day.month, day.day, options.YearBegins, state.SolAt);
         QJsonObject object;
         object.insert(QStringLiteral("text"), QString::fromUtf8(Joined(lines)));
         object.insert(QStringLiteral("anno"), Utf8(parts.Anno));
         object.insert(QStringLiteral("year"), count);
+        object.insert(QStringLiteral("yearBegins"), options.YearBegins == YearBegins::Equinox
+                                                        ? QStringLiteral("equinox")
+                                                        : QStringLiteral("20 March"));
         object.insert(QStringLiteral("cycle"), count / 22);
         object.insert(QStringLiteral("yearInCycle"), count % 22);
         object.insert(QStringLiteral("sol"), PositionObject(state.SolAt));

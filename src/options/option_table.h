@@ -62,7 +62,7 @@ template <auto Field> constexpr ChoiceOption Choice(const char* key) {
 } // namespace option_table_detail
 
 // In save order.
-inline constexpr std::array<ChoiceOption, 9> kChoiceOptions{{
+inline constexpr std::array<ChoiceOption, 10> kChoiceOptions{{
     option_table_detail::Choice<&OptionValues::DateFormat>("DateFormat", DateFormat::None),
     option_table_detail::Choice<&OptionValues::TimeFormat>("TimeFormat", TimeFormat::None),
     option_table_detail::Choice<&OptionValues::Lines>("Lines"),
@@ -72,6 +72,8 @@ inline constexpr std::array<ChoiceOption, 9> kChoiceOptions{{
     option_table_detail::Choice<&OptionValues::Zodiac>("Zodiac", Zodiac::Tropical),
     option_table_detail::Choice<&OptionValues::HouseSystem>("House System"),
     option_table_detail::Choice<&OptionValues::YearWord>("Basic", YearWord::None),
+    // Any value but the equinox's reads as 20 March, the default.
+    option_table_detail::Choice<&OptionValues::YearBegins>("Year Begins"),
 }};
 
 // The entry of a choice field; a field the table lacks does not compile.

@@ -61,6 +61,11 @@ template <> inline constexpr int kChoiceItems<HouseSystem> = 14;
 enum class Zodiac { Tropical, Sidereal };
 template <> inline constexpr int kChoiceItems<Zodiac> = 2;
 
+// When the Thelemic year turns: on the civil date 20 March at 00:00, or at
+// the vernal equinox, the first minute the engine lists the Sun at 0° Aries.
+enum class YearBegins { TwentyMarch, Equinox };
+template <> inline constexpr int kChoiceItems<YearBegins> = 2;
+
 // The options chosen in radio groups and check boxes: everything but the
 // place. The initial values are the fresh start's (and the settings file's
 // defaults); being plain values they are constants the table of settings keys
@@ -75,6 +80,7 @@ struct OptionChoices {
     nivor::DaylightTime DaylightTime = nivor::DaylightTime::Standard;
     nivor::HouseSystem HouseSystem = nivor::HouseSystem::Placidus;
     nivor::Zodiac Zodiac = nivor::Zodiac::Tropical;
+    nivor::YearBegins YearBegins = nivor::YearBegins::TwentyMarch;
     bool ClearOutput = true;
     bool AspectCharts = false;
     bool WheelChart = false;

@@ -113,7 +113,7 @@ void DateCommandTest::json_givesEveryField_data() {
                R"("moment":"2024-03-21T04:06:00Z","offsetMinutes":-360,)"
                R"("sol":{"degree":1,"minute":2,"sign":"Aries"},)"
                R"("text":"An Vx Sol 1° Aries, Luna 16° Leo Dies Mercurii\nWednesday, March 20, 2024 e.v. 10:06 PM",)"
-               R"("year":120,"yearInCycle":10,"zone":"6"})");
+               R"("year":120,"yearBegins":"20 March","yearInCycle":10,"zone":"6"})");
     QTest::newRow("zone name on a daylight time date")
         << QStringList{QStringLiteral("--date=2024-07-04 21:00"),
                        QStringLiteral("--zone"),
@@ -130,7 +130,7 @@ void DateCommandTest::json_givesEveryField_data() {
                R"("moment":"2024-07-05T02:00:00Z","offsetMinutes":-300,)"
                R"("sol":{"degree":13,"minute":33,"sign":"Cancer"},)"
                R"("text":"An Vx Sol 13° Cancer, Luna 2° Cancer Dies Jovis\nThursday, July 4, 2024 e.v. 9:00 PM",)"
-               R"("year":120,"yearInCycle":10,"zone":"america/chicago"})");
+               R"("year":120,"yearBegins":"20 March","yearInCycle":10,"zone":"america/chicago"})");
 }
 
 // Astrolog's zone names and number forms go to the bundled engine as they

@@ -139,6 +139,7 @@ TEST(SettingsFileTest, ValuesBelowTheRangeTakeTheItemTheCalculationGivesThem) {
         {"Zodiac", static_cast<int>(Zodiac::Tropical)},
         {"House System", static_cast<int>(HouseSystem::Placidus)},
         {"Basic", static_cast<int>(YearWord::None)},
+        {"Year Begins", static_cast<int>(YearBegins::TwentyMarch)},
     };
     ASSERT_EQ(std::size(expected), kChoiceOptions.size());
     TempFolder folder;
@@ -201,8 +202,8 @@ TEST(SettingsFileTest, EachGroupWritesItsKeysInOrder) {
     settings.SaveOptionValues(values);
     const std::string optionGroup =
         "[nivor]\r\nDateFormat=1\r\nTimeFormat=0\r\nLines=1\r\nFormat=0\r\nTime=0\r\n"
-        "Aspect=1\r\nZodiac=0\r\nHouse System=13\r\nBasic=1\r\nClear=1\r\nWheel Chart=0\r\n"
-        "Aspect Charts=0\r\nHints=0\r\n";
+        "Aspect=1\r\nZodiac=0\r\nHouse System=13\r\nBasic=1\r\nYear Begins=0\r\nClear=1\r\n"
+        "Wheel Chart=0\r\nAspect Charts=0\r\nHints=0\r\n";
     EXPECT_EQ(ReadBytes(path), optionGroup);
 
     values.Longitude = "0E10";
