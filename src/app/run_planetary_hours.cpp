@@ -1,5 +1,5 @@
 #include "app/planetary_hours_window.h"
-#include "app/program_context.h"
+#include "cli/program_context.h"
 #include "platform/folder_lock.h"
 #include "qt/qt_datetime.h"
 

@@ -4,10 +4,10 @@
 // process); CTest runs the program once per locale (LANG=en_US, de_DE, ja_JP),
 // since Qt reads the system locale once.
 
-#include "app/locale_adapter.h"
+#include "qt/locale_adapter.h"
 #include "app/main_window.h"
 #include "app/planetary_hours_window.h"
-#include "hours/tests/listing_fixture.h"
+#include "testing/listing_fixture.h"
 #include "platform/text_file.h"
 #include "qt/qt_zone_rules.h"
 #include "testing/window_fixture.h"

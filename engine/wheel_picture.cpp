@@ -1,4 +1,4 @@
-#include "wheelpicture.h"
+#include "wheel_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 
 #include "angles.h"
 #include "aspects.h"
-#include "wmfwriter.h"
+#include "wmf_writer.h"
 
 namespace nivor::engine {
 

@@ -1,4 +1,4 @@
-#include "app/locale_adapter.h"
+#include "qt/locale_adapter.h"
 #include "platform/format_settings.h"
 #include "qt/win1252.h"
 

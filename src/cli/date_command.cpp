@@ -1,9 +1,9 @@
-#include "app/date_command.h"
+#include "cli/date_command.h"
 
-#include "app/locale_adapter.h"
+#include "qt/locale_adapter.h"
 #include "calc/date_request.h"
-#include "app/program_context.h"
-#include "app/system_context.h"
+#include "cli/program_context.h"
+#include "cli/system_context.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
 #include "platform/folder_lock.h"

@@ -1,4 +1,4 @@
-#include "views/astrolog_output.h"
+#include "bridge/astrolog_output.h"
 
 #include "platform/error.h"
 #include "testing/temp_folder.h"

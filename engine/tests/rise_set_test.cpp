@@ -9,9 +9,9 @@
 #include <swephexp.h>
 
 #include "chart.h"
-#include "civildate.h"
+#include "civil_date.h"
 #include "listings.h"
-#include "riseset.h"
+#include "rise_set.h"
 
 using namespace nivor::engine;
 

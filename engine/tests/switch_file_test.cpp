@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engineerror.h"
-#include "switchfile.h"
+#include "engine_error.h"
+#include "switch_file.h"
 
 using namespace nivor::engine;
 

@@ -1,4 +1,4 @@
-#include "app/program_context.h"
+#include "cli/program_context.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "workfolder.h"
+#include "work_folder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engineerror.h"
+#include "engine_error.h"
 
 namespace nivor::engine {
 

@@ -1,6 +1,6 @@
-#include "metafile/metafile_image.h"
+#include "views/metafile_image.h"
 
-#include "metafile/metafile_painter.h"
+#include "views/metafile_painter.h"
 
 #include <QPainter>
 

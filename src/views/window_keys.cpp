@@ -1,4 +1,4 @@
-#include "qt/window_keys.h"
+#include "views/window_keys.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/standard_error_messages.h"
+#include "cli/standard_error_messages.h"
 
 #include "platform/utf8_text.h"
 #include "qt/win1252.h"

@@ -1,4 +1,4 @@
-#include "wmfwriter.h"
+#include "wmf_writer.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program_context.h"
+#include "cli/program_context.h"
 #include "bridge/work_folder.h"
 #include "qt/qt_zone_rules.h"
 

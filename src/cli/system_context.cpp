@@ -1,6 +1,6 @@
-#include "app/system_context.h"
+#include "cli/system_context.h"
 
-#include "app/locale_adapter.h"
+#include "qt/locale_adapter.h"
 #include "options/settings_file.h"
 
 #include <QLocale>

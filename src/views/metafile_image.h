@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metafile/metafile.h"
-#include "metafile/metafile_painter.h"
+#include "views/metafile_painter.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "qt/radio_group.h"
+#include "views/radio_group.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "civildate.h"
+#include "civil_date.h"
 
 namespace nivor::engine {
 

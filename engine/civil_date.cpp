@@ -1,4 +1,4 @@
-#include "civildate.h"
+#include "civil_date.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "switchfile.h"
+#include "switch_file.h"
 
 #include <algorithm>
 
 #include "angles.h"
-#include "engineerror.h"
+#include "engine_error.h"
 
 namespace nivor::engine {
 

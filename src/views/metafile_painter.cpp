@@ -1,4 +1,4 @@
-#include "metafile/metafile_painter.h"
+#include "views/metafile_painter.h"
 
 #include "metafile/metafile_flood.h"
 #include "metafile/metafile_text.h"

@@ -4,8 +4,8 @@
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "metafile/metafile.h"
-#include "metafile/metafile_image.h"
-#include "metafile/metafile_painter.h"
+#include "views/metafile_image.h"
+#include "views/metafile_painter.h"
 #include "testing/metafile_builder.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "riseset.h"
+#include "rise_set.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "angles.h"
-#include "civildate.h"
+#include "civil_date.h"
 #include "listings.h"
 
 namespace nivor::engine {

@@ -1,8 +1,8 @@
-#include "app/batch_command.h"
+#include "cli/batch_command.h"
 
-#include "app/program_context.h"
-#include "app/standard_error_messages.h"
-#include "app/system_context.h"
+#include "cli/program_context.h"
+#include "cli/standard_error_messages.h"
+#include "cli/system_context.h"
 #include "platform/date_parse.h"
 #include "platform/error.h"
 #include "qt/win1252.h"
