@@ -737,17 +737,25 @@ void MainWindow::ConvertFile() {
     bool utf8 = false;
     if (!AskBatchFileNames(this, *batchFileChooser_, Settings(), input, output, utf8))
         return;
-    const std::optional<std::size_t> converted = RunBatchWithProgress(
+    const WindowBatchOutcome outcome = RunBatchWithProgress(
         *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString(),
         utf8 ? BatchEncoding::Utf8 : BatchEncoding::Win1252);
-    if (converted) {
-        const QString text =
-            QStringLiteral("Converted %1 %2 into %3.")
-                .arg(*converted)
-                .arg(*converted == 1 ? QStringLiteral("moment") : QStringLiteral("moments"))
-                .arg(QDir::toNativeSeparators(output));
-        Messages().ShowMessage(ToWin1252(text));
+    if (outcome.cancelled) {
+        // The window shows the last record computed: say why it is not the
+        // file's last, and that nothing was written.
+        statusBar_->showMessage(QStringLiteral("Cancelled after %1 of %2 records; %3 left as it was")
+                                    .arg(outcome.done)
+                                    .arg(outcome.records)
+                                    .arg(QDir::toNativeSeparators(output)),
+                                60'000);
+        return;
     }
+    const QString text =
+        QStringLiteral("Converted %1 %2 into %3.")
+            .arg(outcome.converted)
+            .arg(outcome.converted == 1 ? QStringLiteral("moment") : QStringLiteral("moments"))
+            .arg(QDir::toNativeSeparators(output));
+    Messages().ShowMessage(ToWin1252(text));
 }
 
 void MainWindow::SetClock(std::function<QDateTime()> clock) {
