@@ -26,7 +26,11 @@ bool MayBecomeATime(const QString& text, char separator) {
 } // namespace
 
 TypedTimeEdit::TypedTimeEdit(const FormatSettings& format, QWidget* parent)
-    : QTimeEdit(parent), format_(format) {}
+    : QTimeEdit(parent), format_(format) {
+    // The time is taken from the whole text (Return, leaving the field, or a
+    // calculation), not from each prefix typed on the way ("2" of "25:99").
+    setKeyboardTracking(false);
+}
 
 QTime TypedTimeEdit::ReadTime(const QString& text) const {
     DateTime value = 0;

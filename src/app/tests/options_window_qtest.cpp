@@ -230,7 +230,7 @@ private slots:
         const QString zoneBefore = Control<QLineEdit>(&window, "Zone")->text();
         search->setText(QStringLiteral("Munich"));
         emit search->returnPressed();
-        QVERIFY(note->isVisibleTo(&window));
+        QVERIFY(!note->isHidden());
         QVERIFY2(note->text().startsWith(
                      QStringLiteral("Munich not found: type the longitude and latitude")),
                  qPrintable(note->text()));
@@ -238,7 +238,7 @@ private slots:
 
         search->setText(QStringLiteral("tokyo"));
         emit search->returnPressed();
-        QVERIFY(!note->isVisibleTo(&window));
+        QVERIFY(note->isHidden());
         QCOMPARE(Control<QLineEdit>(&window, "Zone")->text(), QStringLiteral("Asia/Tokyo"));
     }
 
