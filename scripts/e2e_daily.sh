@@ -223,17 +223,18 @@ sleep 1
 [ "$(count_shown Nivor)" -eq 1 ] || fail "a second message box followed the first"
 echo "e2e-daily: with the engine removed, F5 showed no date and one message"
 
-# East of Greenwich: a computer set to Europe/Berlin under de_DE, with no
-# zone of its own in the settings (a fresh start takes the computer's). The
-# civil date read from the window (the caption of each calculation) is the
-# date of the pickers, after several F5, Ctrl+T and typed dates.
+# East of Greenwich: a computer set to Europe/Berlin under de_DE, the zone in
+# use Berlin's. The civil date read from the window (the caption of each
+# calculation) is the date of the pickers, after several F5, Ctrl+T and typed
+# dates.
 # (The first program ends first: the screen reader's view names one Nivor.)
 kill "$nivor_pid" 2>/dev/null || true
 wait "$nivor_pid" 2>/dev/null || true
 cp "$build/bin/astrolog.exe" "$work/app/"
 user_folder "$work/config-east"
 mkdir -p "$work/config-east/nivor"
-printf '[nivor]\r\nDateFormat=0\r\nTimeFormat=0\r\n' >"$work/config-east/nivor/Nivor.ini"
+printf '[nivor]\r\nTime Zone=Europe/Berlin\r\nLongitude=13E24\r\nLatitude=52N31\r\nDateFormat=0\r\nTimeFormat=0\r\n' \
+  >"$work/config-east/nivor/Nivor.ini"
 if [ "$(id -u)" -eq 0 ]; then chown -R nobody:nogroup "$work/config-east"; fi
 east_env=("${user_env[@]}" XDG_CONFIG_HOME="$work/config-east" TZ=Europe/Berlin LC_ALL=de_DE.UTF-8)
 "${user[@]}" "${east_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/app/nivor" \
