@@ -1,5 +1,6 @@
 // The built program started as a batch converter: `nivor IN OUT` without a
 // display, run as its own process from a scratch working folder.
+#include "testing/files.h"
 #include "testing/fake_engine.h"
 #include "platform/comma_text.h"
 #include "platform/text_file.h"
@@ -28,17 +29,13 @@ extern char** environ;
 namespace nivor {
 namespace {
 
+using testing::ReadBytes;
+using testing::WriteBytes;
+
 namespace fs = std::filesystem;
 using testing::ScopedWorkFolder;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string FromEnv(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
