@@ -4,12 +4,12 @@
 // process); CTest runs the program once per locale (LANG=en_US, de_DE, ja_JP),
 // since Qt reads the system locale once.
 
-#include "qt/locale_adapter.h"
 #include "app/main_window.h"
 #include "app/planetary_hours_window.h"
-#include "testing/listing_fixture.h"
 #include "platform/text_file.h"
+#include "qt/locale_adapter.h"
 #include "qt/qt_zone_rules.h"
+#include "testing/listing_fixture.h"
 #include "testing/window_fixture.h"
 
 #include <QApplication>
@@ -159,8 +159,8 @@ private slots:
         QCOMPARE(Told(fx.messages.messages), QString());
         QCOMPARE(Told(fx.messages.errors), QString());
         QTRY_VERIFY(window.PlanetaryHoursView()->isVisible());
-        QVERIFY(window.PlanetaryHoursView()->windowTitle().contains(window.windowTitle().section(
-            QStringLiteral(" \u2014 "), 0, 0)));
+        QVERIFY(window.PlanetaryHoursView()->windowTitle().contains(
+            window.windowTitle().section(QStringLiteral(" \u2014 "), 0, 0)));
         window.PlanetaryHoursView()->hide();
 
         // A typed date is the date calculated, then and at the next F5.
