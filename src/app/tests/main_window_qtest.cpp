@@ -666,6 +666,8 @@ private slots:
         QTRY_VERIFY(testing::ReadFileBytes(log).find("13E24 52N31") != std::string::npos);
         QVERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
         QVERIFY(fx_->messages.errors.empty());
+    }
+
     // A place typed for this session only is marked as not saved, with the
     // way to keep it; once "Save lat/long" stores it the mark goes.
     void placeButton_saysWhenThePlaceIsNotTheStoredOne() {
