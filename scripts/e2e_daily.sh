@@ -14,6 +14,9 @@
 #    PyEphem), read from the AT-SPI tree as a screen reader gets it;
 #  - a date typed into the date picker (ISO form) and F5 keep the hours
 #    window open, and it shows the new day;
+#  - on a second computer zone east of Greenwich (Europe/Berlin, de_DE) the
+#    civil date read from the window stays the picked date through several
+#    F5, Ctrl+T and typed dates;
 #  - with the engine removed, F5 shows no date (the caption is the program's
 #    name alone) and exactly one message box.
 #
@@ -219,6 +222,63 @@ xdo key Return
 sleep 1
 [ "$(count_shown Nivor)" -eq 1 ] || fail "a second message box followed the first"
 echo "e2e-daily: with the engine removed, F5 showed no date and one message"
+
+# East of Greenwich: a computer set to Europe/Berlin under de_DE, the zone in
+# use Berlin's. The civil date read from the window (the caption of each
+# calculation) is the date of the pickers, after several F5, Ctrl+T and typed
+# dates.
+# (The first program ends first: the screen reader's view names one Nivor.)
+kill "$nivor_pid" 2>/dev/null || true
+wait "$nivor_pid" 2>/dev/null || true
+cp "$build/bin/astrolog.exe" "$work/app/"
+user_folder "$work/config-east"
+mkdir -p "$work/config-east/nivor"
+printf '[nivor]\r\nTime Zone=Europe/Berlin\r\nLongitude=13E24\r\nLatitude=52N31\r\nDateFormat=0\r\nTimeFormat=0\r\n' \
+  >"$work/config-east/nivor/Nivor.ini"
+if [ "$(id -u)" -eq 0 ]; then chown -R nobody:nogroup "$work/config-east"; fi
+east_env=("${user_env[@]}" XDG_CONFIG_HOME="$work/config-east" TZ=Europe/Berlin LC_ALL=de_DE.UTF-8)
+"${user[@]}" "${east_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/app/nivor" \
+  >"$work/nivor-east.log" 2>&1 &
+nivor_pid=$!
+east=$(wait_window ' e\.v\.' 30) || fail "no start-up calculation on a Berlin computer"
+berlin_today() { TZ=Europe/Berlin date -d "@$(($(date +%s) + ${1:-0}))" '+%d.%m.%Y'; }
+# The caption's date is $1 (or Berlin's date a minute either side for "today").
+caption_date_is() {
+  local caption
+  caption=$(xdo getwindowname "$east")
+  if [ "$1" = today ]; then
+    [[ "$caption" == *"$(berlin_today -60)"* || "$caption" == *"$(berlin_today 60)"* ]] && return 0
+  else
+    [[ "$caption" == *"$1"* ]] && return 0
+  fi
+  fail "on a Berlin computer after $2 the window shows '$caption', not the date $1"
+}
+press_east() {
+  xdo windowactivate --sync "$east" 2>/dev/null || xdo windowfocus --sync "$east" || true
+  sleep 0.3
+  xdo key "$1"
+  sleep 1.2
+}
+caption_date_is today "the start"
+for step in F5 F5 F5 ctrl+t F5 ctrl+t; do
+  press_east "$step"
+  caption_date_is today "$step"
+done
+xdo windowactivate --sync "$east" 2>/dev/null || xdo windowfocus --sync "$east" || true
+for typed in 24.12.2024 01.03.2024; do
+  atspi focus Date || fail "the date picker cannot take the focus"
+  sleep 0.3
+  xdo key ctrl+a
+  xdo type --delay 50 "$typed"
+  xdo key Return
+  sleep 1.2
+  caption_date_is "$typed" "typing $typed and Return"
+  press_east F5
+  press_east F5
+  caption_date_is "$typed" "typing $typed and two F5"
+done
+echo "e2e-daily: on a Berlin computer (de_DE) the date stayed through F5, Ctrl+T and typed dates: '$(xdo getwindowname "$east")'"
+snap "$east" daily-east-of-greenwich.png
 
 if [ "$update_docs" -eq 1 ]; then
   cp "$shots/daily-main-window.png" "$shots/daily-planetary-hours.png" "$root/docs/"

@@ -13,6 +13,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,27 @@ std::vector<std::string> BatchFileNames(int argc, char* argv[], const nivor::Sta
                  QFile::encodeName(start.output).toStdString()};
     }
     return names;
+}
+
+// While the application object connects to the display: Qt's messages are
+// held, and a display that cannot be reached (a stale DISPLAY, an X server
+// that is gone or refuses this user) ends the program with one line and
+// status 1 instead of Qt's abort with a core dump.
+std::vector<QString> heldStartMessages;
+
+void StartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldStartMessages.push_back(text);
+        return;
+    }
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    Print(stderr, QStringLiteral("nivor: cannot open the display %1; to convert a file without "
+                                 "one: nivor IN.csv OUT.csv\n")
+                      .arg(display.isEmpty() ? QStringLiteral("named by QT_QPA_PLATFORM")
+                                             : display));
+    std::_Exit(1);
 }
 
 } // namespace
@@ -106,7 +128,12 @@ int main(int argc, char* argv[]) {
     }
     }
 
+    const QtMessageHandler previous = qInstallMessageHandler(StartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const QString& text : heldStartMessages)
+        Print(stderr, text + QLatin1Char('\n'));
+    heldStartMessages.clear();
     QApplication::setApplicationName(QStringLiteral("Nivor"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nivor.svg")));

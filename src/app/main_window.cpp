@@ -6,6 +6,7 @@
 #include "app/message_boxes.h"
 #include "app/toolbar_icons.h"
 #include "app/typed_date_edit.h"
+#include "app/typed_time_edit.h"
 #include "app/window_batch.h"
 #include "app/batch_dialogs.h"
 #include "batch/calculation_batch_target.h"
@@ -128,6 +129,12 @@ private:
     std::vector<std::string> told_;
 };
 
+// The place and zone a calculation is made for, as one text to compare.
+std::string PlaceKey(const OptionValues& options) {
+    return options.Zone + '\n' + options.Longitude + '\n' + options.Latitude + '\n' +
+           std::to_string(static_cast<int>(options.DaylightTime));
+}
+
 // The computer's own zone name as the zone rules spell it, empty when it has
 // none the rules know.
 std::string ComputerZoneName(const ZoneRules* rules) {
@@ -169,9 +176,11 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
         SetPickersToNow();
     }
     ShowPlace();
+    FollowCommandsInSecondaryWindows();
 }
 
 MainWindow::~MainWindow() {
+    optionsWindow_->removeEventFilter(this);
     context_.SetCalculateCommand(nullptr);
     SetShowHintsHandler(nullptr);
 }
@@ -268,7 +277,7 @@ void MainWindow::BuildToolbar() {
     datePicker_->setAccessibleName(QStringLiteral("Date"));
     toolbar_->addWidget(datePicker_);
 
-    timePicker_ = new QTimeEdit(toolbar_);
+    timePicker_ = new TypedTimeEdit(Format(), toolbar_);
     timePicker_->setObjectName(QStringLiteral("timePicker"));
     timePicker_->setDisplayFormat(PickerTimeFormat(locale));
     timePicker_->setMinimumWidth(std::max(110, timePicker_->sizeHint().width()));
@@ -493,6 +502,7 @@ bool MainWindow::RunCommand(const std::function<void()>& command) {
 // error.
 void MainWindow::Calculate() {
     context_.RetellEngineMissing();
+    calculatedPlace_ = PlaceKey(Options());
     std::string failure;
     bool engineFault = false;
     {
@@ -519,10 +529,36 @@ void MainWindow::Calculate() {
     throw Error(failure);
 }
 
+// F5 and Ctrl+T work while the planetary hours or the output window has the
+// focus too (both windows follow a calculation); closing the Options window
+// after a change of place or zone calculates again, so that the result and
+// the output window are of the place the status bar names.
+void MainWindow::FollowCommandsInSecondaryWindows() {
+    for (QWidget* window :
+         {static_cast<QWidget*>(planetaryHoursWindow_), static_cast<QWidget*>(engineOutputWindow_)})
+        window->addActions({calculateAction_, calculateNowAction_});
+    optionsWindow_->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == optionsWindow_ && event->type() == QEvent::Hide && !event->spontaneous() &&
+        calculatedPlace_ && *calculatedPlace_ != PlaceKey(Options())) {
+        // After the Options window's own close handling (its save).
+        QTimer::singleShot(0, this, [this] {
+            if (calculatedPlace_ && *calculatedPlace_ != PlaceKey(Options()))
+                RunCommand([this] { CalculateCommand(); });
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::CalculateOnce() {
-    // A date being typed counts as typed so far, as Return in the picker makes it.
+    // A date or time being typed counts as typed so far, as Return in the
+    // picker makes it.
     if (datePicker_->hasFocus())
         datePicker_->interpretText();
+    if (timePicker_->hasFocus())
+        timePicker_->interpretText();
     ShowText(QString::fromLatin1(kPleaseWait));
     // The engine runs block the event loop: paint the window now, so that the
     // waiting text shows and nothing a closed menu covered stays unpainted.
@@ -704,17 +740,25 @@ void MainWindow::ConvertFile() {
     bool utf8 = false;
     if (!AskBatchFileNames(this, *batchFileChooser_, Settings(), input, output, utf8))
         return;
-    const std::optional<std::size_t> converted = RunBatchWithProgress(
+    const WindowBatchOutcome outcome = RunBatchWithProgress(
         *this, QFile::encodeName(input).toStdString(), QFile::encodeName(output).toStdString(),
         utf8 ? BatchEncoding::Utf8 : BatchEncoding::Win1252);
-    if (converted) {
-        const QString text =
-            QStringLiteral("Converted %1 %2 into %3.")
-                .arg(*converted)
-                .arg(*converted == 1 ? QStringLiteral("moment") : QStringLiteral("moments"))
-                .arg(QDir::toNativeSeparators(output));
-        Messages().ShowMessage(ToWin1252(text));
+    if (outcome.cancelled) {
+        // The window shows the last record computed: say why it is not the
+        // file's last, and that nothing was written.
+        statusBar_->showMessage(QStringLiteral("Cancelled after %1 of %2 records; %3 left as it was")
+                                    .arg(outcome.done)
+                                    .arg(outcome.records)
+                                    .arg(QDir::toNativeSeparators(output)),
+                                60'000);
+        return;
     }
+    const QString text =
+        QStringLiteral("Converted %1 %2 into %3.")
+            .arg(outcome.converted)
+            .arg(outcome.converted == 1 ? QStringLiteral("moment") : QStringLiteral("moments"))
+            .arg(QDir::toNativeSeparators(output));
+    Messages().ShowMessage(ToWin1252(text));
 }
 
 void MainWindow::SetClock(std::function<QDateTime()> clock) {
@@ -790,6 +834,7 @@ void MainWindow::ShowAbout() {
 void MainWindow::PickedMomentChanged() {
     ShowText(QString::fromLatin1(kClickCalculate));
     failureShown_ = false;
+    calculatedPlace_.reset(); // the field shows no calculation
 }
 
 // The clock of the zone in use, named when it is not the computer's.

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     QMenu* createPopupMenu() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -136,6 +138,7 @@ private:
     void BindKeys();
     void ApplyStoredSettings();
     void CreateSecondaryWindows();
+    void FollowCommandsInSecondaryWindows();
     void ScheduleFirstCalculation();
     void CalculateOnFirstShow();
     void FollowWithPlanetaryHours();
@@ -167,6 +170,9 @@ private:
     bool launcherNoteShown_ = false;
     bool failureShown_ = false;  // the result field states a failure
     std::string computerZone_;   // the computer's zone name, or empty
+    // The place and zone of the calculation the result field shows (or
+    // states the failure of); nothing while it shows a prompt.
+    std::optional<std::string> calculatedPlace_;
 
     QAction* calculateAction_ = nullptr;
     QAction* calculateNowAction_ = nullptr;

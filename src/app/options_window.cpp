@@ -250,6 +250,12 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
     farWarning_->setWordWrap(true);
     farWarning_->hide();
     fields->addWidget(farWarning_, 5, 0, 1, 2);
+    // A name the table does not know is said so, with the way on.
+    cityNote_ = new QLabel;
+    cityNote_->setObjectName(QStringLiteral("cityNote"));
+    cityNote_->setWordWrap(true);
+    cityNote_->hide();
+    fields->addWidget(cityNote_, 6, 0, 1, 2);
 
     savePlaceButton_ = new QPushButton(QStringLiteral("Save lat/long"));
     savePlaceButton_->setObjectName(QStringLiteral("savePlaceButton"));
@@ -435,12 +441,59 @@ void OptionsWindow::SetUpCitySearch() {
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     citySearch_->setCompleter(completer);
+    connect(citySearch_, &QLineEdit::returnPressed, this, &OptionsWindow::FindCity);
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
             [this, entries](const QString& entry) {
                 const qsizetype index = entries.indexOf(entry);
                 if (index >= 0)
                     TakeCity(cities_[static_cast<std::size_t>(index)]);
             });
+}
+
+// Return in the city search: one city that holds the text is taken; a text
+// no city holds is said to be unknown, with the known cities whose names
+// begin most like it.
+void OptionsWindow::FindCity() {
+    const QString wanted = citySearch_->text().trimmed();
+    cityNote_->hide();
+    if (wanted.isEmpty())
+        return;
+    std::vector<const ZoneCity*> holding;
+    for (const ZoneCity& city : cities_) {
+        if (QString::fromStdString(city.City).contains(wanted, Qt::CaseInsensitive))
+            holding.push_back(&city);
+    }
+    if (holding.size() == 1) {
+        TakeCity(*holding.front());
+        return;
+    }
+    if (!holding.empty())
+        return; // the list under the field offers them
+    const auto sharedStart = [&wanted](const std::string& name) {
+        const QString city = QString::fromStdString(name);
+        qsizetype n = 0;
+        while (n < wanted.size() && n < city.size() &&
+               wanted.at(n).toCaseFolded() == city.at(n).toCaseFolded())
+            ++n;
+        return n;
+    };
+    qsizetype best = 1; // at least the first letter
+    QStringList alike;
+    for (const ZoneCity& city : cities_) {
+        const qsizetype shared = sharedStart(city.City);
+        if (shared > best) {
+            best = shared;
+            alike.clear();
+        }
+        if (shared == best && alike.size() < 3)
+            alike << QString::fromStdString(city.City);
+    }
+    cityNote_->setText(
+        QStringLiteral("%1 not found: type the longitude and latitude%2")
+            .arg(wanted, alike.isEmpty() ? QStringLiteral(".")
+                                         : QStringLiteral(" (known: %1).").arg(alike.join(
+                                               QStringLiteral(", ")))));
+    cityNote_->show();
 }
 
 void OptionsWindow::TakeCity(const ZoneCity& city) {

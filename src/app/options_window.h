@@ -77,6 +77,7 @@ private:
     void FocusFirstChoice();
     void SetUpCitySearch();
     void TakeCity(const ZoneCity& city);
+    void FindCity();
     void ShowPlaceAdvice();
     void UseZoneCity();
 
@@ -95,6 +96,7 @@ private:
     QLineEdit* citySearch_ = nullptr;
     QPushButton* useCityButton_ = nullptr;
     QLabel* farWarning_ = nullptr;
+    QLabel* cityNote_ = nullptr;
     std::vector<ZoneCity> cities_;
     std::optional<ZoneCity> zoneCity_; // the zone's principal city on offer
     QStringListModel* zoneNames_ = nullptr; // the completer's names

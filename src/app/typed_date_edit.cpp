@@ -6,7 +6,10 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace nivor {
 
@@ -80,9 +83,39 @@ void TypedDateEdit::fixup(QString& input) const {
 QDateTime TypedDateEdit::dateTimeFromText(const QString& text) const {
     const QDate date = ReadDate(text);
     if (date.isValid()) {
-        return QDateTime(date, QTime(0, 0));
+        // Midnight in the picker's own time spec (Qt 6.4 keeps a date edit's
+        // value in UTC): a local midnight east of Greenwich is the day before
+        // in UTC, and the picker would step back a day at each reading.
+        QDateTime value = dateTime();
+        value.setDate(date);
+        value.setTime(QTime(0, 0));
+        return value;
     }
     return QDateEdit::dateTimeFromText(text);
+}
+
+// A click in the field selects; only the calendar's arrow opens the calendar.
+// Qt's picker with a calendar takes a click beside the text as a click on a
+// step button (its combo-box parts share their numbers with the spin box's
+// step buttons), so each click changed the date.
+void TypedDateEdit::mousePressEvent(QMouseEvent* event) {
+    if (calendarPopup() && event->button() == Qt::LeftButton &&
+        !OnCalendarArrow(event->position().toPoint())) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QDateEdit::mousePressEvent(event);
+}
+
+bool TypedDateEdit::OnCalendarArrow(const QPoint& pos) const {
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    return style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, pos, this) ==
+           QStyle::SC_ComboBoxArrow;
 }
 
 // Printable keys go into the text as typed: Qt's picker would take a

@@ -12,7 +12,8 @@ namespace nivor {
 // separator into a jump to the next section and drops or garbles digits; here
 // the typed text stays as it is until it reads as a whole date in the
 // locale's order or in ISO form, and Return or leaving the field puts it in
-// the display form. Arrow keys, the calendar and the wheel work as before.
+// the display form. Arrow keys, the calendar and the wheel work as before; a
+// click only selects. The date read is the date typed, in every time zone.
 class TypedDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -24,10 +25,12 @@ public:
 protected:
     QDateTime dateTimeFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // The date the text names (locale order or ISO), or an invalid date.
     QDate ReadDate(const QString& text) const;
+    bool OnCalendarArrow(const QPoint& pos) const;
 
     FormatSettings format_;
 };

@@ -45,9 +45,8 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
     }
 }
 
-std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
-                                                const std::string& outputPath,
-                                                BatchEncoding encoding) {
+WindowBatchOutcome RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
+                                        const std::string& outputPath, BatchEncoding encoding) {
     QProgressDialog progress(&window);
     progress.setObjectName(QStringLiteral("batchProgress"));
     progress.setWindowTitle(QStringLiteral("Nivor"));
@@ -56,10 +55,12 @@ std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::s
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
     std::size_t records = 0;
+    std::size_t done = 0;
     const BatchSummary summary = RunBatchOnWindow(
         window, inputPath, outputPath, encoding,
-        [&](std::size_t done, std::size_t count) {
+        [&](std::size_t doneSoFar, std::size_t count) {
             records = count;
+            done = doneSoFar;
             if (!progress.isVisible()) {
                 // Shown before the first record: from then on it is modal, so
                 // the events let through below reach no other command.
@@ -72,9 +73,12 @@ std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::s
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
         });
-    if (!summary.written)
-        return std::nullopt;
-    return records;
+    WindowBatchOutcome outcome;
+    outcome.cancelled = !summary.written;
+    outcome.converted = summary.written ? records : 0;
+    outcome.done = done;
+    outcome.records = records;
+    return outcome;
 }
 
 } // namespace nivor

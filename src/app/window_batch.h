@@ -26,14 +26,22 @@ BatchSummary RunBatchOnWindow(MainWindow& window, const std::string& inputPath,
                               BatchEncoding encoding = BatchEncoding::Win1252,
                               const BatchProgress& progress = {});
 
+// How a File > Batch run ended: converted whole (`converted` records), or
+// cancelled after `done` of `records` records with the output left as it was.
+struct WindowBatchOutcome {
+    bool cancelled = false;
+    std::size_t converted = 0;
+    std::size_t done = 0;
+    std::size_t records = 0;
+};
+
 // The File > Batch run: RunBatchOnWindow with an application-modal progress
 // dialog "Record N of M" and its Cancel button. Events are let through
 // between records, so the window's clock keeps running. Cancel stops the run
-// after the record in hand; the output file is then left as it was and
-// nothing is returned. Otherwise returns the number of records converted.
+// after the record in hand; the output file is then left as it was.
 // `encoding`: the output's, Windows-1252 or UTF-8.
-std::optional<std::size_t> RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
-                                                const std::string& outputPath,
-                                                BatchEncoding encoding = BatchEncoding::Win1252);
+WindowBatchOutcome RunBatchWithProgress(MainWindow& window, const std::string& inputPath,
+                                        const std::string& outputPath,
+                                        BatchEncoding encoding = BatchEncoding::Win1252);
 
 } // namespace nivor

@@ -2,11 +2,20 @@
 
 #include "calc/thelemic_date.h"
 #include "platform/datetime.h"
+#include "platform/error.h"
 
 #include <cstddef>
 #include <string>
 
 namespace nivor {
+
+// Raised by a target when no record can be computed at all (no engine
+// program was found): the run stops at once, the output is left as it was
+// and the place comes back; the message is said once, by the face.
+class BatchStopped : public Error {
+public:
+    using Error::Error;
+};
 
 // What a batch conversion drives: the same controls the user edits and the
 // ordinary Calculate command. The main window implements it; tests stand in

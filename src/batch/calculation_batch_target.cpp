@@ -5,6 +5,7 @@
 #include "platform/user_messages.h"
 
 #include <utility>
+#include <vector>
 
 namespace nivor {
 
@@ -17,12 +18,21 @@ public:
     PlacedMessages(UserMessages& inner, const CalculationBatchTarget::Placing& placing,
                    const std::string& file, std::size_t line)
         : inner_(inner), placing_(placing), file_(file), line_(line) {}
+    // Messages wait for Pass: a missing engine stops the batch instead.
     void ShowMessage(const std::string& text) override {
         told_ = true;
-        inner_.ShowMessage(Placed(text));
+        held_.push_back(text);
     }
     void ShowError(const std::string& text) override { inner_.ShowError(Placed(text)); }
     bool Told() const { return told_; }
+    // What was told, each with the record's place.
+    void Pass() {
+        for (const std::string& text : held_)
+            inner_.ShowMessage(Placed(text));
+        held_.clear();
+    }
+    // The first text told, without the place.
+    std::string First() const { return held_.empty() ? std::string() : held_.front(); }
 
 private:
     std::string Placed(const std::string& text) const {
@@ -35,6 +45,7 @@ private:
     const std::string& file_;
     std::size_t line_;
     bool told_ = false;
+    std::vector<std::string> held_;
 };
 
 // Puts the context's own messages back however the calculation ends.
@@ -115,19 +126,30 @@ void CalculationBatchTarget::Calculate() {
     PlacedMessages placed(context_.Messages(), placing_, file_, line_);
     const MessagesSwap swap(context_, placed);
     engineFailed_ = false;
+    // With no engine no record can be computed: the batch stops, and says
+    // so once, rather than failing every record alike.
+    context_.RetellEngineMissing();
+    const auto passOrStop = [&] {
+        if (context_.EngineMissingTold())
+            throw BatchStopped(placed.First());
+        placed.Pass();
+    };
     // One calculation at a time in the working folder, across processes.
     const FolderLock hold(context_.WorkingFolder(), whileWaiting_);
     try {
-        result_ = CalculateThelemicDate(date_.value_or(0), time_.value_or(0), context_.Options(),
-                                        context_.Format(), context_.Jobs(), context_.State(),
+        result_ = CalculateThelemicDate(date_.value_or(0), time_.value_or(0),
+                                        ChartListingOnly(context_.Options()), context_.Format(),
+                                        context_.Jobs(), context_.State(),
                                         context_.WorkingFolder());
     } catch (const Error&) {
+        passOrStop();
         // What the engine told (its exit code and reason) is this record's
         // failure; the missing listing that follows from it is not told again.
         if (!placed.Told()) {
             throw;
         }
     }
+    passOrStop();
     setAfterResult_ = false;
     engineFailed_ = placed.Told();
 }

@@ -427,6 +427,11 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
                       BatchTarget& target, const FormatSettings& format, int currentYear,
                       const BatchProgress& progress, BatchEncoding encoding) {
     LineStream input(inputPath);
+    // An output that cannot be written is found before any record is computed.
+    if (std::string reason; outputPath != "-" && !CanReplaceFile(outputPath, &reason)) {
+        throw Error(FormatMessage("Cannot create file %s", outputPath) +
+                    (reason.empty() ? std::string() : ": " + reason));
+    }
     const bool byteOrderMark = input.SkipByteOrderMark();
     // The count for the progress and the input's encoding need a first pass.
     InputSurvey survey;
@@ -509,6 +514,11 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
                 ++summary.failed;
             }
             parts = target.LastThelemicDate();
+        } catch (const BatchStopped&) {
+            target.SetZone(savedZone);
+            target.SetLongitude(savedLongitude);
+            target.SetLatitude(savedLatitude);
+            throw;
         } catch (const Error& error) {
             ++summary.failed;
             target.RecordFailed(inputPath, lineNumber, error.what());

@@ -47,6 +47,8 @@ public:
     // A window command tells a missing engine once per command: the next run
     // that finds no engine tells it again.
     void RetellEngineMissing() { engineMissingTold_ = false; }
+    // Whether a run since then found no engine (and told so).
+    bool EngineMissingTold() const { return engineMissingTold_; }
 
     // The time zone rules that resolve zone names; without them a name goes to
     // the engine as it is. The rules must outlive the context.

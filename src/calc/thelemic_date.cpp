@@ -308,6 +308,12 @@ std::string CivilText(const OptionValues& options, DateTime date, DateTime time,
     return civil;
 }
 
+OptionValues ChartListingOnly(OptionValues options) {
+    options.WheelChart = false;
+    options.AspectCharts = false;
+    return options;
+}
+
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,

@@ -109,6 +109,11 @@ ChartListing ReadChartListing(const std::vector<std::string>& lines);
 void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std::string& dateText,
                       ThelemicDate& parts);
 
+// The options for a face that shows the result alone (--date, the batch):
+// the engine is asked only for the chart listing, not for the picture, wheel
+// and aspects listings that only the output and chart windows show.
+OptionValues ChartListingOnly(OptionValues options);
+
 // The calculation behind the Calculate command, after the window shows
 // "- Please wait -": deletes the old listings, decodes the picked date and time
 // into state.CurrentMoment and state.NextDay, forms the year (the errors of

@@ -121,8 +121,9 @@ int RunDateCommand(const StartRequest& request) {
         const FolderLock hold(context.WorkingFolder());
         CalculationResult result;
         try {
-            result = CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(),
-                                           context.Jobs(), state, context.WorkingFolder());
+            result = CalculateThelemicDate(moment.Date, moment.Time, ChartListingOnly(options),
+                                           context.Format(), context.Jobs(), state,
+                                           context.WorkingFolder());
         } catch (const Error&) {
             // What the engine run told (its exit code and reason, or that it
             // was not found) says more than the missing listing that followed.

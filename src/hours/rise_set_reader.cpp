@@ -327,9 +327,20 @@ std::optional<ListingEvent> ReadListingLine(std::string_view line) {
 }
 
 DateTime ListingDateTime(const ListingEvent& event, const ListingLocale& locale) {
-    const std::string text =
-        LocalizeSeparators(event.Date, locale) + " " + LocalizeSeparators(event.Time, locale);
-    return StrToDateTime(text, locale.format, locale.currentYear);
+    // The engine's own layout, whatever the user's locale: the numbers in
+    // the order the date-order switch asked for, with the separator the
+    // listing uses, and the time with ":" and "am"/"pm".
+    FormatSettings engine;
+    engine.ShortDateFormat = locale.dateOrderSwitch == kDayFirstSwitch ? "d/M/yyyy" : "M/d/yyyy";
+    for (const char c : event.Date) {
+        if (!IsDigit(c) && !IsBlank(c)) {
+            engine.DateSeparator = c;
+            break;
+        }
+    }
+    engine.TimeSeparator = ':';
+    const std::string text = event.Date + " " + event.Time;
+    return StrToDateTime(text, engine, locale.currentYear);
 }
 
 ChartMoment NextDayMoment(const CalculationState& state) {

@@ -22,11 +22,10 @@ inline constexpr const char* kNextDayListingName = "risesetn.txt";
 inline constexpr const char* kDayListingPath = "astrolog/riseset.txt";
 inline constexpr const char* kNextDayListingPath = "astrolog/risesetn.txt";
 
-// Shown once when a line of the day listing does not convert (a year-first
-// locale, or separators that do not match the locale's).
+// Shown once when a Sun or Moon line of the day listing holds a date or time
+// that is not in the engine's layout (a damaged listing, another engine).
 inline constexpr const char* kDateFormatMessage =
-    "Sorry, Nivor is only compatible with date formats of mdy or dmy. You can Use Control "
-    "Panel Regional Settings to change to a supported format.";
+    "The rise and set listing holds a date or time that Nivor cannot read.";
 
 // Shown, and the command ended, when a listing holds a Sun or Moon event line
 // that does not read, or no Sun line of its date at all: never taken for a
@@ -73,9 +72,11 @@ struct ListingEvent {
 // stray carriage return count alike. Nothing for any other line.
 std::optional<ListingEvent> ReadListingLine(std::string_view line);
 
-// The event's date-time: the date and time texts, localized, joined by a
-// blank and converted by the locale. Raises Error("'%s' is not a valid date
-// and time") with the joined text.
+// The event's date-time: the date and time texts read in the engine's own
+// layout (month first, or day first when the engine ran with the day-first
+// switch; any one date separator; hours ":" minutes, perhaps "am" or "pm"),
+// so that every locale reads them, year-first ones included. Raises
+// Error("'%s' is not a valid date and time") with the joined text.
 DateTime ListingDateTime(const ListingEvent& event, const ListingLocale& locale);
 
 // The current moment moved to the next date.

@@ -597,6 +597,52 @@ void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string
     }
 }
 
+bool CanReplaceFile(const std::string& path, std::string* reasonOut) {
+    std::string ignored;
+    std::string& reason = reasonOut != nullptr ? *reasonOut : ignored;
+    reason.clear();
+    if (path.empty()) {
+        reason = Reason(ENOENT);
+        return false;
+    }
+    if (const int held = HeldDescriptor(path); held >= 0) {
+        if (::fcntl(held, F_GETFD) < 0) {
+            reason = Reason(errno);
+            return false;
+        }
+        return true;
+    }
+    const std::string target = ResolveTarget(path, reason);
+    if (target.empty()) {
+        return false;
+    }
+    // The checks ReplaceFileAtomic makes before it writes, in its order.
+    struct stat existing {};
+    const bool exists = ::lstat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        reason = Reason(EISDIR);
+        return false;
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    struct stat folder {};
+    if (exists && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+        AnotherUsersFileInSharedFolder(existing, folder)) {
+        reason = "it belongs to another user in a shared folder";
+        return false;
+    }
+    if (exists) {
+        return true; // replaced, written into or rewritten in place
+    }
+    if (!FolderWritable(FolderOf(target))) {
+        reason = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
 bool ReplaceFileAtomic(const std::string& path, std::string_view bytes, std::string* reasonOut) {
     std::string ignored;
     std::string& reason = reasonOut != nullptr ? *reasonOut : ignored;

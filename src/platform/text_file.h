@@ -87,6 +87,13 @@ void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string
 bool ReplaceFileAtomic(const std::string& path, std::string_view bytes,
                        std::string* reason = nullptr);
 
+// Whether ReplaceFileAtomic(path, ...) would find what it needs, checked
+// without writing: a folder that takes a new file, or an existing file it may
+// write. False with the reason in `reason` otherwise. A batch asks this before
+// its first record, so that an output that cannot be written is found before
+// any work is done.
+bool CanReplaceFile(const std::string& path, std::string* reason = nullptr);
+
 // Deletes the file if it exists; a missing file is no error.
 void DeleteFileIfExists(const std::string& path);
 

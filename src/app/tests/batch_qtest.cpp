@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimeEdit>
@@ -244,7 +245,7 @@ private slots:
     }
 
     // Cancel after the first record: the run stops there, the output keeps
-    // its bytes, nothing is said, and the place is put back.
+    // its bytes, the status bar says so (no box), and the place is put back.
     void convertFile_cancelLeavesTheOldOutput() {
         MainWindow window(fx_->NewContext());
         SetUp(window);
@@ -268,6 +269,9 @@ private slots:
         QCOMPARE(window.Options().Longitude, std::string("1W00"));
         QCOMPARE(window.Options().Latitude, std::string("1N00"));
         QVERIFY(window.findChild<QProgressDialog*>() == nullptr);
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Cancelled after 1 of 2 records; %1 left as it was")
+                     .arg(QDir::toNativeSeparators(here + "/out.csv")));
     }
 
     // The status-bar clock keeps going while the batch runs: its timer (made

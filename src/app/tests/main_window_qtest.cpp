@@ -587,6 +587,87 @@ private slots:
                  static_cast<QWidget*>(window.OptionsView()->findChild<QLineEdit*>("Longitude")));
     }
 
+    // F5 and Ctrl+T work while the planetary hours or the output window has
+    // the focus, as in the main window: both windows follow the calculation.
+    void secondaryWindows_takeF5AndCtrlT_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("F5 in the hours window") << "hours" << QKeySequence(Qt::Key_F5);
+        QTest::newRow("Ctrl+T in the hours window") << "hours" << QKeySequence(Qt::CTRL | Qt::Key_T);
+        QTest::newRow("F5 in the output window") << "output" << QKeySequence(Qt::Key_F5);
+    }
+    void secondaryWindows_takeF5AndCtrlT() {
+        QFETCH(QString, view);
+        QFETCH(QKeySequence, key);
+        const std::string listings = fx_->work.File("listings");
+        std::filesystem::create_directory(listings);
+        WriteTextLines(listings + "/riseset.txt", test::FridayListing());
+        WriteTextLines(listings + "/risesetn.txt", test::SaturdayListing());
+        const testing::ScopedEnv fakeDir("NIVOR_FAKE_DIR", listings);
+        MainWindow window(fx_->NewContext());
+        // Friday 21 June 2024, 12:00 on the clock of the fresh start's zone 6.
+        const QDateTime noon(QDate(2024, 6, 21), QTime(18, 0), Qt::UTC);
+        window.SetClock([noon] { return noon; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
+        window.DatePicker()->setDate(QDate(2024, 6, 21));
+        window.TimePicker()->setTime(QTime(12, 0));
+        QWidget* other = nullptr;
+        if (view == "hours") {
+            QVERIFY(window.RunCommand([&] { window.ShowPlanetaryHours(); }));
+            other = window.PlanetaryHoursView();
+        } else {
+            QVERIFY(window.RunCommand([&] { window.ShowEngineOutput(); }));
+            other = window.EngineOutputView();
+        }
+        window.DatePicker()->setDate(QDate(2024, 6, 22)); // the Calculate prompt
+        QVERIFY(!window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+
+        QTest::keySequence(other, key);
+
+        QVERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
+        QVERIFY(other->isVisible());
+        QCOMPARE(window.DatePicker()->date(),
+                 key == QKeySequence(Qt::CTRL | Qt::Key_T) ? QDate(2024, 6, 21)
+                                                           : QDate(2024, 6, 22));
+        QVERIFY(fx_->messages.errors.empty());
+    }
+
+    // Closing the Options window after a change of place or zone calculates
+    // again, so that the result is of the place the status bar names;
+    // closing it without one runs nothing.
+    void optionsClosedAfterAPlaceChange_recalculates() {
+        const std::string log = fx_->work.File("engine.log");
+        testing::ScopedEnv logEnv("NIVOR_FAKE_LOG", log);
+        MainWindow window(fx_->NewContext());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
+        // The fake engine ends each run's entry in the log with "----".
+        const auto runs = [&log] {
+            const QString text = QString::fromStdString(testing::ReadFileBytes(log));
+            return text.count(QStringLiteral("\n----\n"));
+        };
+        const int before = runs();
+
+        window.ShowOptions();
+        QVERIFY(window.OptionsView()->close());
+        QTest::qWait(50);
+        QCOMPARE(runs(), before);
+
+        window.ShowOptions();
+        window.Options().Zone = "-1";
+        window.Options().Longitude = "13E24";
+        window.Options().Latitude = "52N31";
+        QVERIFY(window.OptionsView()->close());
+        QTRY_VERIFY(testing::ReadFileBytes(log).find("13E24 52N31") != std::string::npos);
+        QVERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
+        QVERIFY(fx_->messages.errors.empty());
+    }
+
     // A place typed for this session only is marked as not saved, with the
     // way to keep it; once "Save lat/long" stores it the mark goes.
     void placeButton_saysWhenThePlaceIsNotTheStoredOne() {

@@ -286,6 +286,29 @@ private slots:
         QCOMPARE(Control<QLineEdit>(&window, "Latitude")->text(), QStringLiteral("35N39"));
     }
 
+    // Return in the city search: a name the table does not know is said so,
+    // with the way on and the known names alike; one city that holds the
+    // text is taken.
+    void citySearch_unknownNameSaysToTypeThePlace() {
+        OptionsWindow window(fx_->NewContext());
+        window.show();
+        auto* search = Control<QLineEdit>(&window, "citySearch");
+        auto* note = Control<QLabel>(&window, "cityNote");
+        const QString zoneBefore = Control<QLineEdit>(&window, "Zone")->text();
+        search->setText(QStringLiteral("Munich"));
+        emit search->returnPressed();
+        QVERIFY(!note->isHidden());
+        QVERIFY2(note->text().startsWith(
+                     QStringLiteral("Munich not found: type the longitude and latitude")),
+                 qPrintable(note->text()));
+        QCOMPARE(Control<QLineEdit>(&window, "Zone")->text(), zoneBefore);
+
+        search->setText(QStringLiteral("tokyo"));
+        emit search->returnPressed();
+        QVERIFY(note->isHidden());
+        QCOMPARE(Control<QLineEdit>(&window, "Zone")->text(), QStringLiteral("Asia/Tokyo"));
+    }
+
     void saveLatLong_writesOnlyThePlaceAtOnce() {
         OptionsWindow window(fx_->NewContext());
         OptionsWindow* options = &window;

@@ -1,4 +1,6 @@
 #include "app/typed_date_edit.h"
+#include "app/typed_time_edit.h"
+#include "qt/locale_adapter.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,6 +75,67 @@ private slots:
             other->setFocus();
         QCOMPARE(edit.date(), date);
         QCOMPARE(edit.text(), date.toString(edit.displayFormat()));
+    }
+
+    // A click in the field selects; it never changes the date (each click
+    // used to step the selected part: seven clicks took 2024 to 2031).
+    void click_leavesTheDate() {
+        QWidget window;
+        TypedDateEdit edit(German(), &window);
+        edit.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit.setCalendarPopup(true);
+        edit.setDateRange(QDate(1904, 1, 1), QDate(2999, 12, 31));
+        edit.setDate(QDate(2024, 12, 17));
+        edit.resize(140, edit.sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int middle = edit.height() / 2;
+        for (const QPoint at : {QPoint(2, 2), QPoint(5, middle), QPoint(40, middle),
+                                QPoint(80, edit.height() - 3), QPoint(100, middle)}) {
+            QTest::mouseClick(&edit, Qt::LeftButton, {}, at);
+            QTest::mouseClick(edit.findChild<QLineEdit*>(), Qt::LeftButton, {},
+                              edit.findChild<QLineEdit*>()->mapFrom(&edit, at));
+            QCOMPARE(edit.date(), QDate(2024, 12, 17));
+        }
+        QVERIFY(edit.hasFocus());
+    }
+
+    // Select all and type a time as people type it, in each locale's picker.
+    void typedTime_isTaken_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time");
+        const QTime three(3, 0);
+        const QTime fifteen(15, 0);
+        QTest::newRow("en_US, 3:00:00 AM") << "en_US" << "3:00:00 AM" << three;
+        QTest::newRow("en_US, 3 am") << "en_US" << "3 am" << three;
+        QTest::newRow("en_US, 3:00 PM") << "en_US" << "3:00 PM" << fifteen;
+        QTest::newRow("en_US, 15:00") << "en_US" << "15:00" << fifteen;
+        QTest::newRow("de_DE, 03:00:00") << "de_DE" << "03:00:00" << three;
+        QTest::newRow("de_DE, 3:00") << "de_DE" << "3:00" << three;
+        QTest::newRow("de_DE, 15:00") << "de_DE" << "15:00" << fifteen;
+        QTest::newRow("ja_JP, 3:00") << "ja_JP" << "3:00" << three;
+        QTest::newRow("ja_JP, 15:00:00") << "ja_JP" << "15:00:00" << fifteen;
+        QTest::newRow("not a time keeps the last") << "en_US" << "25:99" << QTime(17, 0);
+    }
+    void typedTime_isTaken() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QTime, time);
+        const QLocale qtLocale(locale);
+        QWidget window;
+        TypedTimeEdit edit(FormatSettingsFromLocale(qtLocale), &window);
+        edit.setDisplayFormat(PickerTimeFormat(qtLocale));
+        edit.setTime(QTime(17, 0));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        edit.setFocus();
+        QTRY_VERIFY(edit.hasFocus());
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&edit, typed);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.time(), time);
+        QCOMPARE(edit.text(), time.toString(edit.displayFormat()));
     }
 };
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace nivor {
@@ -561,13 +562,32 @@ TEST_F(RunBatchTest, MissingInput_ChangesNothing) {
     EXPECT_TRUE(target_.log.empty());
 }
 
-TEST_F(RunBatchTest, OutputCannotBeCreated_AfterThePlaceIsRestored) {
-    Write("in.csv", kGoodLine);
-    EXPECT_EQ(RunFailing("in.csv", "no-such-folder/out.csv"),
-              "Cannot create file " + Path("no-such-folder/out.csv") +
-                  ": No such file or directory");
-    EXPECT_EQ(target_.State(), "2024-05-20 10:00:00 6 93W21 45N05");
+// An output that cannot be written is found before the first record is
+// computed (300 records were computed for nothing), and changes nothing.
+TEST_F(RunBatchTest, OutputCannotBeCreated_IsFoundBeforeAnyRecord) {
+    Write("in.csv", std::string(kGoodLine) + kGoodLine);
+    fs::create_directory(Path("folder"));
+    fs::create_directory(Path("locked"));
+    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* output;
+        const char* reason;
+    };
+    const Case cases[] = {{"no-such-folder/out.csv", "No such file or directory"},
+                          {"folder", "Is a directory"},
+                          {"locked/out.csv", "Permission denied"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        if (root && std::string(c.output).rfind("locked", 0) == 0)
+            continue; // root writes any folder
+        EXPECT_EQ(RunFailing("in.csv", c.output),
+                  "Cannot create file " + Path(c.output) + ": " + c.reason);
+        EXPECT_TRUE(target_.log.empty());
+    }
+    EXPECT_EQ(target_.State(), "none none 6 93W21 45N05");
     EXPECT_FALSE(fs::exists(Path("no-such-folder")));
+    fs::permissions(Path("locked"), fs::perms::owner_all);
 }
 
 // The input must be a bounded regular file: a FIFO is refused at once (nothing

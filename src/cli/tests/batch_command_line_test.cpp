@@ -519,6 +519,17 @@ TEST_F(CommandLineTest, CommandLineTable) {
     EXPECT_FALSE(fs::exists(File("config/nivor/Nivor.ini"))) << "no window";
 }
 
+// A DISPLAY whose X server is gone: one line and status 1, no abort and no
+// core dump.
+TEST_F(CommandLineTest, StaleDisplay_OneLineAndStatusOne) {
+    UseFakeEngine(kTaurusChart);
+    const Outcome outcome = Run({}, {{"DISPLAY", ":97"}}, std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "nivor: cannot open the display :97; to convert a file without "
+                              "one: nivor IN.csv OUT.csv\n");
+}
+
 // A file whose name starts with "-" is given as "./-name".
 TEST_F(CommandLineTest, DashFileGivenWithItsFolder_IsConverted) {
     UseFakeEngine(kTaurusChart);

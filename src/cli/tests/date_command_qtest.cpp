@@ -41,8 +41,18 @@ private slots:
     void engineFaults_areFailures();
     void engineWithoutAListing_failsWithStatusOne_data();
     void engineWithoutAListing_failsWithStatusOne();
+    void wheelChartOn_commandLineAsksOnlyForTheChartListing();
+    void batchWithoutAnEngine_saysSoOnceAndStops();
+    void batchOutputThatCannotBeWritten_isFoundBeforeAnyRun();
 
 private:
+    // Writes `bytes` to `path` under the scratch folder, executable when
+    // `program` is set.
+    void WriteFile(const QString& path, const QByteArray& bytes, bool program = false) const;
+    // A launcher in `folder` that notes each run in runs.log and runs the
+    // bundled engine.
+    void InstallCountingLauncher(const QString& folder) const;
+    int Runs(const QString& folder) const;
     Run Nivor(const QStringList& arguments, const QString& locale = QStringLiteral("C"),
               const QString& folder = QStringLiteral("work")) const;
 
@@ -397,6 +407,106 @@ void DateCommandTest::engineWithoutAListing_failsWithStatusOne() {
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err, "nivor: " + message + "\n");
+}
+
+void DateCommandTest::WriteFile(const QString& path, const QByteArray& bytes,
+                                bool program) const {
+    QFile file(scratch_.filePath(path));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    if (program)
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther));
+}
+
+void DateCommandTest::InstallCountingLauncher(const QString& folder) const {
+    QVERIFY(QDir(scratch_.path()).mkpath(folder + QStringLiteral("/astrolog")));
+    const QByteArray engine = scratch_.filePath(QStringLiteral("app/astrolog.exe")).toUtf8();
+    WriteFile(folder + QStringLiteral("/astrolog.exe.pif"),
+              "#!/bin/sh\necho run >> runs.log\nexec '" + engine + "' \"$@\"\n", true);
+}
+
+int DateCommandTest::Runs(const QString& folder) const {
+    QFile log(scratch_.filePath(folder + QStringLiteral("/runs.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(log.readAll().count('\n'));
+}
+
+// With "Include Wheel chart" on, the faces that show the result alone run the
+// engine once per date (the window draws the wheel; these would only throw
+// it away), and a bad row's error is said once.
+void DateCommandTest::wheelChartOn_commandLineAsksOnlyForTheChartListing() {
+    const QString ini = QStringLiteral("app/Nivor.ini");
+    QFile stored(scratch_.filePath(ini));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    WriteFile(ini, before + "Wheel Chart=1\r\nAspect Charts=1\r\n");
+    const QString folder = QStringLiteral("wheel");
+    InstallCountingLauncher(folder);
+
+    const Run date = Nivor({QStringLiteral("--date"), QStringLiteral("2024-03-20T22:06")},
+                           QStringLiteral("C"), folder);
+    QCOMPARE(date.status, 0);
+    QCOMPARE(Runs(folder), 1);
+
+    WriteFile(folder + QStringLiteral("/in.csv"),
+              "a,b,3/20/2024,22:00,6,93W21,45N05\r\n"
+              "c,d,3/21/2024,22:00,6,93W21,45N05\r\n"
+              "e,f,3/22/2024,22:00,6,93W21,45X05\r\n");
+    const Run batch = Nivor({QStringLiteral("in.csv"), QStringLiteral("out.csv")},
+                            QStringLiteral("C"), folder);
+    WriteFile(ini, before);
+    QCOMPARE(batch.status, 1); // the third row's latitude
+    QVERIFY2(batch.err.count(QByteArrayLiteral("45X05")) == 1, batch.err.constData());
+    QCOMPARE(Runs(folder), 1 + 3);
+}
+
+// Without an engine anywhere no record can be computed: the batch says so
+// once, stops, and leaves no output.
+void DateCommandTest::batchWithoutAnEngine_saysSoOnceAndStops() {
+    const QDir root(scratch_.path());
+    QVERIFY(root.mkpath(QStringLiteral("bare")) && root.mkpath(QStringLiteral("bare-work")));
+    QFile::remove(scratch_.filePath(QStringLiteral("bare/nivor")));
+    QVERIFY(QFile::copy(program_, scratch_.filePath(QStringLiteral("bare/nivor"))));
+    QVERIFY(QFile::setPermissions(scratch_.filePath(QStringLiteral("bare/nivor")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    WriteFile(QStringLiteral("bare-work/in.csv"), "a,b,3/20/2024,22:00,6,93W21,45N05\r\n"
+                                                  "c,d,3/21/2024,22:00,6,93W21,45N05\r\n"
+                                                  "e,f,3/22/2024,22:00,6,93W21,45N05\r\n");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    environment.insert(QStringLiteral("HOME"), scratch_.filePath(QStringLiteral("home")));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(scratch_.filePath(QStringLiteral("bare-work")));
+    process.start(scratch_.filePath(QStringLiteral("bare/nivor")),
+                  {QStringLiteral("in.csv"), QStringLiteral("out.csv")});
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.startsWith("nivor: No engine program was found"), err.constData());
+    QCOMPARE(err.count('\n'), 1);
+    QVERIFY(!QFile::exists(scratch_.filePath(QStringLiteral("bare-work/out.csv"))));
+}
+
+// An output that cannot be written fails the batch before the engine runs.
+void DateCommandTest::batchOutputThatCannotBeWritten_isFoundBeforeAnyRun() {
+    const QString folder = QStringLiteral("unwritable");
+    InstallCountingLauncher(folder);
+    WriteFile(folder + QStringLiteral("/in.csv"), "a,b,3/20/2024,22:00,6,93W21,45N05\r\n"
+                                                  "c,d,3/21/2024,22:00,6,93W21,45N05\r\n");
+    const Run run = Nivor({QStringLiteral("in.csv"), QStringLiteral("no-such-folder/out.csv")},
+                          QStringLiteral("C"), folder);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QByteArray("nivor: Cannot create file no-such-folder/out.csv: No such file "
+                                 "or directory.\n"));
+    QCOMPARE(Runs(folder), 0);
 }
 
 QTEST_GUILESS_MAIN(DateCommandTest)

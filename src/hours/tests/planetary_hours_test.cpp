@@ -122,6 +122,30 @@ TEST_F(PlanetaryHoursTest, MakesTheTableFromBothListings) {
     EXPECT_EQ(again->StatusText, table->StatusText);
 }
 
+// The listings are in the engine's layout: every locale gets the same
+// hours, year-first (ja_JP) and day-first ones included.
+TEST_F(PlanetaryHoursTest, EveryLocaleReadsTheListings) {
+    const auto us = Run();
+    ASSERT_TRUE(us.has_value());
+    for (const ListingLocale& locale : {test::YearFirstLocale(), test::DottedDayFirstLocale()}) {
+        SCOPED_TRACE(locale.format.ShortDateFormat);
+        if (locale.dateOrderSwitch == kDayFirstSwitch) {
+            // The engine asked for day-first dates writes them so.
+            engine_.listings[kDayListingName] = Lines{
+                "Fri 21- 6-2024  4:26am     Sun (Can) rises   at 57:28'",
+                "Fri 21- 6-2024  8:03pm     Sun (Can) sets    at 302:32'"};
+            engine_.listings[kNextDayListingName] =
+                Lines{"Sat 22- 6-2024  4:27am     Sun (Can) rises   at 57:28'"};
+        }
+        const auto table = Run(locale);
+        ASSERT_TRUE(table.has_value());
+        EXPECT_TRUE(messages_.messages.empty());
+        EXPECT_DOUBLE_EQ(table->Day.SunRise, us->Day.SunRise);
+        EXPECT_DOUBLE_EQ(table->Day.NextSunRise, us->Day.NextSunRise);
+        EXPECT_EQ(table->Hours.size(), us->Hours.size());
+    }
+}
+
 TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
     struct Case {
         const char* name;
@@ -140,6 +164,8 @@ TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
     // Sun lines with the time before the date.
     const Lines unknownLayout = {"Rise and set times", "Fri 4:26am 6/21/2024 Sun (Can) rises",
                                  "Fri 8:03pm 6/21/2024 Sun (Can) sets"};
+    const Lines badDate = {"Fri 6/21/2024  4:26am     Sun (Can) rises",
+                           "Fri 6/41/2024  8:03pm     Sun (Can) sets"};
     const Case cases[] = {
         {"polar day", polarDay, kSaturdayListing, test::UsLocale(), kNoSunriseMessage},
         {"no sunset", noSunset, kSaturdayListing, test::UsLocale(), kNoSunriseMessage},
@@ -148,8 +174,7 @@ TEST_F(PlanetaryHoursTest, EndsWithAMessageWhenTodaysListingsLackTheSun) {
          kNoSunriseMessage},
         {"no day listing", std::nullopt, kSaturdayListing, test::UsLocale(), kNoListingMessage},
         {"no next-day listing", kFridayListing, std::nullopt, test::UsLocale(), kNoListingMessage},
-        {"year-first locale", kFridayListing, kSaturdayListing, test::YearFirstLocale(),
-         kDateFormatMessage},
+        {"unreadable date", badDate, kSaturdayListing, test::UsLocale(), kDateFormatMessage},
         {"day listing in an unknown layout", unknownLayout, kSaturdayListing, test::UsLocale(),
          kUnknownLayoutMessage},
         {"empty day listing", Lines{}, kSaturdayListing, test::UsLocale(), kUnknownLayoutMessage},

@@ -102,7 +102,7 @@ TEST(ReadListingLineTest, FindsTheFieldsOfEveryLayout) {
     }
 }
 
-TEST(ListingDateTimeTest, ConvertsTheDateAndTimeByTheLocale) {
+TEST(ListingDateTimeTest, ReadsTheEnginesLayoutInEveryLocale) {
     struct Case {
         const char* name;
         ListingLocale locale;
@@ -130,6 +130,14 @@ TEST(ListingDateTimeTest, ConvertsTheDateAndTimeByTheLocale) {
          test::UsLocale(),
          {"6/1/2024", "17:26", "Sun", "sets"},
          At(2024, 6, 1, 17, 26)},
+        {"year-first locale (ja_JP)",
+         test::YearFirstLocale(),
+         {"12/25/1997", "11:50pm", "Sun", "sets"},
+         At(1997, 12, 25, 23, 50)},
+        {"day first, German locale",
+         test::DottedDayFirstLocale(),
+         {"25.12.1997", "13:05", "Sun", "sets"},
+         At(1997, 12, 25, 13, 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,7 +349,9 @@ TEST(ReadDayListingTest, KeepsEverySunsetAndLeavesUnlistedEventsEmpty) {
     EXPECT_FALSE(times.SunNadir.has_value());
 }
 
-TEST(ReadDayListingTest, YearFirstLocaleShowsTheMessageOnceAndStops) {
+// The listing is in the engine's layout, not the locale's: a year-first
+// locale (ja_JP) reads it as any other.
+TEST(ReadDayListingTest, YearFirstLocaleReadsTheEnginesDates) {
     const std::vector<std::string> lines = {
         ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
         ListingLine("6/21/2024", "8:03pm", " Sun", "sets"),
@@ -350,13 +360,28 @@ TEST(ReadDayListingTest, YearFirstLocaleShowsTheMessageOnceAndStops) {
     RiseSetTimes times;
     RecordingMessages messages;
     EXPECT_EQ(ReadDayListing(lines, test::YearFirstLocale(), times, messages),
-              ReadOutcome::Stopped);
+              ReadOutcome::Completed);
+
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
+    EXPECT_EQ(times.SunSet, At(2024, 6, 21, 20, 3));
+    EXPECT_EQ(times.MoonRise, At(2024, 6, 21, 21, 40));
+}
+
+TEST(ReadDayListingTest, UnreadableDateShowsTheMessageOnceAndStops) {
+    const std::vector<std::string> lines = {
+        ListingLine("6/21/2024", "4:26am", " Sun", "rises"),
+        ListingLine("21/6/2024", "8:03pm", " Sun", "sets"),
+        ListingLine("6/21/2024", "9:40pm", "Moon", "rises"),
+    };
+    RiseSetTimes times;
+    RecordingMessages messages;
+    EXPECT_EQ(ReadDayListing(lines, test::UsLocale(), times, messages), ReadOutcome::Stopped);
 
     EXPECT_EQ(messages.messages, std::vector<std::string>{kDateFormatMessage});
-    EXPECT_EQ(std::string(kDateFormatMessage),
-              "Sorry, Nivor is only compatible with date formats of mdy or dmy. You can Use "
-              "Control Panel Regional Settings to change to a supported format.");
-    EXPECT_FALSE(times.SunRise || times.SunSet || times.MoonRise);
+    EXPECT_EQ(std::string(kDateFormatMessage).find("Control Panel"), std::string::npos);
+    EXPECT_EQ(times.SunRise, At(2024, 6, 21, 4, 26));
+    EXPECT_FALSE(times.SunSet || times.MoonRise);
 }
 
 TEST(ReadDayListingTest, StopsAtTheFirstBadLineKeepingEarlierOnes) {
@@ -391,11 +416,11 @@ TEST(ReadNextDayListingTest, TakesOnlyTheSunrisesAndSunsets) {
 TEST(ReadNextDayListingTest, RaisesTheConversionError) {
     RiseSetTimes times;
     try {
-        ReadNextDayListing({ListingLine("06/22/2024", "4:27am", " Sun", "rises")},
+        ReadNextDayListing({ListingLine("06/32/2024", "4:27am", " Sun", "rises")},
                            test::YearFirstLocale(), times);
         FAIL() << "no error raised";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'06/22/2024 4:27am' is not a valid date and time");
+        EXPECT_STREQ(e.what(), "'06/32/2024 4:27am' is not a valid date and time");
     }
     EXPECT_TRUE(times.NextSunRises.empty());
 }
