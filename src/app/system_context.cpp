@@ -1,6 +1,7 @@
 #include "app/system_context.h"
 
 #include "app/locale_adapter.h"
+#include "bridge/engine_files.h"
 #include "options/settings_file.h"
 
 #include <QLocale>
@@ -8,9 +9,8 @@
 namespace nivor {
 
 SystemContext::SystemContext(UserMessages& messages)
-    : workFolder_(WorkFolder::Choose()),
-      context_(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()), messages) {
-    context_.SetEnginePlace({workFolder_.WorkingFolder(), workFolder_.EngineCurrentFolder()});
+    : context_(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()), messages) {
+    context_.SetEnginePlace(ChooseEnginePlace(workFolder_));
     context_.SetZoneRules(&zoneRules_);
     context_.SetPlaceDefaults(SystemPlaceDefaults(zoneRules_));
 }

@@ -1,7 +1,7 @@
 #include "batch/calculation_batch_target.h"
 
 #include "platform/error.h"
-#include "platform/folder_lock.h"
+#include "bridge/engine_files.h"
 #include "platform/user_messages.h"
 
 #include <utility>
@@ -116,11 +116,11 @@ void CalculationBatchTarget::Calculate() {
     const MessagesSwap swap(context_, placed);
     engineFailed_ = false;
     // One calculation at a time in the working folder, across processes.
-    const FolderLock hold(context_.WorkingFolder(), whileWaiting_);
+    const EnginePlaceHold hold(context_.Engine(), whileWaiting_);
     try {
         result_ = CalculateThelemicDate(date_.value_or(0), time_.value_or(0), context_.Options(),
                                         context_.Format(), context_.Jobs(), context_.State(),
-                                        context_.WorkingFolder());
+                                        context_.Engine());
     } catch (const Error&) {
         // What the engine told (its exit code and reason) is this record's
         // failure; the missing listing that follows from it is not told again.
