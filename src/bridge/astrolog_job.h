@@ -48,6 +48,7 @@ struct EnginePlace {
                 std::shared_ptr<ServingEngine> servingEngine = nullptr)
         : workingFolder(std::move(folder)), engineCurrentFolder(std::move(currentFolder)),
           served(std::move(servingEngine)) {}
+    EnginePlace(const char* folder) : workingFolder(folder) {}
 
     std::string workingFolder = kDefaultWorkingFolder;
     std::string engineCurrentFolder;
