@@ -11,7 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "app/program_context.h"
+#include "cli/program_context.h"
 #include "platform/process.h"
 
 #include <QApplication>

@@ -1,10 +1,24 @@
-# nivor_core_library(NAME sources...): a static library of core logic in this
-# folder, linked into nivor_core. Core code uses the standard library only.
-function(nivor_core_library name)
-  add_library(${name} STATIC ${ARGN})
+# nivor_library(NAME sources... [LINKS libs...] [QT]): the static library of
+# one folder of src/. LINKS are the folders below it that it uses (PUBLIC, so
+# what links it links them too); QT turns on Qt's meta-object compiler, for the
+# folders whose classes have signals and slots. Core folders use the standard
+# library only.
+function(nivor_library name)
+  cmake_parse_arguments(ARG "QT" "" "LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE nivor_warnings)
-  target_link_libraries(nivor_core INTERFACE ${name})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE nivor_warnings)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  endif()
+endfunction()
+
+# nivor_depends_on_engine(TARGET): TARGET runs the bundled engine, so building
+# it builds the engine too (when the engine is built at all).
+function(nivor_depends_on_engine target)
+  if(TARGET ${target} AND TARGET astrolog_engine)
+    add_dependencies(${target} astrolog_engine)
+  endif()
 endfunction()
 
 # Every test program learns NIVOR_SOURCE_DIR and NIVOR_BIN_DIR from this file
@@ -40,7 +54,8 @@ function(nivor_qtest name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${NIVOR_TEST_ENVIRONMENT_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test nivor_warnings)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NIVOR_TEST_BIN_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NIVOR_TEST_BIN_DIR}
+                                           AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${NIVOR_TEST_BIN_DIR})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${NIVOR_TEST_TIMEOUT})

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "angles.h"
-#include "civildate.h"
+#include "civil_date.h"
 
 namespace nivor::engine {
 

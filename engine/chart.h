@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ephemeris.h"
-#include "switchfile.h"
+#include "switch_file.h"
 
 namespace nivor::engine {
 

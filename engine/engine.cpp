@@ -3,12 +3,12 @@
 #include <new>
 
 #include "chart.h"
-#include "engineerror.h"
+#include "engine_error.h"
 #include "ephemeris.h"
 #include "listings.h"
-#include "switchfile.h"
-#include "wheelpicture.h"
-#include "workfolder.h"
+#include "switch_file.h"
+#include "wheel_picture.h"
+#include "work_folder.h"
 
 namespace nivor::engine {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "switchfile.h"
+#include "switch_file.h"
 
 namespace nivor::engine {
 

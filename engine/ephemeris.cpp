@@ -7,7 +7,7 @@
 #include <swephexp.h>
 
 #include "angles.h"
-#include "engineerror.h"
+#include "engine_error.h"
 
 namespace nivor::engine {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine.h"
-#include "engineerror.h"
-#include "switchfile.h"
+#include "engine_error.h"
+#include "switch_file.h"
 
 #ifndef NIVOR_ENGINE_VERSION
 #define NIVOR_ENGINE_VERSION "0"

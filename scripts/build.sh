@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Builds Nivor (the desktop program and the bundled engine) into build/.
-# Extra arguments go to CMake's configure step.
+#   scripts/build.sh             the two programs only
+#   scripts/build.sh --all       every target (tests included)
+# Further arguments go to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+targets=(--target nivor astrolog_engine)
+if [ "${1:-}" = --all ]; then
+  targets=()
+  shift
+fi
+dir=$(scripts/configure.sh run "$@")
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

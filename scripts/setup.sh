@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what Nivor needs to build, test and run on Debian 12: the compiler
-# and build tools, Qt 6, the Swiss Ephemeris with its data files, GoogleTest,
+# and build tools (with ccache, which the build folders share), Qt 6, the Swiss Ephemeris with its data files, GoogleTest,
 # and the tools the tests use (Xvfb, wmf2svg, ImageMagick, clang for fuzzing,
 # the desktop-file and AppStream validators, dpkg-shlibdeps for the package,
 # openbox, the accessibility bus and PyEphem for the daily-use check).
 set -euo pipefail
 
 packages=(
-  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libswe-dev swe-basic-data
   libgtest-dev libbenchmark-dev

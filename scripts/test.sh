@@ -9,18 +9,17 @@ scripts/setup.sh
 
 jobs=$(nproc)
 
-echo "== build (warnings as errors)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVOR_WERROR=ON >/dev/null
-cmake --build build -j"$jobs"
+echo "== build (warnings as errors) into build-test/"
+build=$(scripts/configure.sh test)
+cmake --build "$build" -j"$jobs"
 
 echo "== tests"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 echo "== core and engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIVOR_WERROR=ON \
-  -DNIVOR_SANITIZE=ON -DNIVOR_BUILD_GUI=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+asan=$(scripts/configure.sh asan)
+cmake --build "$asan" -j"$jobs"
+(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 300)
 
 echo "== each fuzz target for ${NIVOR_FUZZ_SECONDS:-20} seconds"
@@ -36,9 +35,9 @@ done
 
 if [ -x scripts/e2e.sh ]; then
   echo "== end to end under Xvfb"
-  scripts/e2e.sh build
+  scripts/e2e.sh "$build"
 fi
 if [ -x scripts/e2e_daily.sh ]; then
   echo "== the daily-use check under Xvfb with openbox, as an unprivileged user"
-  scripts/e2e_daily.sh build
+  scripts/e2e_daily.sh "$build"
 fi

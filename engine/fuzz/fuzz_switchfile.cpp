@@ -20,10 +20,10 @@
 
 #include "angles.h"
 #include "chart.h"
-#include "civildate.h"
+#include "civil_date.h"
 #include "engine.h"
-#include "engineerror.h"
-#include "switchfile.h"
+#include "engine_error.h"
+#include "switch_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "angles.h"
-#include "civildate.h"
+#include "civil_date.h"
 
 using namespace nivor::engine;
 

@@ -14,9 +14,9 @@
 #include "chart.h"
 #include "engine.h"
 #include "ephemeris.h"
-#include "switchfile.h"
-#include "wheelpicture.h"
-#include "wmfwriter.h"
+#include "switch_file.h"
+#include "wheel_picture.h"
+#include "wmf_writer.h"
 
 namespace fs = std::filesystem;
 using namespace nivor::engine;

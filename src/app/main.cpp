@@ -1,9 +1,9 @@
-#include "app/command_line.h"
-#include "app/date_command.h"
+#include "cli/command_line.h"
+#include "cli/date_command.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "app/system_context.h"
-#include "app/batch_command.h"
+#include "cli/system_context.h"
+#include "cli/batch_command.h"
 #include "platform/utf8_text.h"
 
 #include <QApplication>

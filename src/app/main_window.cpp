@@ -2,7 +2,7 @@
 
 #include "app/about.h"
 #include "app/hints_filter.h"
-#include "app/locale_adapter.h"
+#include "qt/locale_adapter.h"
 #include "app/message_boxes.h"
 #include "app/toolbar_icons.h"
 #include "app/typed_date_edit.h"
@@ -27,7 +27,7 @@
 #include "qt/qt_datetime.h"
 #include "qt/qt_zone_rules.h"
 #include "qt/win1252.h"
-#include "qt/window_keys.h"
+#include "views/window_keys.h"
 
 #include <QApplication>
 #include <QClipboard>

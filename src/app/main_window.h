@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program_context.h"
+#include "cli/program_context.h"
 #include "calc/zone_clock.h"
 #include "options/settings_file.h"
 

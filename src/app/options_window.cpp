@@ -1,14 +1,14 @@
 #include "app/options_window.h"
 
-#include "app/program_context.h"
+#include "cli/program_context.h"
 #include "calc/place_check.h"
 #include "calc/time_zone.h"
 #include "options/option_table.h"
 #include "options/zone_place.h"
 #include "platform/error.h"
-#include "qt/radio_group.h"
+#include "views/radio_group.h"
 #include "qt/win1252.h"
-#include "qt/window_keys.h"
+#include "views/window_keys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

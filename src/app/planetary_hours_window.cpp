@@ -5,7 +5,7 @@
 #include "platform/date_text.h"
 #include "qt/qt_datetime.h"
 #include "qt/win1252.h"
-#include "qt/window_keys.h"
+#include "views/window_keys.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "app/planetary_hours_window.h"
-#include "app/program_context.h"
 #include "bridge/engine_files.h"
+#include "cli/program_context.h"
 #include "qt/qt_datetime.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/window_batch.h"
 
-#include "app/batch_command.h"
+#include "cli/batch_command.h"
 #include "app/main_window.h"
 #include "app/options_window.h"
 #include "batch/calculation_batch_target.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,14 +36,6 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 } // namespace nivor::testing

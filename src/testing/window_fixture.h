@@ -7,7 +7,7 @@
 
 #include "testing/fake_engine.h"
 #include "testing/recording_messages.h"
-#include "app/program_context.h"
+#include "cli/program_context.h"
 
 #include <deque>
 

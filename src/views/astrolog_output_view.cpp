@@ -2,11 +2,11 @@
 
 #include "bridge/engine_files.h"
 #include "bridge/work_folder.h"
-#include "views/astrolog_output.h"
+#include "bridge/astrolog_output.h"
 #include "views/chart_window.h"
 #include "views/engine_output_window.h"
 #include "metafile/metafile.h"
-#include "metafile/metafile_image.h"
+#include "views/metafile_image.h"
 
 namespace nivor {
 

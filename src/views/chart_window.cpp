@@ -1,7 +1,7 @@
 #include "views/chart_window.h"
 
-#include "metafile/metafile_image.h"
-#include "qt/window_keys.h"
+#include "views/metafile_image.h"
+#include "views/window_keys.h"
 
 #include <QResizeEvent>
 #include <QShowEvent>

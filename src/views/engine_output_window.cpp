@@ -1,7 +1,7 @@
 #include "views/engine_output_window.h"
 
 #include "metafile/metafile_text.h"
-#include "qt/window_keys.h"
+#include "views/window_keys.h"
 
 #include <QFontDatabase>
 #include <QFrame>

@@ -8,14 +8,14 @@
 #include "testing/fake_zone_rules.h"
 #include "app/planetary_hours_window.h"
 #include "hours/rulers.h"
-#include "hours/tests/listing_fixture.h"
+#include "testing/listing_fixture.h"
 #include "platform/text_file.h"
 #include "platform/date_format.h"
 #include "options/ini_file.h"
 #include "app/options_window.h"
 #include "views/engine_output_window.h"
 #include "qt/qt_zone_rules.h"
-#include "qt/radio_group.h"
+#include "views/radio_group.h"
 #include "qt/win1252.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "testing/find_control.h"
 #include "options/ini_file.h"
 #include "qt/qt_zone_rules.h"
-#include "qt/radio_group.h"
+#include "views/radio_group.h"
 
 #include <QAbstractButton>
 #include <QApplication>

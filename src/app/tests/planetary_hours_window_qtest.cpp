@@ -1,8 +1,8 @@
 #include "app/planetary_hours_window.h"
 
-#include "app/program_context.h"
+#include "cli/program_context.h"
 #include "calc/thelemic_date.h"
-#include "hours/tests/listing_fixture.h"
+#include "testing/listing_fixture.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "qt/qt_datetime.h"

@@ -6,12 +6,12 @@
 #include "testing/window_fixture.h"
 #include "calc/time_zone.h"
 #include "app/planetary_hours_window.h"
-#include "hours/tests/listing_fixture.h"
+#include "testing/listing_fixture.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 #include "app/options_window.h"
 #include "qt/qt_datetime.h"
-#include "qt/radio_group.h"
+#include "views/radio_group.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

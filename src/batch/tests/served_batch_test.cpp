@@ -7,6 +7,7 @@
 #include "calc/calculation_context.h"
 #include "platform/text_file.h"
 #include "testing/fake_engine.h"
+#include "testing/files.h"
 #include "testing/recording_messages.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::InstallEngineCopy;
+using testing::ReadBytes;
 using testing::RecordingMessages;
 using testing::ScopedWorkFolder;
 
 constexpr int kCurrentYear = 2024;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string RealEngine() {
     const char* bin = std::getenv("NIVOR_BIN_DIR");

@@ -1,3 +1,4 @@
+#include "testing/files.h"
 #include "bridge/astrolog_job.h"
 
 #include "testing/fake_engine.h"
@@ -24,20 +25,16 @@
 namespace nivor {
 namespace {
 
+using testing::ReadBytes;
+using testing::WriteBytes;
+
 using testing::Afternoon;
 using testing::InstallFakeEngine;
 using testing::RecordingMessages;
 using testing::ScopedEnv;
 using testing::ScopedWorkFolder;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> lines;

@@ -1,3 +1,4 @@
+#include "testing/files.h"
 #include "bridge/work_folder.h"
 
 #include "bridge/astrolog_job.h"
@@ -21,6 +22,9 @@
 namespace nivor {
 namespace {
 
+using testing::ReadBytes;
+using testing::WriteBytes;
+
 namespace fs = std::filesystem;
 using testing::Afternoon;
 using testing::InstallFakeEngine;
@@ -28,10 +32,6 @@ using testing::RecordingMessages;
 using testing::ScopedEnv;
 using testing::ScopedWorkFolder;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 unsigned Mode(const std::string& path) {
     struct stat st {};

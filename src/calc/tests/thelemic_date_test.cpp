@@ -1,3 +1,4 @@
+#include "testing/files.h"
 #include "calc/thelemic_date.h"
 
 #include "testing/fake_engine.h"
@@ -17,6 +18,9 @@
 namespace nivor {
 namespace {
 
+using testing::ReadBytes;
+using testing::WriteBytes;
+
 using testing::InstallFakeEngine;
 using testing::RecordingMessages;
 using testing::ScopedEnv;
@@ -24,14 +28,7 @@ using testing::ScopedWorkFolder;
 
 using Lines = std::vector<std::string>;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 DateTime Date(int year, int month, int day) {
     DateTime value = 0;

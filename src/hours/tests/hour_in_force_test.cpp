@@ -1,7 +1,7 @@
 #include "hours/hour_in_force.h"
 
 #include "hours/rulers.h"
-#include "hours/tests/listing_fixture.h"
+#include "testing/listing_fixture.h"
 
 #include <gtest/gtest.h>
 

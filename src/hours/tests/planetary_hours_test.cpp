@@ -2,7 +2,7 @@
 
 #include "bridge/astrolog_job.h"
 #include "calc/calculation_context.h"
-#include "hours/tests/listing_fixture.h"
+#include "testing/listing_fixture.h"
 #include "platform/date_format.h"
 #include "platform/error.h"
 #include "platform/text_file.h"

@@ -1,6 +1,6 @@
 #include "hours/rise_set_reader.h"
 
-#include "hours/tests/listing_fixture.h"
+#include "testing/listing_fixture.h"
 #include "platform/error.h"
 #include "testing/recording_messages.h"
 

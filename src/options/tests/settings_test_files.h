@@ -2,6 +2,8 @@
 
 // Small file helpers for the settings tests.
 
+#include "testing/files.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -39,15 +41,7 @@ private:
     std::filesystem::path path_;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Makes every file write of this process beyond `bytes` fail, as a full disk
 // would; also for root, which folder permissions do not stop.

@@ -4,7 +4,7 @@
 #include "views/astrolog_output_view.h"
 #include "views/chart_window.h"
 #include "views/engine_output_window.h"
-#include "metafile/metafile_image.h"
+#include "views/metafile_image.h"
 #include "testing/metafile_builder.h"
 
 #include <QFontMetrics>
