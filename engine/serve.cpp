@@ -169,10 +169,9 @@ int serve(int input, int output) {
             writeAll(output, errorFrame("the input ended within a request"));
             return 1;
         }
-        const std::string frame =
-            fits ? answer(text)
-                 : errorFrame("switch file '" + std::string(kRequestName) +
-                              "' is larger than 1 MiB");
+        const std::string frame = fits ? answer(text)
+                                       : errorFrame("switch file '" + std::string(kRequestName) +
+                                                    "' is larger than 1 MiB");
         if (!writeAll(output, frame))
             return 1;
     }

@@ -163,8 +163,8 @@ FileRun runFileInterface(const std::string& switches) {
         throw std::runtime_error("mkdtemp");
     const fs::path folder = pattern;
     std::ofstream(folder / "input.txt", std::ios::binary) << switches;
-    const std::string command = "cd '" + folder.string() + "' && '" + program() +
-                                "' -i input.txt >stdout.out 2>stderr.out";
+    const std::string command =
+        "cd '" + folder.string() + "' && '" + program() + "' -i input.txt >stdout.out 2>stderr.out";
     const int status = std::system(command.c_str());
     FileRun run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -199,8 +199,8 @@ TEST(ServeTest, AnswersAreTheFileInterfacesBytes) {
     const std::string moment = "/qb 12 25 1997 11:50PM DT -1 0E07 51N30\r\n";
     const Case cases[] = {
         {"chart", kChart},
-        {"sidereal chart, day first", kHead + moment + "/os chart.txt\r\n-Yd\r\n" + kExtras +
-                                          "/c 12\r\n/s\r\n"},
+        {"sidereal chart, day first",
+         kHead + moment + "/os chart.txt\r\n-Yd\r\n" + kExtras + "/c 12\r\n/s\r\n"},
         {"picture and wheel listing",
          kHead + moment + "/os wheel.txt\r\n\r\n" + kExtras + "/XM0\r\n/Xo chart.wmf\r\n/c 0\r\n"},
         {"text wheel", kHead + moment + "/os wheel.txt\r\n\r\n/c 13\r\n/w 4\r\n"},

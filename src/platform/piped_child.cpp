@@ -51,7 +51,8 @@ struct SpawnSettings {
             posix_spawn_file_actions_adddup2(&actions, programFd, kProgramDescriptor) != 0) {
             return false;
         }
-        if (!folder.empty() && posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) != 0) {
+        if (!folder.empty() &&
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) != 0) {
             return false;
         }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
