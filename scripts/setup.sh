@@ -3,7 +3,8 @@
 # and build tools (with ccache, which the build folders share), Qt 6, the Swiss Ephemeris with its data files, GoogleTest,
 # and the tools the tests use (Xvfb, wmf2svg, ImageMagick, clang for fuzzing,
 # the desktop-file and AppStream validators, dpkg-shlibdeps for the package,
-# openbox, the accessibility bus and PyEphem for the daily-use check).
+# openbox, the accessibility bus and PyEphem for the daily-use check, and
+# python3-icalendar to read the calendar files of the hours).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev file groff-base lintian
   openbox fonts-noto-mono
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 python3-ephem
+  python3-icalendar
 )
 
 missing=()

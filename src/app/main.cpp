@@ -1,9 +1,10 @@
-#include "cli/command_line.h"
-#include "cli/date_command.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
-#include "cli/system_context.h"
 #include "cli/batch_command.h"
+#include "cli/command_line.h"
+#include "cli/date_command.h"
+#include "cli/hours_command.h"
+#include "cli/system_context.h"
 #include "platform/utf8_text.h"
 
 #include <QApplication>
@@ -68,7 +69,8 @@ int main(int argc, char* argv[]) {
     using Kind = nivor::StartRequest::Kind;
     // A signal ends the engine and removes the private working folder; the
     // folders of earlier processes that were killed are removed now.
-    if (start.kind == Kind::Desktop || start.kind == Kind::Date || start.kind == Kind::Batch) {
+    if (start.kind == Kind::Desktop || start.kind == Kind::Date || start.kind == Kind::Hours ||
+        start.kind == Kind::Batch) {
         nivor::PrepareWorkFolders();
     }
     switch (start.kind) {
@@ -80,8 +82,8 @@ int main(int argc, char* argv[]) {
         return 0;
     case Kind::Misuse:
         Print(stderr, QStringLiteral("nivor: ") +
-                          QString::fromStdString(nivor::EscapeControlCharacters(
-                              start.problem.toStdString())) +
+                          QString::fromStdString(
+                              nivor::EscapeControlCharacters(start.problem.toStdString())) +
                           QLatin1Char('\n') + nivor::UsageText());
         return nivor::kExitMisuse;
     case Kind::Desktop:
@@ -92,6 +94,8 @@ int main(int argc, char* argv[]) {
         break;
     case Kind::Date:
         return nivor::RunDateCommand(start);
+    case Kind::Hours:
+        return nivor::RunHoursCommand(start);
     case Kind::Batch: {
         // A converter with or without a display: no window, no GUI start-up.
         const std::vector<std::string> names = BatchFileNames(argc, argv, start);

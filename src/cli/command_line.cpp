@@ -24,12 +24,21 @@ StartRequest ParseCommandLine(const QStringList& arguments) {
                                        QStringLiteral("The longitude."), QStringLiteral("LONG"));
     const QCommandLineOption latitude(QStringLiteral("latitude"), QStringLiteral("The latitude."),
                                       QStringLiteral("LAT"));
+    const QCommandLineOption hours(
+        QStringLiteral("hours"),
+        QStringLiteral("Print the planetary hours of WHEN's day (now without it)."));
+    const QCommandLineOption days(QStringLiteral("days"),
+                                  QStringLiteral("How many planetary days the calendar holds."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption ics(QStringLiteral("ics"),
+                                 QStringLiteral("Write the hours as an iCalendar file."),
+                                 QStringLiteral("FILE"));
     const QCommandLineOption utf8(QStringLiteral("utf8"),
                                   QStringLiteral("Write the converted file in UTF-8."));
     parser.addOption(help);
     parser.addOption(version);
     for (const QCommandLineOption* option :
-         {&date, &json, &symbols, &zone, &longitude, &latitude, &utf8}) {
+         {&date, &hours, &days, &ics, &json, &symbols, &zone, &longitude, &latitude, &utf8}) {
         parser.addOption(*option);
     }
 
@@ -39,6 +48,8 @@ StartRequest ParseCommandLine(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--date="))) {
             words << QStringLiteral("--date") << argument.mid(7);
+        } else if (argument.startsWith(QLatin1String("--hours="))) {
+            words << QStringLiteral("--hours") << argument.mid(8);
         } else {
             words << argument;
         }
@@ -61,6 +72,54 @@ StartRequest ParseCommandLine(const QStringList& arguments) {
     const QStringList files = parser.positionalArguments();
     const bool dateOptions = parser.isSet(json) || parser.isSet(symbols) || parser.isSet(zone) ||
                              parser.isSet(longitude) || parser.isSet(latitude);
+    if (parser.isSet(hours)) {
+        const bool calendar = parser.isSet(ics);
+        bool number = false;
+        const int dayCount = parser.isSet(days) ? parser.value(days).toInt(&number) : 1;
+        request.kind = StartRequest::Kind::Misuse;
+        if (parser.isSet(date)) {
+            request.problem = QStringLiteral("--date and --hours are two commands");
+        } else if (files.size() > 1) {
+            request.problem = QStringLiteral("--hours takes one date and time");
+        } else if (parser.isSet(utf8)) {
+            request.problem = QStringLiteral("--utf8 belongs to a conversion");
+        } else if (parser.isSet(symbols)) {
+            request.problem = QStringLiteral("--symbols belongs to --date");
+        } else if (parser.isSet(days) && !calendar) {
+            request.problem = QStringLiteral("--days belongs to --ics");
+        } else if (calendar && parser.isSet(json)) {
+            request.problem = QStringLiteral("--json and --ics are two outputs");
+        } else if (calendar && parser.value(ics).isEmpty()) {
+            request.problem = QStringLiteral("--ics needs a file name");
+        } else if (parser.isSet(days) && (!number || dayCount < 1 || dayCount > kMaxCalendarDays)) {
+            request.problem = QStringLiteral("--days takes a number from 1 to %1, not '%2'")
+                                  .arg(kMaxCalendarDays)
+                                  .arg(parser.value(days));
+        } else {
+            request.kind = StartRequest::Kind::Hours;
+            request.when = files.value(0);
+            request.json = parser.isSet(json);
+            request.days = dayCount;
+            if (calendar) {
+                request.ics = parser.value(ics);
+            }
+            if (parser.isSet(zone)) {
+                request.zone = parser.value(zone);
+            }
+            if (parser.isSet(longitude)) {
+                request.longitude = parser.value(longitude);
+            }
+            if (parser.isSet(latitude)) {
+                request.latitude = parser.value(latitude);
+            }
+        }
+        return request;
+    }
+    if (parser.isSet(days) || parser.isSet(ics)) {
+        request.kind = StartRequest::Kind::Misuse;
+        request.problem = QStringLiteral("--days and --ics belong to --hours");
+        return request;
+    }
     if (parser.isSet(date)) {
         if (files.size() > 1) {
             request.kind = StartRequest::Kind::Misuse;
@@ -118,6 +177,8 @@ QString UsageText() {
         "       nivor IN.csv OUT.csv [--utf8]\n"
         "       nivor --date [WHEN] [--json] [--symbols] [--zone ZONE] [--longitude LONG]\n"
         "             [--latitude LAT]\n"
+        "       nivor --hours [WHEN] [--json] [--zone ZONE] [--longitude LONG]\n"
+        "             [--latitude LAT] [--days N --ics FILE]\n"
         "       nivor --help | --version\n"
         "\n"
         "States civil moments as Thelemic dates.\n"
@@ -136,12 +197,19 @@ QString UsageText() {
         "                        such as Europe/Berlin); not saved\n"
         "  --longitude LONG      the longitude for this run (93W21); not saved\n"
         "  --latitude LAT        the latitude for this run (45N05); not saved\n"
+        "  --hours [WHEN]        print the planetary hours of the day that holds WHEN\n"
+        "                        (a date alone: the hours from its sunrise; without\n"
+        "                        WHEN, the hours in force now); --json, --zone,\n"
+        "                        --longitude and --latitude as for --date\n"
+        "  --ics FILE            with --hours: write the hours into an iCalendar file\n"
+        "                        (- for standard output)\n"
+        "  --days N              with --ics: that many planetary days (1 to 366)\n"
         "  -h, --help            show this help and end\n"
         "  -v, --version         show the version and end\n"
         "\n"
         "A file whose name starts with \"-\" is given as ./-name.\n"
-        "Exit status: 0 done, 1 the conversion or the date failed, 2 a wrong command\n"
-        "line or no display.\n");
+        "Exit status: 0 done, 1 the conversion, the date or the hours failed, 2 a\n"
+        "wrong command line or no display.\n");
 }
 
 bool DisplayAvailable() {

@@ -16,6 +16,7 @@ struct StartRequest {
         Help,    // -h, --help: the usage on standard output
         Version, // -v, --version: "nivor VERSION" on standard output
         Date,    // --date [WHEN]: the Thelemic date of WHEN on standard output
+        Hours,   // --hours [WHEN]: the planetary hours of WHEN's day (or a calendar)
         Misuse,  // anything else: `problem` and the usage on standard error
     };
     Kind kind = Kind::Desktop;
@@ -31,6 +32,11 @@ struct StartRequest {
     std::optional<QString> zone;
     std::optional<QString> longitude;
     std::optional<QString> latitude;
+
+    // Hours: with `ics`, the hours of `days` planetary days from WHEN's are
+    // written into that iCalendar file instead of printed.
+    int days = 1;
+    std::optional<QString> ics;
 };
 
 // Reads the arguments after the program's name. An argument that starts with
@@ -39,6 +45,8 @@ struct StartRequest {
 // output). --help wins over --version, and both over everything else. --date
 // takes at most one WHEN ("--date WHEN" or "--date=WHEN"); --json, --symbols,
 // --zone, --longitude and --latitude belong to --date, --utf8 to a conversion.
+// --hours takes WHEN as --date does, with --json, --zone, --longitude and
+// --latitude, and --ics FILE with --days N (1 to 366, with --ics only).
 StartRequest ParseCommandLine(const QStringList& arguments);
 
 // The usage text, ending in a line end.
@@ -56,5 +64,8 @@ inline constexpr const char* kNoDisplayLine =
 
 // Exit statuses of the command line itself.
 inline constexpr int kExitMisuse = 2;
+
+// The most planetary days one calendar file holds.
+inline constexpr int kMaxCalendarDays = 366;
 
 } // namespace nivor

@@ -196,6 +196,14 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
     table.StatusText = HoursStatusText(day->SunRise, sunSet, nextSunRise, input.locale.format);
     HourStartTimes starts = HourStarts(day->SunRise, sunSet, nextSunRise);
     if (zone) {
+        const auto utc = [&zone](DateTime value) {
+            return std::llround((value - kUnixEpoch) * kSecondsPerDay) - zone->dayOffset;
+        };
+        for (const DateTime start : starts.Day)
+            table.UtcBounds.push_back(utc(start));
+        for (const DateTime start : starts.Night)
+            table.UtcBounds.push_back(utc(start));
+        table.UtcBounds.push_back(utc(nextSunRise));
         for (DateTime& start : starts.Day)
             start = WallClock(start, *zone);
         for (DateTime& start : starts.Night)

@@ -51,6 +51,10 @@ struct PlanetaryHoursTable {
     std::string StatusText;                // the lengths of light and darkness
     HoursDay Day;                          // the times the hours are made from
     RiseSetTimes Times;                    // what the two listings gave
+    // With a zone name: the 24 hours' starts and the last hour's end as
+    // seconds since 1970-01-01 00:00 UTC (25 values). Empty for a zone in
+    // the engine's own forms, whose fixed offset only the caller knows.
+    std::vector<long long> UtcBounds;
 };
 
 // The planetary day of two listings: the day listing's sunrise, the first
