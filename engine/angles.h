@@ -14,6 +14,18 @@ namespace nivor::engine {
 // absolute value may not pass `limit`. Returns nothing for any other text.
 std::optional<double> parseAngle(std::string_view text, char positive, char negative, double limit);
 
+// A time zone as the "-qb" switch gives it, in hours west of Greenwich: an
+// hour count as parseAngle reads it ('W' west, 'E' east, at most 24 hours:
+// "6", "-5.5", "5:30", "5E30"), the same after an "H" ("H5W", "h2e"), or one
+// of Astrolog's zone names in any letter case ("CET" is -1, "CST" 6, "CDT" 5:
+// a daylight name holds its summer hour). Nothing for any other text,
+// the local-time names included (isLocalTimeName).
+std::optional<double> parseZone(std::string_view text);
+
+// Whether `text` is one of Astrolog's local-time zone names: local mean time
+// ("LMT", "LT", "L") or local apparent time ("LAT"), in any letter case.
+bool isLocalTimeName(std::string_view text);
+
 // Clock time "15:07", "3:07PM", "12:00am", optionally with seconds
 // ("15:07:30"). The 12-hour form needs hours 1 to 12 ("12:00AM" is midnight);
 // the 24-hour form hours 0 to 23. Returns seconds since midnight.

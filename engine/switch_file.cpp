@@ -301,7 +301,11 @@ private:
         if (daylight != "st" && daylight != "dt")
             fail("bad daylight flag '" + std::string(daylightText) + "' (ST or DT)");
         m.daylight = daylight == "dt";
-        auto zone = parseAngle(zoneText, 'W', 'E', 24);
+        if (isLocalTimeName(zoneText))
+            fail("time zone '" + std::string(zoneText) +
+                 "' is local time, which this engine does not compute; give the zone in hours "
+                 "west (6) or by name (CST)");
+        auto zone = parseZone(zoneText);
         if (!zone)
             fail("bad time zone '" + std::string(zoneText) + "'");
         m.zoneHours = *zone;

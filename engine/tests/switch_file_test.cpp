@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,52 @@ TEST(SwitchFileTest, PinnedSettingsAreAcceptedAndChangeNothing) {
     EXPECT_TRUE(cleared.listings.empty());
 }
 
+// Astrolog's zone names and number forms, each as hours west of Greenwich as
+// Astrolog's own table gives them (a daylight name holds its summer hour),
+// and "DT" one hour ahead of whatever the zone says.
+TEST(SwitchFileTest, ZonesTakeAstrologsNamesAndNumberForms) {
+    const std::pair<double, std::vector<const char*>> table[] = {
+        {10, {"HST", "HT", "H", "CAT", "AHS"}},
+        {9, {"HDT", "AHD", "YST", "YT", "Y"}},
+        {8, {"YDT", "PST", "PT", "P"}},
+        {7, {"PDT", "PWT", "MST", "MT", "M"}},
+        {6, {"MDT", "MWT", "CST", "CT", "C", "cst", "6", "H6W", "h6w", "6W", "6:00"}},
+        {5, {"CDT", "CWT", "EST", "ET", "E", "H5W"}},
+        {4, {"EDT", "EWT", "AST", "AT", "A"}},
+        {3, {"ADT", "AWT", "BST", "BT", "B"}},
+        {2, {"BDT"}},
+        {1, {"WAT"}},
+        {0, {"GMT", "GT", "G", "UTC", "UT", "U", "WET", "0"}},
+        {-1, {"CET", "cet", "-1", "1E", "H1E"}},
+        {-2, {"EET"}},
+        {-4, {"UZ3"}},
+        {-5, {"UZ4"}},
+        {-5.5, {"IST", "IT", "I", "-5.5", "-5:30", "5E30", "5:30E"}},
+        {-6, {"UZ5"}},
+        {-6.5, {"NST"}},
+        {-7, {"SST"}},
+        {-8, {"CCT"}},
+        {-9, {"JST", "JT", "J"}},
+        {-9.5, {"SAS"}},
+        {-10, {"GST"}},
+        {-11, {"UZ1"}},
+        {-12, {"NZT", "ZT", "Z", "IDL"}},
+    };
+    for (const auto& [hoursWest, zones] : table) {
+        for (const char* zone : zones) {
+            for (const char* flag : {"ST", "DT"}) {
+                const auto request = parseSwitchFile(kHeader + "/qb 7 20 2024 12:00PM " + flag +
+                                                         " " + zone + " 13E22 52N30\r\n",
+                                                     "input.txt");
+                EXPECT_DOUBLE_EQ(request.moment.zoneHours, hoursWest) << zone;
+                EXPECT_DOUBLE_EQ(request.moment.clockToUtHours(),
+                                 hoursWest - (std::string(flag) == "DT" ? 1 : 0))
+                    << zone << " " << flag;
+            }
+        }
+    }
+}
+
 TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
     const std::pair<std::string, std::string> cases[] = {
         {"/qb 5 21 2024 3:07PM ST 6 93W21 45N05\r\n", "does not start with '@'"},
@@ -184,6 +232,10 @@ TEST(SwitchFileTest, ErrorsNameTheSwitchAndTheProblem) {
         {"@\r\n/qb 5 21 2024 13:07PM ST 6 93W21 45N05\r\n", "bad time '13:07PM'"},
         {"@\r\n/qb 5 21 2024 3:07PM XT 6 93W21 45N05\r\n", "bad daylight flag 'XT'"},
         {"@\r\n/qb 5 21 2024 3:07PM ST 25 93W21 45N05\r\n", "bad time zone '25'"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST CEST 93W21 45N05\r\n", "bad time zone 'CEST'"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST LMT 93W21 45N05\r\n",
+         "time zone 'LMT' is local time, which this engine does not compute"},
+        {"@\r\n/qb 5 21 2024 3:07PM ST lat 93W21 45N05\r\n", "time zone 'lat' is local time"},
         {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W60 45N05\r\n", "bad longitude '93W60'"},
         {"@\r\n/qb 5 21 2024 3:07PM ST 6 93W21 91N00\r\n", "bad latitude '91N00'"},
         {"@\r\n" + kMoment + "/c 14\r\n", "bad house system '14' (0 to 13) in -c"},

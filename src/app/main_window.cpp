@@ -438,6 +438,9 @@ void MainWindow::CreateSecondaryWindows() {
     aboutBox_ = new AboutBox(this);
     planetaryHoursWindow_ = new PlanetaryHoursWindow(this);
     optionsWindow_ = new OptionsWindow(context_, this);
+    connect(optionsWindow_, &OptionsWindow::StatusNote, this,
+            [this](const QString& text) { statusBar_->showMessage(text, 30'000); });
+    Bind(optionsWindow_, &OptionsWindow::PlaceKept, &MainWindow::ShowPlace);
     chartWindow_ = new ChartWindow(this);
 }
 
@@ -813,15 +816,21 @@ void MainWindow::UpdateClock() {
     ShowPlace();
 }
 
-// The place label follows the option values; it is worked out again only
-// when they change.
+// The place label follows the option values and the stored place; it is
+// worked out again only when they change.
 void MainWindow::ShowPlace() {
     const OptionValues& options = Options();
     std::string zone = options.Zone;
     if (IsZoneName(zone) && context_.Zones() != nullptr) {
         zone = context_.Zones()->CanonicalName(zone).value_or(zone);
     }
-    const std::string key = zone + '\n' + options.Longitude + '\n' + options.Latitude;
+    // A place typed for this session only is not the one the next start
+    // shows: say so, so that nobody loses a place unknowingly.
+    const PlaceDefaults& stored = Settings().StoredPlace();
+    const bool saved = options.Zone == stored.Zone && options.Longitude == stored.Longitude &&
+                       options.Latitude == stored.Latitude;
+    const std::string key =
+        zone + '\n' + options.Longitude + '\n' + options.Latitude + (saved ? "" : "\nnot saved");
     if (key == shownPlace_)
         return;
     shownPlace_ = key;
@@ -832,15 +841,18 @@ void MainWindow::ShowPlace() {
     // narrow window; the hint and a screen reader name all three.
     const PlaceLabelTexts labels = PlaceLabels(zone, options.Longitude, options.Latitude);
     const QString full = FromWin1252(labels.Full);
-    QString text = FromWin1252(labels.Short);
+    const QString notSaved = saved ? QString() : QStringLiteral(" (not saved)");
+    QString text = FromWin1252(labels.Short) + notSaved;
     if (!warning.empty())
         text += QStringLiteral(" \u26A0");
     placeButton_->setText(text);
-    const QString hint = full + QLatin1Char('\n') +
-                         (warning.empty() ? QStringLiteral("Click to change the place and zone")
-                                          : FromWin1252(warning));
+    QString hint = full + notSaved + QLatin1Char('\n');
+    if (!saved)
+        hint += QStringLiteral("Options \u25B8 Save lat/long keeps it for the next start\n");
+    hint += warning.empty() ? QStringLiteral("Click to change the place and zone")
+                            : FromWin1252(warning);
     placeButton_->setToolTip(hint);
-    placeButton_->setAccessibleName(QStringLiteral("Place: ") + full);
+    placeButton_->setAccessibleName(QStringLiteral("Place: ") + full + notSaved);
     placeButton_->setAccessibleDescription(hint);
 }
 

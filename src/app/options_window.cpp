@@ -243,10 +243,11 @@ QWidget* OptionsWindow::BuildAstrologicalPage() {
     farWarning_->hide();
     fields->addWidget(farWarning_, 5, 0, 1, 2);
 
-    savePlaceButton_ = new QPushButton(QStringLiteral("Save this place"));
+    savePlaceButton_ = new QPushButton(QStringLiteral("Save lat/long"));
     savePlaceButton_->setObjectName(QStringLiteral("savePlaceButton"));
-    savePlaceButton_->setToolTip(
-        QStringLiteral("Save this longitude, latitude and time zone as the place to start with"));
+    savePlaceButton_->setToolTip(QStringLiteral(
+        "Keep this longitude, latitude and time zone as the place to start with (closing the "
+        "window keeps the place for this session only)"));
     savePlaceButton_->setMinimumWidth(105);
     savePlaceButton_->setAutoDefault(false);
 
@@ -336,7 +337,11 @@ void OptionsWindow::FillZoneNames() {
     }
     QStringList names;
     for (const std::string& name : rules->Names()) {
-        names.append(QString::fromStdString(name));
+        // "CET", "EST" and the like are the engine's own fixed zones, not
+        // names with daylight rules: they are typed, not offered.
+        if (IsZoneName(name)) {
+            names.append(QString::fromStdString(name));
+        }
     }
     zoneNames_->setStringList(names);
 }
@@ -374,9 +379,33 @@ void OptionsWindow::ResetToDefaults() {
     ShowValues();
 }
 
+// Only a place Nivor can read is kept: a start must never open on an error
+// about its own stored place.
 void OptionsWindow::SavePlace() {
     CheckZone();
+    try {
+        CheckPlaceToKeep(values_, context_.Zones());
+    } catch (const Error&) {
+        ShowPlaceFields();
+        throw;
+    }
     context_.Settings().SavePlace(values_);
+    emit PlaceKept();
+}
+
+// A zone name the rules do not know, told once in the status bar as the
+// window closes with it; the next calculation fails with it as well.
+void OptionsWindow::NoteUnknownZone() {
+    const ZoneRules* rules = context_.Zones();
+    if (rules == nullptr || !IsZoneName(values_.Zone) || rules->CanonicalName(values_.Zone)) {
+        zoneNoted_.clear();
+        return;
+    }
+    if (values_.Zone == zoneNoted_) {
+        return;
+    }
+    zoneNoted_ = values_.Zone;
+    emit StatusNote(FromWin1252(FormatMessage("Unknown time zone: '%s'", values_.Zone)));
 }
 
 void OptionsWindow::ShowPlaceFields() {
@@ -493,17 +522,14 @@ void OptionsWindow::FocusFirstChoice() {
 }
 
 // The closing step, by Close or by the close box: the option group is saved
-// every time; when that fails the window stays open.
+// every time, whatever the place fields hold (they count for this session;
+// "Save lat/long" keeps them); when the save fails the window stays open.
 void OptionsWindow::closeEvent(QCloseEvent* event) {
-    // The zone and the place confirmed by closing are kept, as the options are.
-    if (!context_.RunCommand([this] {
-            CheckZone();
-            context_.Settings().SaveOptionValues(values_);
-            context_.Settings().SavePlace(values_);
-        })) {
+    if (!context_.RunCommand([this] { context_.Settings().SaveOptionValues(values_); })) {
         event->ignore();
         return;
     }
+    NoteUnknownZone();
     event->accept();
 }
 

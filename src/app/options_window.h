@@ -27,8 +27,10 @@ struct ChoiceOption;
 // OptionValues, which they edit in place (a change counts for the very next
 // calculation, saved or not). Made hidden at start-up, when it loads the
 // option values and the place from the settings file. Every close saves the
-// option group with the zone and the place; a failed save shows the error and
-// keeps the window open. "Save this place" saves the place at once.
+// option group, whatever the place fields hold; a failed save shows the error
+// and keeps the window open. The place typed counts for this session only:
+// "Save lat/long" keeps it (zone, longitude and latitude) for the next start,
+// and refuses a place Nivor cannot read.
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,10 +42,17 @@ public:
 
     void Try();             // Calculate with the values as they stand
     void ResetToDefaults(); // the installation defaults, not saved
-    void SavePlace();       // "Save this place"
+    void SavePlace();       // "Save lat/long": the place to start with
     void ShowPlaceFields(); // the page with the place, the longitude focused
     void SaveAndClose();    // "Close": closing saves the option group
     void ToggleHints();     // the program-wide hints follow the check box
+
+signals:
+    // Something to tell in the main window's status bar (a zone name Nivor
+    // does not know, told once when the window closes with it).
+    void StatusNote(const QString& text);
+    // "Save lat/long" stored the place: it is the next start's now.
+    void PlaceKept();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +73,7 @@ private:
     void FillZoneNames();
     void ShowZoneKind();
     void CheckZone() const;
+    void NoteUnknownZone();
     void FocusFirstChoice();
     void SetUpCitySearch();
     void TakeCity(const ZoneCity& city);
@@ -73,6 +83,7 @@ private:
     ProgramContext& context_;
     OptionValues& values_;
     bool shownBefore_ = false;
+    std::string zoneNoted_; // the unknown zone last told in the status bar
 
     QTabWidget* pages_ = nullptr;
     QPushButton* tryButton_ = nullptr;

@@ -33,23 +33,22 @@ const std::string& Field(const std::vector<std::string>& fields, std::size_t ind
     return fields[index];
 }
 
-// An echoed input value that would not read back as itself bare (a comma, a
-// quote, a blank or a control byte would split or shift it) is quoted.
-std::string EchoedValue(const std::string& value) {
+// A value as a row holds it: exactly as held, except that a value holding a
+// comma is quoted (inner quotes doubled), since its comma would shift the
+// columns of every later value. Blanks and quotes stay as they are, so rows
+// keep the bytes scripts compare.
+std::string OutputValue(const std::string& value) {
+    if (value.find(',') == std::string::npos) {
+        return value;
+    }
+    std::string quoted = "\"";
     for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 1 && byte <= 32) {
-            std::string quoted = "\"";
-            for (const char d : value) {
-                quoted += d;
-                if (d == '"') {
-                    quoted += '"';
-                }
-            }
-            return quoted + '"';
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
         }
     }
-    return QuoteCommaValue(value);
+    return quoted + '"';
 }
 
 // A file descriptor closed when it goes.
@@ -145,6 +144,18 @@ public:
     // Where the line Next gave last starts in the file.
     std::uint64_t LineStart() const { return lineStart_; }
 
+    // Whether the line Next gave last runs into the NUL padding at the end of
+    // the file (from its first NUL byte only NUL bytes follow); if so the
+    // line is cut there, where the text ends.
+    bool CutAtNulPadding(std::string& line) const {
+        const std::size_t nul = line.find('\0');
+        if (nul == std::string::npos || !OnlyNulFrom(lineStart_ + nul)) {
+            return false;
+        }
+        line.resize(nul);
+        return true;
+    }
+
     // Whether the file from `offset` to its end holds only NUL bytes (and at
     // least one).
     bool OnlyNulFrom(std::uint64_t offset) const {
@@ -206,9 +217,17 @@ private:
     std::uint64_t lineStart_ = 0;
 };
 
-// Whether `line` opens the NUL padding at the end of the file.
-bool TextEndsAt(const LineStream& input, const std::string& line) {
-    return !line.empty() && line.front() == '\0' && input.OnlyNulFrom(input.LineStart());
+// Where a line stands to the NUL padding at the end of the file: before it,
+// opening it (the text ended with the line break before), or running into
+// it (the last line, cut at its first NUL, is a record and the text ends
+// after it).
+enum class TextEnd { NotYet, BeforeLine, AfterLine };
+
+TextEnd TextEndAt(const LineStream& input, std::string& line) {
+    if (!input.CutAtNulPadding(line)) {
+        return TextEnd::NotYet;
+    }
+    return line.empty() ? TextEnd::BeforeLine : TextEnd::AfterLine;
 }
 
 // What a pass over the input learns before the run: the number of records
@@ -224,13 +243,17 @@ InputSurvey Survey(LineStream& input, bool byteOrderMark) {
     bool valid = true;
     std::string line;
     while (input.Next(line)) {
-        if (TextEndsAt(input, line)) {
+        const TextEnd end = TextEndAt(input, line);
+        if (end == TextEnd::BeforeLine) {
             break;
         }
         ++survey.records;
         if (valid && HasNonAscii(line)) {
             nonAscii = true;
             valid = IsValidUtf8(line);
+        }
+        if (end == TextEnd::AfterLine) {
+            break;
         }
     }
     survey.utf8 = byteOrderMark || (nonAscii && valid);
@@ -351,12 +374,12 @@ std::string BatchOutputLine(const std::vector<std::string>& fields, const Thelem
     std::string line;
     for (std::size_t i = 0; i < kInputFields; ++i) {
         if (i < fields.size()) {
-            line += EchoedValue(fields[i]);
+            line += OutputValue(fields[i]);
         }
         line += ',';
     }
     for (const std::string* part : {&parts.Anno, &parts.Sol, &parts.Luna, &parts.Dies}) {
-        line += QuoteCommaValue(*part);
+        line += OutputValue(*part);
         line += ',';
     }
     return line;
@@ -387,7 +410,8 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
     std::string line;
     while (input.Next(line)) {
         ++lineNumber;
-        if (TextEndsAt(input, line)) {
+        const TextEnd end = TextEndAt(input, line);
+        if (end == TextEnd::BeforeLine) {
             target.Note(inputPath, lineNumber, kTextEndsAtNul);
             break;
         }
@@ -426,6 +450,10 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
         rows.Add(encoding == BatchEncoding::Utf8 ? Utf8OutputLine(fields, parts, survey.utf8)
                                                  : BatchOutputLine(fields, parts));
         ++summary.records;
+        if (end == TextEnd::AfterLine) {
+            target.Note(inputPath, lineNumber, kTextEndsAtNul);
+            break;
+        }
     }
     if (goOn && progress) {
         goOn = progress(summary.records, survey.records);

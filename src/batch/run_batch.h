@@ -49,9 +49,10 @@ inline constexpr const char* kTextEndsAtNul = "the text ends here; only NUL byte
 // NUL byte", any Error that Calculate raises) is told to the target's
 // RecordFailed with its line, counted as failed, and written with its fields
 // echoed (empty ones for those it lacks) and the four parts empty; the batch
-// goes on. A line that starts where only NUL bytes are left in the file ends
-// the text: Note tells it once (kTextEndsAtNul) and the rows before it are
-// the output.
+// goes on. Where only NUL bytes are left in the file the text ends, at the
+// start of a line or inside the last one (which is then a record up to its
+// first NUL): Note tells it once (kTextEndsAtNul) and the rows up to there
+// are the output.
 //
 // Raises Error only for what stops the whole run, leaving the output file as
 // it was:
@@ -78,11 +79,10 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
                       BatchEncoding encoding = BatchEncoding::Win1252);
 
 // One output line: the first seven fields, then the four parts, each followed
-// by a comma. An echoed input value holding a comma, a double quote, a blank
-// or a control byte (1 to 32) is written quoted, inner quotes doubled, so that
-// the row reads back with the same fields; the four parts are quoted only for
-// a comma or a double quote, so ordinary rows keep their bytes. Missing fields
-// are written empty.
+// by a comma. Every value is written exactly as held (blanks, quotes and
+// control bytes included), except that a value holding a comma is written in
+// double quotes with its inner quotes doubled, so that its comma does not
+// shift the later columns. Missing fields are written empty.
 std::string BatchOutputLine(const std::vector<std::string>& fields, const ThelemicDate& parts);
 
 } // namespace nivor

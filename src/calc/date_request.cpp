@@ -133,7 +133,7 @@ int OffsetAtUtc(const std::string& zone, bool daylightTime, const ZoneRules* rul
         }
         return rules->OffsetAtUtc(*name, utcSeconds);
     }
-    const std::optional<int> standard = NumberZoneSecondsEast(zone);
+    const std::optional<int> standard = EngineZoneSecondsEast(zone);
     if (!standard) {
         throw Error(FormatMessage("Invalid time zone: '%s'", zone));
     }
@@ -159,7 +159,7 @@ ResolvedMoment ResolveWhen(const WhenRequest& when, const std::string& zone, boo
             OffsetAtUtc(zone, daylightTime, rules, 0); // an unknown name raises here
             moment.SecondsEast =
                 rules->OffsetAtLocal(*rules->CanonicalName(zone), clock).SecondsEast;
-        } else if (!NumberZoneSecondsEast(zone)) {
+        } else if (!EngineZoneSecondsEast(zone)) {
             // A zone in another of the engine's forms: the engine judges it.
             moment.OffsetKnown = false;
             moment.UtcSeconds = 0;

@@ -37,15 +37,17 @@ struct ResolvedMoment {
     DateTime Time = 0;        // the time of day, seconds included
     long long UtcSeconds = 0; // since 1970-01-01 00:00 UTC
     int SecondsEast = 0;      // the zone's offset then
-    // False for a local request in a zone text of the engine's own forms that
-    // Nivor cannot read ("CST", "H6W"): the wall clock goes to the engine as
-    // it stands, and UtcSeconds and SecondsEast are not known (0).
+    // False for a local request in a zone text that only the engine can read
+    // (the local-time names "LMT" and "LAT", or a form Nivor does not know):
+    // the wall clock goes to the engine as it stands, and UtcSeconds and
+    // SecondsEast are not known (0).
     bool OffsetKnown = true;
 };
 
-// Places `when` in the zone `zone` (a number of hours west, with the Daylight
-// Time option `daylightTime` putting the clock an hour ahead, or an IANA name
-// resolved by `rules`): a local request keeps its wall-clock time, an instant
+// Places `when` in the zone `zone` (a text in the engine's forms, hours west or
+// one of its zone names (EngineZoneSecondsEast), with the Daylight Time option
+// `daylightTime` putting the clock an hour ahead, or an IANA name resolved by
+// `rules`): a local request keeps its wall-clock time, an instant
 // and now (`nowUtcSeconds`) are shown on the zone's clock. Raises
 // Error("Unknown time zone: '%s'"), and Error("Invalid time zone: '%s'") for
 // an instant or now in a zone text whose offset Nivor cannot read. A

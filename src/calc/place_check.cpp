@@ -157,6 +157,22 @@ void CheckPlaceTexts(const OptionValues& options) {
     }
 }
 
+void CheckPlaceToKeep(const OptionValues& options, const ZoneRules* rules) {
+    CheckPlaceTexts(options);
+    const std::string zone = Trimmed(options.Zone); // the engine drops the blanks
+    if (IsZoneName(options.Zone)) {
+        if (rules != nullptr && !rules->CanonicalName(options.Zone)) {
+            throw Error(FormatMessage("Unknown time zone: '%s'", options.Zone));
+        }
+        return;
+    }
+    if (!EngineZoneSecondsEast(zone) && !IsLocalTimeZoneName(zone)) {
+        throw Error("Time zone '" + zone +
+                    "' is not a time zone: write hours west of Greenwich (6, -1, -5:30), a zone "
+                    "name (America/Chicago) or a zone abbreviation (CST, CET)");
+    }
+}
+
 std::string FarFromZoneWarning(const OptionValues& options, const ZoneRules* rules,
                                long long utcSeconds) {
     const std::optional<double> longitude = ReadLongitude(options.Longitude);
@@ -177,7 +193,7 @@ std::string FarFromZoneWarning(const OptionValues& options, const ZoneRules* rul
         secondsEast = std::min(rules->OffsetAtUtc(*name, utcSeconds),
                                rules->OffsetAtUtc(*name, utcSeconds + halfYear));
     } else {
-        const std::optional<int> standard = NumberZoneSecondsEast(options.Zone);
+        const std::optional<int> standard = EngineZoneSecondsEast(options.Zone);
         if (!standard) {
             return std::string();
         }

@@ -23,6 +23,14 @@ std::optional<double> ReadLatitude(const std::string& text);
 // 52.5N"). Blanks at either end are allowed, as the engine drops them.
 void CheckPlaceTexts(const OptionValues& options);
 
+// Raises Nivor's own error for a place that must not be kept as the place to
+// start with: CheckPlaceTexts's, then for the zone Error("Unknown time zone:
+// 'NAME'") for a name `rules` do not know (with rules at hand), or
+// Error("Time zone 'TEXT' is not a time zone: write ...") for a text in none
+// of the engine's forms. The engine's local-time names ("LMT", "LAT") pass:
+// an engine may compute them.
+void CheckPlaceToKeep(const OptionValues& options, const ZoneRules* rules);
+
 // When the place lies more than 30 degrees of longitude from the longitude
 // whose sun time the zone's clock keeps (15 degrees per hour of the zone's
 // standard offset at `utcSeconds`), a warning such as "13E22 is far from the

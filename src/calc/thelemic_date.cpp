@@ -314,7 +314,6 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     ThelemicDate& parts = state.LastThelemicDate;
     parts.Sol.clear();
     parts.Luna.clear();
-    parts.Dies.clear(); // set only once the listing has been read
     parts.Civil.clear();
     state.SolAt = SignPosition{};
     state.LunaAt = SignPosition{};
@@ -336,9 +335,13 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     state.NextDay = DayAfter(day);
 
     CheckCalculableDate(day.year, day.month, day.day);
+    // The year and the weekday come from the date alone: a record whose
+    // engine run fails keeps them (the batch writes them in its row).
     const int count = ThelemicYearCount(day.year, day.month, day.day);
     parts.Anno = AnnoNumeral(count, options.YearFormat);
     std::string dateText = Prefix(options.YearWord) + parts.Anno;
+    const int weekday = DayOfWeek(date);
+    parts.Dies = kDies[static_cast<std::size_t>(weekday - 1)];
 
     runJob(AstrologJob::Chart, moment, std::string());
     if (options.WheelChart) {
@@ -362,8 +365,6 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
     }
     AppendChartSigns(listing, options.SignDegrees, dateText, parts);
 
-    const int weekday = DayOfWeek(date);
-    parts.Dies = kDies[static_cast<std::size_t>(weekday - 1)];
     std::string weekdayText = "Dies " + parts.Dies;
 
     const std::string civil = CivilText(options, date, pickedTime, format);

@@ -107,8 +107,9 @@ void AppendChartSigns(const ChartListing& listing, SignDegrees signDegrees, std:
 // CheckCalculableDate before any run), runs the Chart job and the Wheel and
 // Aspects jobs the options ask for (the wheel as a Picture run, then a Wheel
 // run), reads "chart.txt" in `workingFolder` once, and
-// composes the text. Sol, Luna, Dies and Civil are emptied first, so a failed
-// calculation leaves none of an earlier one's parts. A missing listing raises
+// composes the text. Sol, Luna and Civil are emptied first and Anno and Dies
+// set from the date before any run, so a failed calculation leaves none of an
+// earlier one's parts, and keeps its own year and weekday. A missing listing raises
 // Error("The engine wrote no chart listing."), and a listing without what
 // the date needs raises ReadChartListing's errors.
 CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,

@@ -6,127 +6,167 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 namespace nivor {
 
 namespace {
 
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char LowerLetter(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// A compiled zone file: a regular file that begins with "TZif".
-bool IsZoneFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    return in.read(magic, 4) && std::string_view(magic, 4) == "TZif" &&
-           std::filesystem::is_regular_file(path);
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerLetter(x) == LowerLetter(y);
+           });
 }
 
-// The zone names at the top of `folder` ("UTC", "EST", "CST6CDT"), read once.
-std::vector<std::string> TopLevelZoneNames(const std::string& folder) {
-    static std::mutex mutex;
-    static std::map<std::string, std::vector<std::string>> known;
-    const std::lock_guard<std::mutex> hold(mutex);
-    const auto found = known.find(folder);
-    if (found != known.end()) {
-        return found->second;
+// The engine's zone names with their hours west of Greenwich, as Astrolog's
+// own table gives them; a daylight name ("CDT") already holds its summer hour.
+struct EngineZoneName {
+    const char* name;
+    double hoursWest;
+};
+constexpr EngineZoneName kEngineZoneNames[] = {
+    {"HST", 10}, {"HT", 10},  {"H", 10},     {"CAT", 10},  {"AHS", 10},   {"HDT", 9},
+    {"AHD", 9},  {"YST", 9},  {"YT", 9},     {"Y", 9},     {"YDT", 8},    {"PST", 8},
+    {"PT", 8},   {"P", 8},    {"PDT", 7},    {"PWT", 7},   {"MST", 7},    {"MT", 7},
+    {"M", 7},    {"MDT", 6},  {"MWT", 6},    {"CST", 6},   {"CT", 6},     {"C", 6},
+    {"CDT", 5},  {"CWT", 5},  {"EST", 5},    {"ET", 5},    {"E", 5},      {"EDT", 4},
+    {"EWT", 4},  {"AST", 4},  {"AT", 4},     {"A", 4},     {"ADT", 3},    {"AWT", 3},
+    {"BST", 3},  {"BT", 3},   {"B", 3},      {"BDT", 2},   {"WAT", 1},    {"GMT", 0},
+    {"GT", 0},   {"G", 0},    {"UTC", 0},    {"UT", 0},    {"U", 0},      {"WET", 0},
+    {"CET", -1}, {"EET", -2}, {"UZ3", -4},   {"UZ4", -5},  {"IST", -5.5}, {"IT", -5.5},
+    {"I", -5.5}, {"UZ5", -6}, {"NST", -6.5}, {"SST", -7},  {"CCT", -8},   {"JST", -9},
+    {"JT", -9},  {"J", -9},   {"SAS", -9.5}, {"GST", -10}, {"UZ1", -11},  {"NZT", -12},
+    {"ZT", -12}, {"Z", -12},  {"IDL", -12},
+};
+
+// Digits at `pos` (at most `most`), as a number; nothing when there are none.
+std::optional<int> Digits(const std::string& text, std::size_t& pos, std::size_t most) {
+    int value = 0;
+    std::size_t count = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && count < most) {
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+        ++count;
     }
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && IsLetter(name.front()) && IsZoneFile(it->path().string())) {
-            names.push_back(name);
+    if (count == 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Minutes (two digits, below 60) and optional ":SS" seconds at `pos`, in
+// seconds.
+std::optional<int> MinutesAndSeconds(const std::string& text, std::size_t& pos) {
+    const std::size_t start = pos;
+    const std::optional<int> minutes = Digits(text, pos, 2);
+    if (!minutes || pos - start != 2 || *minutes > 59) {
+        return std::nullopt;
+    }
+    int seconds = *minutes * 60;
+    if (pos < text.size() && text[pos] == ':') {
+        ++pos;
+        const std::size_t at = pos;
+        const std::optional<int> more = Digits(text, pos, 2);
+        if (!more || pos - at != 2 || *more > 59) {
+            return std::nullopt;
         }
+        seconds += *more;
     }
-    known.emplace(folder, names);
-    return names;
+    return seconds;
+}
+
+// Hours west in the number forms, in seconds (west positive).
+std::optional<int> HoursWestSeconds(const std::string& text) {
+    std::size_t pos = 0;
+    if (text.size() > 1 && (text[0] == 'H' || text[0] == 'h') && text[1] >= '0' && text[1] <= '9') {
+        ++pos; // "H5W": hours 5 west
+    }
+    int sign = 1;
+    bool hadSign = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        sign = text[pos] == '-' ? -1 : 1;
+        hadSign = true;
+        ++pos;
+    }
+    const std::optional<int> hours = Digits(text, pos, 3);
+    if (!hours) {
+        return std::nullopt;
+    }
+    long long seconds = *hours * 3600LL;
+    int letter = 0; // 1 west, -1 east
+    const auto readLetter = [&] {
+        if (pos < text.size()) {
+            const char c = LowerLetter(text[pos]);
+            if (c == 'w' || c == 'e') {
+                letter = c == 'w' ? 1 : -1;
+                ++pos;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        const std::size_t start = pos;
+        double fraction = 0;
+        double scale = 0.1;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            fraction += (text[pos] - '0') * scale;
+            scale /= 10;
+            ++pos;
+        }
+        if (pos == start) {
+            return std::nullopt;
+        }
+        seconds += static_cast<long long>(fraction * 3600 + 0.5);
+        readLetter();
+    } else if (pos < text.size() && text[pos] == ':') {
+        ++pos;
+        const std::optional<int> rest = MinutesAndSeconds(text, pos);
+        if (!rest) {
+            return std::nullopt;
+        }
+        seconds += *rest;
+        readLetter();
+    } else if (readLetter() && pos < text.size()) {
+        const std::optional<int> rest = MinutesAndSeconds(text, pos);
+        if (!rest) {
+            return std::nullopt;
+        }
+        seconds += *rest;
+    }
+    if (pos != text.size() || (letter != 0 && hadSign) || seconds > 24 * 3600) {
+        return std::nullopt;
+    }
+    return static_cast<int>(seconds) * (letter != 0 ? letter : sign);
 }
 
 } // namespace
 
-bool IsZoneName(const std::string& zone, const std::string& folder) {
-    if (zone.find('/') != std::string::npos) {
-        return true;
-    }
-    if (zone.empty() || !IsLetter(zone.front())) {
-        return false;
-    }
-    for (const std::string& name : TopLevelZoneNames(folder)) {
-        if (name.size() == zone.size() &&
-            std::equal(name.begin(), name.end(), zone.begin(),
-                       [](char a, char b) { return LowerLetter(a) == LowerLetter(b); })) {
-            return true;
-        }
-    }
-    return false;
+bool IsZoneName(const std::string& zone) {
+    return zone.find('/') != std::string::npos || SameLetters(zone, "UTC");
 }
 
-std::optional<int> NumberZoneSecondsEast(const std::string& zone) {
-    std::size_t pos = 0;
-    int sign = 1;
-    if (pos < zone.size() && (zone[pos] == '-' || zone[pos] == '+')) {
-        sign = zone[pos] == '-' ? -1 : 1;
-        ++pos;
-    }
-    const auto digits = [&](int& value, std::size_t& count) {
-        value = 0;
-        count = 0;
-        while (pos < zone.size() && zone[pos] >= '0' && zone[pos] <= '9' && count < 6) {
-            value = value * 10 + (zone[pos] - '0');
-            ++pos;
-            ++count;
+std::optional<int> EngineZoneSecondsEast(const std::string& zone) {
+    for (const EngineZoneName& named : kEngineZoneNames) {
+        if (SameLetters(zone, named.name)) {
+            return static_cast<int>(-named.hoursWest * 3600);
         }
-    };
-    int hours = 0;
-    std::size_t count = 0;
-    digits(hours, count);
-    if (count == 0) {
+    }
+    const std::optional<int> west = HoursWestSeconds(zone);
+    if (!west) {
         return std::nullopt;
     }
-    int westSeconds = hours * 3600;
-    if (pos < zone.size() && (zone[pos] == ':' || zone[pos] == '.')) {
-        const bool minutes = zone[pos] == ':';
-        ++pos;
-        int part = 0;
-        digits(part, count);
-        if (count == 0 || (minutes && (count != 2 || part > 59))) {
-            return std::nullopt;
-        }
-        if (minutes) {
-            westSeconds += part * 60;
-        } else {
-            double fraction = part;
-            for (std::size_t i = 0; i < count; ++i) {
-                fraction /= 10;
-            }
-            westSeconds += static_cast<int>(fraction * 3600 + 0.5);
-        }
-    }
-    if (pos < zone.size() &&
-        (zone[pos] == 'E' || zone[pos] == 'e' || zone[pos] == 'W' || zone[pos] == 'w')) {
-        if (zone[pos] == 'E' || zone[pos] == 'e') {
-            sign = -sign;
-        }
-        ++pos;
-    }
-    if (pos != zone.size() || westSeconds > 24 * 3600) {
-        return std::nullopt;
-    }
-    return -sign * westSeconds;
+    return -*west;
+}
+
+bool IsLocalTimeZoneName(const std::string& zone) {
+    return SameLetters(zone, "LMT") || SameLetters(zone, "LT") || SameLetters(zone, "L") ||
+           SameLetters(zone, "LAT");
 }
 
 std::string OffsetSwitchText(int secondsEast) {

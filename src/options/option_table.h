@@ -9,16 +9,18 @@
 namespace nivor {
 
 // One option chosen from a radio group: its key in the settings file, how to
-// read and set its field as an item index, the index a fresh start has (and a
-// stored -1, "no item chosen", takes), and how many items the group has. The
-// one map of keys and fields: loading, saving and the Options window all go
-// by it. `set` takes an index within 0 to items - 1 only.
+// read and set its field as an item index, the index a fresh start has, how
+// many items the group has, and the item a stored number below the range (-1,
+// "no item chosen", included) stands for. The one map of keys and fields:
+// loading, saving and the Options window all go by it. `set` takes an index
+// within 0 to items - 1 only.
 struct ChoiceOption {
     const char* key;
     int (*get)(const OptionValues&);
     void (*set)(OptionValues&, int index);
     int defaultIndex;
     int items;
+    int belowRangeIndex;
 };
 
 namespace option_table_detail {
@@ -35,27 +37,41 @@ template <auto Field> void SetChoice(OptionValues& values, int index) {
 }
 
 // The entry of one field: its item count from its type, its default from
-// fresh OptionChoices.
-template <auto Field> constexpr ChoiceOption Choice(const char* key) {
+// fresh OptionChoices. A number below the range stands for `belowRange`: the
+// item whose result the readers give any value that matches none of theirs
+// (no date, no word before the year, the "IVv" numerals, standard time, the
+// tropical zodiac).
+template <auto Field> constexpr ChoiceOption Choice(const char* key, ChoiceType<Field> belowRange) {
     using E = ChoiceType<Field>;
     static_assert(std::is_enum_v<E> && kChoiceItems<E> > 0);
-    return {key, &GetChoice<Field>, &SetChoice<Field>, static_cast<int>(OptionChoices{}.*Field),
-            kChoiceItems<E>};
+    return {key,
+            &GetChoice<Field>,
+            &SetChoice<Field>,
+            static_cast<int>(OptionChoices{}.*Field),
+            kChoiceItems<E>,
+            static_cast<int>(belowRange)};
+}
+
+// The entry of a field whose readers would give a broken result for a value
+// matching none of theirs (no result line, no sign, a house system the engine
+// refuses): below the range it takes its default.
+template <auto Field> constexpr ChoiceOption Choice(const char* key) {
+    return Choice<Field>(key, OptionChoices{}.*Field);
 }
 
 } // namespace option_table_detail
 
 // In save order.
 inline constexpr std::array<ChoiceOption, 9> kChoiceOptions{{
-    option_table_detail::Choice<&OptionValues::DateFormat>("DateFormat"),
-    option_table_detail::Choice<&OptionValues::TimeFormat>("TimeFormat"),
+    option_table_detail::Choice<&OptionValues::DateFormat>("DateFormat", DateFormat::None),
+    option_table_detail::Choice<&OptionValues::TimeFormat>("TimeFormat", TimeFormat::None),
     option_table_detail::Choice<&OptionValues::Lines>("Lines"),
-    option_table_detail::Choice<&OptionValues::YearFormat>("Format"),
-    option_table_detail::Choice<&OptionValues::DaylightTime>("Time"),
+    option_table_detail::Choice<&OptionValues::YearFormat>("Format", YearFormat::AllRoman),
+    option_table_detail::Choice<&OptionValues::DaylightTime>("Time", DaylightTime::Standard),
     option_table_detail::Choice<&OptionValues::SignDegrees>("Aspect"),
-    option_table_detail::Choice<&OptionValues::Zodiac>("Zodiac"),
+    option_table_detail::Choice<&OptionValues::Zodiac>("Zodiac", Zodiac::Tropical),
     option_table_detail::Choice<&OptionValues::HouseSystem>("House System"),
-    option_table_detail::Choice<&OptionValues::YearWord>("Basic"),
+    option_table_detail::Choice<&OptionValues::YearWord>("Basic", YearWord::None),
 }};
 
 // The entry of a choice field; a field the table lacks does not compile.
@@ -95,10 +111,10 @@ inline constexpr std::array<FlagOption, 4> kFlagOptions{{
 }};
 
 // A stored number as the option's index: above the range the last item,
-// below it (and -1, no item chosen) the option's default.
+// below it (and -1, no item chosen) the option's belowRangeIndex.
 inline int ChoiceFromStored(const ChoiceOption& option, int stored) {
     const int index = IndexFromStored(stored, option.items);
-    return index == -1 ? option.defaultIndex : index;
+    return index == -1 ? option.belowRangeIndex : index;
 }
 
 } // namespace nivor

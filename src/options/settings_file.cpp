@@ -153,9 +153,9 @@ bool SettingsFile::MaySave() const {
 }
 
 void SettingsFile::LoadOptionValues(OptionValues& values) const {
-    // An index of -1 (what an out-of-range stored value below the range comes
-    // to) would reach the engine as a switch it refuses, or leave a result
-    // empty; the option takes its default instead.
+    // An index of -1 (what a stored value below the range comes to) matches
+    // none of the items: it takes the item the readers give such a value, or
+    // the default where they would give a broken result (ChoiceOption).
     for (const ChoiceOption& option : kChoiceOptions) {
         option.set(values, ChoiceFromStored(option, ini_.ReadInteger(kSection, option.key,
                                                                      option.defaultIndex)));
@@ -177,6 +177,7 @@ void SettingsFile::LoadOptionValues(OptionValues& values) const {
     values.Longitude = ini_.ReadString(kSection, "Longitude", defaults.Longitude);
     values.Latitude = ini_.ReadString(kSection, "Latitude", defaults.Latitude);
     values.Zone = ini_.ReadString(kSection, "Time Zone", defaults.Zone);
+    storedPlace_ = PlaceDefaults{values.Zone, values.Longitude, values.Latitude};
 }
 
 IniValues SettingsFile::WithFreshPlace(IniValues values) const {
@@ -220,6 +221,7 @@ void SettingsFile::SavePlace(const OptionValues& values) const {
                                    {"Latitude", values.Latitude},
                                    {"Time Zone", values.Zone},
                                });
+    storedPlace_ = PlaceDefaults{values.Zone, values.Longitude, values.Latitude};
 }
 
 MainWindowSettings SettingsFile::LoadMainWindowSettings() const {

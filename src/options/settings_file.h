@@ -44,8 +44,8 @@ std::string SettingsFileDistrust(const std::string& path);
 // Error("Unable to write to %s") (or IniFile's other errors) and leaves the
 // file as it was. A file SettingsFileDistrust refuses is neither read (the
 // defaults are loaded) nor written; a read-only one is read. Saving to either
-// says once "Unable to write to PATH: REASON" and later saves do nothing. A stored index that comes to -1 (out of range) loads as the
-// option's default.
+// says once "Unable to write to PATH: REASON" and later saves do nothing. A stored index below the
+// range loads as the option's belowRangeIndex (ChoiceOption).
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path = SettingsFilePath());
@@ -73,6 +73,12 @@ public:
     // next start, which finds the file, keeps showing the same place.
     void SetPlaceDefaults(PlaceDefaults defaults) { placeDefaults_ = std::move(defaults); }
 
+    // The place the next start shows: as LoadOptionValues read it (on a
+    // fresh start the machine's place, which the first save writes), then as
+    // SavePlace last wrote it. The place in use may differ (typed for this
+    // session only).
+    const PlaceDefaults& StoredPlace() const { return storedPlace_; }
+
 private:
     // The values of a save, with the fresh start's place added when it was
     // not the fixed one and the file holds no place keys yet.
@@ -87,6 +93,7 @@ private:
     mutable bool told_ = false;
     PlaceDefaults placeDefaults_;
     mutable bool freshPlace_ = false; // loaded the machine's place, no file stood there
+    mutable PlaceDefaults storedPlace_;
 };
 
 } // namespace nivor

@@ -114,7 +114,7 @@ std::string SystemZoneText(const ZoneRules& rules) {
     } else {
         id = QTimeZone::systemTimeZoneId().toStdString();
     }
-    if (const auto name = rules.CanonicalName(id)) {
+    if (const auto name = rules.CanonicalName(id); name && IsZoneName(*name)) {
         return *name;
     }
     return OffsetSwitchText(QDateTime::currentDateTime().offsetFromUtc());

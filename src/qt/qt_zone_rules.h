@@ -31,8 +31,9 @@ private:
 
 // The machine's time zone as a zone text: the zone the TZ variable names when
 // it is set, else the system's zone, spelled as `rules` spell it; where that
-// names no zone `rules` know, the current offset as a number of hours west
-// ("6", "-5:30").
+// names no zone `rules` know, or a zone whose name is no zone name by
+// IsZoneName ("CET", "EST": the engine reads those as its own fixed zones),
+// the current offset as a number of hours west ("6", "-5:30").
 std::string SystemZoneText(const ZoneRules& rules);
 
 // The machine's zone (SystemZoneText) with the principal place of that zone

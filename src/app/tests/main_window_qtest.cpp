@@ -587,6 +587,33 @@ private slots:
                  static_cast<QWidget*>(window.OptionsView()->findChild<QLineEdit*>("Longitude")));
     }
 
+    // A place typed for this session only is marked as not saved, with the
+    // way to keep it; once "Save lat/long" stores it the mark goes.
+    void placeButton_saysWhenThePlaceIsNotTheStoredOne() {
+        const QtZoneRules rules;
+        testing::WriteFileBytes(fx_->settingsPath, "[nivor]\r\nTime Zone=Europe/Berlin\r\n"
+                                                   "Longitude=13E22\r\nLatitude=52N30\r\n");
+        ProgramContext& context = fx_->NewContext();
+        context.SetZoneRules(&rules);
+        MainWindow window(context);
+        QToolButton* place = window.PlaceButton();
+        QCOMPARE(place->text(), QString::fromUtf8("Berlin \u00B7 13E22 52N30"));
+        QVERIFY(!place->toolTip().contains(QStringLiteral("Save lat/long")));
+
+        window.Options().Longitude = "13E23";
+        window.UpdateClock();
+        QCOMPARE(place->text(), QString::fromUtf8("Europe/Berlin \u00B7 13E23 52N30 (not saved)"));
+        QVERIFY2(place->toolTip().contains(
+                     QString::fromUtf8("Options \u25B8 Save lat/long keeps it for the next start")),
+                 qPrintable(place->toolTip()));
+        QVERIFY(place->accessibleName().endsWith(QStringLiteral("(not saved)")));
+
+        window.OptionsView()->SavePlace();
+        QCOMPARE(place->text(), QString::fromUtf8("Europe/Berlin \u00B7 13E23 52N30"));
+        QCOMPARE(IniFile(fx_->settingsPath).ReadString("nivor", "Longitude", "?"),
+                 std::string("13E23"));
+    }
+
     // A place the engine could not read is refused in Nivor's words before
     // any engine runs.
     void unreadablePlace_isToldBeforeTheEngineRuns() {

@@ -60,13 +60,18 @@ private slots:
     void creation_showsTheStoredValuesInTheirBounds() {
         testing::WriteFileBytes(fx_->settingsPath,
                                 "[nivor]\r\nLines=9\r\nHouse System=-5\r\nFormat=0x0\r\n"
-                                "Hints=0\r\nLongitude=\r\nTime Zone=-1\r\n");
+                                "Hints=0\r\nLongitude=\r\nTime Zone=-1\r\nBasic=-1\r\n"
+                                "DateFormat=-3\r\n");
         ProgramContext& context = fx_->NewContext();
         OptionsWindow window(context);
         OptionsWindow* options = &window;
         QCOMPARE(Control<RadioGroup>(options, "Lines")->ItemIndex(), 2);
-        // Below the first item: the option's default, as the calculation uses it.
+        // Below the first item: what the calculation gives such a value (no
+        // word before the year, no date), or the default where that would be
+        // a broken result (a house system the engine refuses).
         QCOMPARE(Control<RadioGroup>(options, "HouseSystem")->ItemIndex(), 0);
+        QCOMPARE(Control<RadioGroup>(options, "YearWord")->ItemIndex(), 2);
+        QCOMPARE(Control<RadioGroup>(options, "DateFormat")->ItemIndex(), 2);
         QCOMPARE(Control<RadioGroup>(options, "YearFormat")->ItemIndex(), 0);
         QVERIFY(!Control<QCheckBox>(options, "Hints")->isChecked());
         QVERIFY(!ShowHints());
@@ -93,12 +98,12 @@ private slots:
         Control<QPushButton>(options, "closeButton")->click();
         QVERIFY(!options->isVisible());
         QCOMPARE(Stored(fx_->settingsPath, "Format"), std::string("0"));
-        // Close keeps the place in use with the options.
-        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("93W21"));
+        // Close stores the options only; the place is stored by "Save lat/long".
+        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("<missing>"));
         QVERIFY(fx_->messages.errors.empty());
     }
 
-    void resetThenClose_storesInstallationDefaultsAndTheTypedPlace() {
+    void resetThenClose_storesInstallationDefaultsNotTheTypedPlace() {
         testing::WriteFileBytes(fx_->settingsPath, "[nivor]\r\nFormat=1\r\nBasic=0\r\nLines=2\r\n"
                                                    "Longitude=10E00\r\nLatitude=50N00\r\n");
         ProgramContext& context = fx_->NewContext();
@@ -116,27 +121,89 @@ private slots:
         QCOMPARE(Stored(fx_->settingsPath, "Format"), std::string("0"));
         QCOMPARE(Stored(fx_->settingsPath, "Basic"), std::string("1"));
         QCOMPARE(Stored(fx_->settingsPath, "Lines"), std::string("1"));
-        // The place typed and confirmed with Close is kept for the next start.
-        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("12E30"));
+        // The place typed is used for the session; the stored one stays.
+        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("10E00"));
         QCOMPARE(context.Options().Longitude, std::string("12E30"));
     }
 
-    void closing_keepsTheTypedZoneAndPlace() {
+    // Close (and Try) use the typed place for this session; only "Save
+    // lat/long" keeps it for the next start. A place Nivor cannot read, which
+    // Close leaves unsaved, never reaches the next start.
+    void closing_usesTheTypedPlaceForTheSessionOnly() {
+        testing::WriteFileBytes(fx_->settingsPath, "[nivor]\r\nTime Zone=-1\r\n"
+                                                   "Longitude=13E22\r\nLatitude=52N30\r\n");
         {
-            OptionsWindow window(fx_->NewContext());
+            ProgramContext& context = fx_->NewContext();
+            OptionsWindow window(context);
+            window.show();
+            TypeInto(&window, "Zone", QStringLiteral("5"));
+            TypeInto(&window, "Longitude", QStringLiteral("13X22"));
+            TypeInto(&window, "Latitude", QStringLiteral("40N42"));
+            QVERIFY(window.close());
+            QCOMPARE(context.Options().Longitude, std::string("13X22"));
+            QCOMPARE(context.Settings().StoredPlace().Longitude, std::string("13E22"));
+        }
+        {
+            ProgramContext& next = fx_->NewContext(); // the next start
+            OptionsWindow window(next);
+            QCOMPARE(next.Options().Zone, std::string("-1"));
+            QCOMPARE(next.Options().Longitude, std::string("13E22"));
+            QCOMPARE(next.Options().Latitude, std::string("52N30"));
+            QCOMPARE(Control<QPushButton>(&window, "savePlaceButton")->text(),
+                     QStringLiteral("Save lat/long"));
             window.show();
             TypeInto(&window, "Zone", QStringLiteral("5"));
             TypeInto(&window, "Longitude", QStringLiteral("74W00"));
             TypeInto(&window, "Latitude", QStringLiteral("40N42"));
-            QVERIFY(window.close());
+            Control<QPushButton>(&window, "savePlaceButton")->click();
+            QVERIFY(fx_->messages.errors.empty());
+            QCOMPARE(next.Settings().StoredPlace().Longitude, std::string("74W00"));
         }
-        ProgramContext& next = fx_->NewContext(); // the next start
-        OptionsWindow window(next);
-        QCOMPARE(next.Options().Zone, std::string("5"));
-        QCOMPARE(next.Options().Longitude, std::string("74W00"));
-        QCOMPARE(next.Options().Latitude, std::string("40N42"));
-        QCOMPARE(Control<QPushButton>(&window, "savePlaceButton")->text(),
-                 QStringLiteral("Save this place"));
+        ProgramContext& third = fx_->NewContext();
+        OptionsWindow window(third);
+        QCOMPARE(third.Options().Zone, std::string("5"));
+        QCOMPARE(third.Options().Longitude, std::string("74W00"));
+        QCOMPARE(third.Options().Latitude, std::string("40N42"));
+    }
+
+    // "Save lat/long" keeps only a place Nivor can read, and says which forms
+    // it takes; the stored place stays as it was.
+    void saveLatLong_refusesAPlaceNivorCannotRead_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("longitude") << "Longitude"
+                                   << "13X22"
+                                   << "Longitude '13X22' is not a longitude: write 13E22, 13:22E "
+                                      "or 13.37E";
+        QTest::newRow("latitude") << "Latitude"
+                                  << "95N00"
+                                  << "Latitude '95N00' is not a latitude: write 52N30, 52:30N or "
+                                     "52.5N";
+        QTest::newRow("zone") << "Zone"
+                              << "six"
+                              << "Time zone 'six' is not a time zone: write hours west of "
+                                 "Greenwich (6, -1, -5:30), a zone name (America/Chicago) or a "
+                                 "zone abbreviation (CST, CET)";
+        QTest::newRow("empty zone") << "Zone"
+                                    << ""
+                                    << "Time zone '' is not a time zone: write hours west of "
+                                       "Greenwich (6, -1, -5:30), a zone name (America/Chicago) "
+                                       "or a zone abbreviation (CST, CET)";
+    }
+    void saveLatLong_refusesAPlaceNivorCannotRead() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        testing::WriteFileBytes(fx_->settingsPath, "[nivor]\r\nLongitude=13E22\r\n");
+        OptionsWindow window(fx_->NewContext());
+        window.show();
+        TypeInto(&window, field.toLatin1().constData(), text);
+        Control<QPushButton>(&window, "savePlaceButton")->click();
+        QCOMPARE(fx_->messages.errors, std::vector<std::string>{message.toStdString()});
+        QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("13E22"));
+        QCOMPARE(Stored(fx_->settingsPath, "Latitude"), std::string("<missing>"));
+        QVERIFY(window.isVisible());
     }
 
     // Choosing a zone name offers its principal city in one step; a place far
@@ -224,11 +291,12 @@ private slots:
         OptionsWindow* options = &window;
         options->show();
         TypeInto(options, "Latitude", QStringLiteral("51N30"));
-        TypeInto(options, "Zone", QString());
+        TypeInto(options, "Zone", QStringLiteral("LMT")); // an engine may compute it
         Control<QPushButton>(options, "savePlaceButton")->click();
+        QVERIFY(fx_->messages.errors.empty());
         QCOMPARE(Stored(fx_->settingsPath, "Latitude"), std::string("51N30"));
         QCOMPARE(Stored(fx_->settingsPath, "Longitude"), std::string("93W21"));
-        QCOMPARE(Stored(fx_->settingsPath, "Time Zone"), std::string());
+        QCOMPARE(Stored(fx_->settingsPath, "Time Zone"), std::string("LMT"));
         QCOMPARE(Stored(fx_->settingsPath, "DateFormat"), std::string("<missing>"));
         QVERIFY(options->isVisible());
     }

@@ -3,22 +3,25 @@
 // and a fresh start's defaults.
 #include "qt/qt_zone_rules.h"
 
-#include "testing/window_fixture.h"
-#include "calc/time_zone.h"
+#include "app/options_window.h"
 #include "app/planetary_hours_window.h"
-#include "testing/listing_fixture.h"
+#include "calc/time_zone.h"
+#include "options/ini_file.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
-#include "app/options_window.h"
 #include "qt/qt_datetime.h"
+#include "testing/listing_fixture.h"
+#include "testing/window_fixture.h"
 #include "views/radio_group.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -222,7 +225,9 @@ private slots:
             QCOMPARE(SystemZoneText(rules), std::string("Etc/UTC"));
         }
         // A rule text, or a word that names no zone file, is no zone name.
-        for (const char* text : {"CET-1CEST", "Chicago"}) {
+        // "CET" and "EST" are the engine's own fixed zones, not names: a
+        // computer set to them starts with its current offset.
+        for (const char* text : {"CET-1CEST", "Chicago", "CET", "EST"}) {
             const ScopedTz tz(text);
             QVERIFY2(!IsZoneName(SystemZoneText(rules)), text);
         }
@@ -247,7 +252,7 @@ private slots:
         QVERIFY(!daylight->isEnabled());
         QVERIFY(daylight->toolTip().contains(QStringLiteral("no effect")));
         auto* pages = window.findChild<QTabWidget*>("pages");
-        for (const char* button : {"tryButton", "savePlaceButton", "closeButton"}) {
+        for (const char* button : {"tryButton", "savePlaceButton"}) {
             pages->setCurrentIndex(0);
             window.findChild<QPushButton*>(button)->click();
             QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("astrologicalPage"));
@@ -255,8 +260,23 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), zone);
             QVERIFY(window.isVisible());
         }
-        QCOMPARE(fx_->messages.errors.size(), std::size_t{3});
+        QCOMPARE(fx_->messages.errors.size(), std::size_t{2});
 
+        // Close saves the options and hides whatever the zone field holds;
+        // the unknown zone is told once, in the status bar.
+        QSignalSpy notes(&window, &OptionsWindow::StatusNote);
+        window.findChild<RadioGroup*>("Lines")->findChildren<QAbstractButton*>().at(0)->click();
+        window.findChild<QPushButton*>("closeButton")->click();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(fx_->messages.errors.size(), std::size_t{2});
+        QCOMPARE(IniFile(fx_->settingsPath).ReadString("nivor", "Lines", "?"), std::string("0"));
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).at(0).toString(), QStringLiteral("Unknown time zone: 'Mars/Olympus'"));
+        window.show();
+        QVERIFY(window.close());
+        QCOMPARE(notes.size(), 1);
+
+        window.show();
         zone->selectAll();
         QTest::keyClicks(zone, QStringLiteral("-5:30"));
         QVERIFY(daylight->isEnabled());
@@ -264,7 +284,8 @@ private slots:
         QTest::keyClicks(zone, QStringLiteral("asia/kolkata"));
         window.findChild<QPushButton*>("closeButton")->click();
         QVERIFY(!window.isVisible());
-        QCOMPARE(fx_->messages.errors.size(), std::size_t{3});
+        QCOMPARE(fx_->messages.errors.size(), std::size_t{2});
+        QCOMPARE(notes.size(), 1);
         QCOMPARE(context.Options().Zone, std::string("asia/kolkata"));
     }
 

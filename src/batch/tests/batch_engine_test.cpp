@@ -127,7 +127,7 @@ TEST_F(BatchEngineTest, PlaceWithABlank_FailsThatRow) {
               std::vector<std::string>{"in.csv:2: Invalid longitude: '93W21 /s'"});
     EXPECT_EQ(Read("out.csv"),
               "a,b,5/20/2024,12:00,6,93W21,45N05,v10, 6\xB0 Taurus,17\xB0 Taurus,Lun\xE6,\r\n"
-              "c,d,5/21/2024,12:00,6,\"93W21 /s\",45N05,,,,,\r\n");
+              "c,d,5/21/2024,12:00,6,93W21 /s,45N05,,,,,\r\n");
     EXPECT_EQ(context.Options().Longitude, "93W21") << "the place is back";
 }
 

@@ -226,14 +226,19 @@ TEST_F(RunBatchTest, BlankBeforeTimeMarker_ShiftsTheFields) {
     EXPECT_EQ(target_.State(), "2098-01-02 12:00:00 6 93W21 45N05");
 }
 
-// Echoed values holding a comma, a double quote, a blank or a control byte
-// come out quoted, with inner quotes doubled, so that the output line reads
-// back into the same fields; the computed parts stand as they are.
-TEST_F(RunBatchTest, CommaQuoteOrBlankInAValue_IsQuotedInTheOutput) {
-    Write("in.csv", "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"10:00 PM\",6,a\"b,45N05\r\n");
+// Every value is written exactly as held, blanks, quotes and control bytes
+// included; only a value holding a comma is quoted (inner quotes doubled),
+// since its comma would shift the later columns.
+TEST_F(RunBatchTest, OnlyAValueHoldingACommaIsQuotedInTheOutput) {
+    Write("in.csv", "\"Smith, \"\"JJ\"\" John\",\"say \"\"hi\"\"\",5/20/2024,\"10:00 PM\",6,"
+                    "a\"b,\"45N05\t\"\r\n"
+                    "\"New York\",\"x,\",5/20/2024,22:00,6,74W00,40N42\r\n");
     Run("in.csv", "out.csv");
-    EXPECT_EQ(Read("out.csv"), "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"10:00 PM\",6,"
-                               "\"a\"\"b\",45N05,Vx, 1\xB0 Gemini,14\xB0 45N05,Lun\xE6,\r\n");
+    EXPECT_EQ(Read("out.csv"),
+              "\"Smith, \"\"JJ\"\" John\",say \"hi\",5/20/2024,10:00 PM,6,a\"b,45N05\t,"
+              "Vx, 1\xB0 Gemini,14\xB0 45N05\t,Lun\xE6,\r\n"
+              "New York,\"x,\",5/20/2024,22:00,6,74W00,40N42,Vx, 1\xB0 Gemini,14\xB0 40N42,Lun\xE6,"
+              "\r\n");
     EXPECT_EQ(target_.log[1], "time 22:00:00");
     EXPECT_EQ(target_.log[3], "long a\"b");
 }
@@ -292,30 +297,29 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FourFields", "a,b,5/21/2024,11:00,\r\n", kShortLine,
                     "a,b,5/21/2024,11:00,,,,,,,,\r\n", "2024-05-21 11:00:00 6 93W21 45N05", 1},
         FailureCase{"SixFields", "a,b,5/21/2024,11:00,2,2E00", kShortLine,
-                    "a,b,5/21/2024,11:00,2,2E00,,,,,,\r\n", "2024-05-21 11:00:00 6 93W21 45N05",
-                    1},
+                    "a,b,5/21/2024,11:00,2,2E00,,,,,,\r\n", "2024-05-21 11:00:00 6 93W21 45N05", 1},
         FailureCase{"ThirtiethOfFebruary", "a,b,2/30/2024,11:00,2,2E00,2N00",
                     "'2/30/2024' is not a valid date", "a,b,2/30/2024,11:00,2,2E00,2N00,,,,,\r\n",
                     "2024-05-20 10:00:00 6 93W21 45N05", 1},
         FailureCase{"BadTime", "a,b,5/21/2024,24:00,2,2E00,2N00", "'24:00' is not a valid time",
-                    "a,b,5/21/2024,24:00,2,2E00,2N00,,,,,\r\n",
-                    "2024-05-21 10:00:00 6 93W21 45N05", 1},
+                    "a,b,5/21/2024,24:00,2,2E00,2N00,,,,,\r\n", "2024-05-21 10:00:00 6 93W21 45N05",
+                    1},
         FailureCase{"HourThirteenWithMarker", "a,b,5/21/2024,\"13:00 PM\",2,2E00,2N00",
-                    "'13:00 PM' is not a valid time",
-                    "a,b,5/21/2024,\"13:00 PM\",2,2E00,2N00,,,,,\r\n",
+                    "'13:00 PM' is not a valid time", "a,b,5/21/2024,13:00 PM,2,2E00,2N00,,,,,\r\n",
                     "2024-05-21 10:00:00 6 93W21 45N05", 1},
         // A date outside the engine's years never reaches the target.
         FailureCase{"AfterTheEngineYears", "a,b,1/1/3000,11:00,2,2E00,2N00",
                     "Dates after 2999 are beyond what the engine can compute",
-                    "a,b,1/1/3000,11:00,2,2E00,2N00,,,,,\r\n",
-                    "2024-05-20 10:00:00 6 93W21 45N05", 1},
+                    "a,b,1/1/3000,11:00,2,2E00,2N00,,,,,\r\n", "2024-05-20 10:00:00 6 93W21 45N05",
+                    1},
         FailureCase{"BeforeTheEra", "a,b,3/19/1904,11:00,2,2E00,2N00",
                     "Dates before 20 March 1904 have no Thelemic year",
-                    "a,b,3/19/1904,11:00,2,2E00,2N00,,,,,\r\n",
-                    "2024-05-20 10:00:00 6 93W21 45N05", 1},
+                    "a,b,3/19/1904,11:00,2,2E00,2N00,,,,,\r\n", "2024-05-20 10:00:00 6 93W21 45N05",
+                    1},
         // A NUL inside a row fails that row (its fields end at the NUL).
         FailureCase{"NulInARow", "a,b,5/21/2024\0,10:00,1,1E00,1N00\r\nc,d,5/21/2024,9:00,1,1E,3N"s,
-                    "the line holds a NUL byte", "a,b,5/21/2024,,,,,,,,,\r\n"
+                    "the line holds a NUL byte",
+                    "a,b,5/21/2024,,,,,,,,,\r\n"
                     "c,d,5/21/2024,9:00,1,1E,3N,Vx, 1\xB0 Gemini,14\xB0 3N,Martis,\r\n",
                     "2024-05-21 09:00:00 6 93W21 45N05", 2},
         FailureCase{"CalculateFails",
@@ -339,13 +343,40 @@ TEST_F(RunBatchTest, NulPaddingAfterTheLastLine_EndsTheText) {
         std::vector<std::string> failures;
     };
     const std::vector<Case> cases = {
-        {"padding after CR LF", std::string(kGoodLine) + nuls, kGoodRow,
-         {std::string("in.csv:2: ") + kTextEndsAtNul}, {}},
-        {"padding after LF", "a,b,5/20/2024,10:00,1,1E00,1N00\n" + nuls, kGoodRow,
-         {std::string("in.csv:2: ") + kTextEndsAtNul}, {}},
+        {"padding after CR LF",
+         std::string(kGoodLine) + nuls,
+         kGoodRow,
+         {std::string("in.csv:2: ") + kTextEndsAtNul},
+         {}},
+        {"padding after LF",
+         "a,b,5/20/2024,10:00,1,1E00,1N00\n" + nuls,
+         kGoodRow,
+         {std::string("in.csv:2: ") + kTextEndsAtNul},
+         {}},
         {"padding only", nuls, "", {std::string("in.csv:1: ") + kTextEndsAtNul}, {}},
-        {"text after the NULs", std::string(kGoodLine) + nuls + "x\r\n",
-         std::string(kGoodRow) + ",,,,,,,,,,,\r\n", {}, {"in.csv:2: the line holds a NUL byte"}},
+        // Padding straight after a last line without a line break ends the
+        // text there, as after a line break: that record converts.
+        {"padding after a last line without a break",
+         "a,b,5/20/2024,10:00,1,1E00,1N00"s + nuls,
+         kGoodRow,
+         {std::string("in.csv:1: ") + kTextEndsAtNul},
+         {}},
+        {"padding after a second line without a break",
+         std::string(kGoodLine) + "c,d,5/21/2024,9:00,1,1E,3N\0\0\0"s,
+         std::string(kGoodRow) +
+             "c,d,5/21/2024,9:00,1,1E,3N,Vx, 1\xB0 Gemini,14\xB0 3N,Martis,\r\n",
+         {std::string("in.csv:2: ") + kTextEndsAtNul},
+         {}},
+        {"NULs with text between them",
+         "a,b,5/20/2024,10:00,1,1E00,1N00\0x"s + nuls,
+         "a,b,5/20/2024,10:00,1,1E00,1N00,,,,,\r\n",
+         {},
+         {"in.csv:1: the line holds a NUL byte"}},
+        {"text after the NULs",
+         std::string(kGoodLine) + nuls + "x\r\n",
+         std::string(kGoodRow) + ",,,,,,,,,,,\r\n",
+         {},
+         {"in.csv:2: the line holds a NUL byte"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

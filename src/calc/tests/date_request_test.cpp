@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace nivor {
 namespace {
@@ -126,24 +128,79 @@ TEST(Utf8Text, ConvertsBothWaysAndJudgesWellFormedness) {
 namespace nivor {
 namespace {
 
-TEST(NumberZoneSecondsEast, ReadsTheEnginesForms) {
-    const std::pair<const char*, std::optional<int>> cases[] = {{"6", -6 * 3600},
-                                                                {"-1", 3600},
-                                                                {"5:30", -(5 * 3600 + 1800)},
-                                                                {"-5:30", 19800},
-                                                                {"1E", 3600},
-                                                                {"6W", -6 * 3600},
-                                                                {"9.5", -34200},
-                                                                {"+0", 0},
-                                                                {"", std::nullopt},
-                                                                {"6 ", std::nullopt},
-                                                                {"5:3", std::nullopt},
-                                                                {"x", std::nullopt},
-                                                                {"5:75", std::nullopt},
-                                                                {"25", std::nullopt}};
+TEST(EngineZoneSecondsEast, ReadsTheEnginesNumberForms) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"6", -6 * 3600},
+        {"-1", 3600},
+        {"5:30", -(5 * 3600 + 1800)},
+        {"-5:30", 19800},
+        {"-5.5", 19800},
+        {"1E", 3600},
+        {"6W", -6 * 3600},
+        {"5E30", 5 * 3600 + 1800},
+        {"5w30", -(5 * 3600 + 1800)},
+        {"H5W", -5 * 3600},
+        {"h2e", 2 * 3600},
+        {"H5W30", -(5 * 3600 + 1800)},
+        {"9.5", -34200},
+        {"+0", 0},
+        {"", std::nullopt},
+        {"6 ", std::nullopt},
+        {"5:3", std::nullopt},
+        {"x", std::nullopt},
+        {"5:75", std::nullopt},
+        {"5E75", std::nullopt},
+        {"-5E", std::nullopt},
+        {"H", -10 * 3600}, // the name H, Hawaii
+        {"HW", std::nullopt},
+        {"25", std::nullopt},
+    };
     for (const auto& [text, seconds] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(NumberZoneSecondsEast(text), seconds);
+        EXPECT_EQ(EngineZoneSecondsEast(text), seconds);
+    }
+}
+
+// The engine's whole table of zone names, in hours west as it gives them (a
+// daylight name holds its summer hour), in any letter case; the local-time
+// names have no fixed offset.
+TEST(EngineZoneSecondsEast, ReadsTheEnginesZoneNames) {
+    const std::pair<double, std::vector<const char*>> table[] = {
+        {10, {"HST", "HT", "H", "CAT", "AHS"}},
+        {9, {"HDT", "AHD", "YST", "YT", "Y"}},
+        {8, {"YDT", "PST", "PT", "P"}},
+        {7, {"PDT", "PWT", "MST", "MT", "M"}},
+        {6, {"MDT", "MWT", "CST", "CT", "C"}},
+        {5, {"CDT", "CWT", "EST", "ET", "E"}},
+        {4, {"EDT", "EWT", "AST", "AT", "A"}},
+        {3, {"ADT", "AWT", "BST", "BT", "B"}},
+        {2, {"BDT"}},
+        {1, {"WAT"}},
+        {0, {"GMT", "GT", "G", "UTC", "UT", "U", "WET"}},
+        {-1, {"CET"}},
+        {-2, {"EET"}},
+        {-4, {"UZ3"}},
+        {-5, {"UZ4"}},
+        {-5.5, {"IST", "IT", "I"}},
+        {-6, {"UZ5"}},
+        {-6.5, {"NST"}},
+        {-7, {"SST"}},
+        {-8, {"CCT"}},
+        {-9, {"JST", "JT", "J"}},
+        {-9.5, {"SAS"}},
+        {-10, {"GST"}},
+        {-11, {"UZ1"}},
+        {-12, {"NZT", "ZT", "Z", "IDL"}},
+    };
+    for (const auto& [hoursWest, names] : table) {
+        for (const char* name : names) {
+            const std::optional<int> expected = static_cast<int>(-hoursWest * 3600);
+            EXPECT_EQ(EngineZoneSecondsEast(name), expected) << name;
+            EXPECT_EQ(EngineZoneSecondsEast(AsciiLower(name)), expected) << name;
+        }
+    }
+    for (const char* local : {"LMT", "LT", "L", "LAT", "CEST", "Berlin"}) {
+        EXPECT_EQ(EngineZoneSecondsEast(local), std::nullopt) << local;
     }
 }
 
@@ -192,13 +249,13 @@ TEST(ResolveWhen, PlacesEachKindOnTheZonesClock) {
     EXPECT_THROW(ResolveWhen(ParseWhen(""), "6 hours", false, &rules, now), Error);
 }
 
-// A zone in the engine's own forms keeps a local request's wall clock for the
-// engine to place; its offset is unknown, so an instant or now, which need
-// it, are refused.
-TEST(ResolveWhen, EngineZoneFormsKeepTheWallClock) {
+// A zone text only the engine can read keeps a local request's wall clock for
+// the engine to place; its offset is unknown, so an instant or now, which
+// need it, are refused.
+TEST(ResolveWhen, ZonesOnlyTheEngineReadsKeepTheWallClock) {
     const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
     const long long now = WallClockSeconds({2024, 7, 1, 12, 0});
-    for (const char* zone : {"CST", "H6W", "UT"}) {
+    for (const char* zone : {"LMT", "LAT", "H6Q"}) {
         const ResolvedMoment moment =
             ResolveWhen(ParseWhen("2024-03-20T22:06"), zone, false, &rules, now);
         EXPECT_FALSE(moment.OffsetKnown) << zone;
@@ -209,6 +266,33 @@ TEST(ResolveWhen, EngineZoneFormsKeepTheWallClock) {
             << zone;
     }
     EXPECT_TRUE(ResolveWhen(ParseWhen("2024-03-20T22:06"), "6", false, &rules, now).OffsetKnown);
+}
+
+// The engine's zone names are fixed offsets with the Daylight Time option, as
+// the engine reads them: CET in July is UTC+1, or UTC+2 with Daylight Time,
+// never the tz database's Central European rules.
+TEST(ResolveWhen, EngineZoneNamesAreKnownOffsetsWithTheDaylightOption) {
+    const testing::FakeZoneRules rules = testing::FakeZoneRules::Chicago2024AndKolkata();
+    const long long now = WallClockSeconds({2024, 7, 20, 10, 0});
+    const struct {
+        const char* zone;
+        bool daylight;
+        int secondsEast;
+    } cases[] = {
+        {"CET", false, 3600},   {"CET", true, 7200},   {"cst", false, -21600},
+        {"CDT", false, -18000}, {"CDT", true, -14400}, {"IST", false, 19800},
+        {"H5W", false, -18000}, {"5E30", true, 23400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + (c.daylight ? " DT" : " ST"));
+        const ResolvedMoment local =
+            ResolveWhen(ParseWhen("2024-07-20T12:00"), c.zone, c.daylight, &rules, now);
+        EXPECT_TRUE(local.OffsetKnown);
+        EXPECT_EQ(local.SecondsEast, c.secondsEast);
+        EXPECT_EQ(local.UtcSeconds, WallClockSeconds({2024, 7, 20, 12, 0}) - c.secondsEast);
+        EXPECT_EQ(ResolveWhen(ParseWhen(""), c.zone, c.daylight, &rules, now).SecondsEast,
+                  c.secondsEast);
+    }
 }
 
 } // namespace

@@ -376,13 +376,19 @@ TEST_F(CalculationTest, KeepsThePlacesAndTheListingsHeading) {
     EXPECT_EQ(state.SolAt.Sign, "");
 }
 
+// A failed calculation keeps no sign of an earlier one, but its own year and
+// weekday, which come from the date alone (a batch row keeps them).
 TEST_F(CalculationTest, SignsOfAnEarlierCalculationAreNotKept) {
     options.SignDegrees = SignDegrees::Simple;
     Calculate(Date(2024, 5, 21), Time(15, 7), kSunTau + kMoonTau);
     EXPECT_EQ(state.LastThelemicDate.Sol, "Taurus");
-    EXPECT_THROW(Calculate(Date(2024, 5, 21), Time(15, 7), kHeader + kMoonTau), Error);
+    EXPECT_THROW(Calculate(Date(2024, 5, 20), Time(15, 7), kHeader + kMoonTau), Error);
     EXPECT_EQ(state.LastThelemicDate.Sol, "");
     EXPECT_EQ(state.LastThelemicDate.Luna, "");
+    EXPECT_EQ(state.LastThelemicDate.Anno, "v10");
+    EXPECT_EQ(state.LastThelemicDate.Dies, "Lun\xE6");
+    EXPECT_THROW(Calculate(Date(2024, 5, 26), Time(15, 7), std::nullopt), Error);
+    EXPECT_EQ(state.LastThelemicDate.Dies, "Solis");
 }
 
 // Sol and Luna come from the listing or the calculation fails with one line

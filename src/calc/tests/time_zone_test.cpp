@@ -52,31 +52,28 @@ TEST(OffsetSwitchTextTest, HoursWestWithMinutesWhereNeeded) {
     }
 }
 
-// A name holds a "/" or names a zone file of the tz database (in any letter
-// case); any other text is in the engine's own forms ("CST", "H6W") and goes
-// to the engine as it stands.
-TEST(IsZoneNameTest, ASlashOrAZoneFileMakesAName) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("nivor-zones-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "America");
-    for (const char* zone : {"UTC", "EST", "CST6CDT", "America/Chicago"}) {
-        std::ofstream(folder / zone, std::ios::binary) << "TZif2 and the rest";
-    }
-    std::ofstream(folder / "zone.tab", std::ios::binary) << "# not a zone\n";
-    std::ofstream(folder / "Fake", std::ios::binary) << "not a zone file";
+// A name holds a "/" or is "UTC"; any other text is in the engine's own forms
+// ("CET", "CST", "H6W") and goes to the engine as it stands, even where the
+// tz database has a zone of the same name (CET, EST, MST, HST, EET, WET).
+TEST(IsZoneNameTest, OnlyASlashOrUtcMakesAName) {
     const std::pair<const char*, bool> cases[] = {
         {"America/Chicago", true},
         {"Mars/Olympus", true},
+        {"Etc/GMT+6", true},
         {"UTC", true},
         {"utc", true},
-        {"EST", true},
-        {"cst6cdt", true},
+        {"CET", false},
+        {"EST", false},
+        {"MST", false},
+        {"HST", false},
+        {"EET", false},
+        {"WET", false},
+        {"CST6CDT", false},
         {"CST", false},
         {"CDT", false},
         {"UT", false},
+        {"GMT", false},
         {"H6W", false},
-        {"Fake", false},
-        {"zone.tab", false},
         {"America", false},
         {"6", false},
         {"-5:30", false},
@@ -85,12 +82,7 @@ TEST(IsZoneNameTest, ASlashOrAZoneFileMakesAName) {
         {"", false},
     };
     for (const auto& [zone, name] : cases) {
-        EXPECT_EQ(IsZoneName(zone, folder.string()), name) << zone;
-    }
-    std::filesystem::remove_all(folder);
-    // The system's own database knows no zone of these names.
-    for (const char* zone : {"CST", "CDT", "UT", "H6W"}) {
-        EXPECT_FALSE(IsZoneName(zone)) << zone;
+        EXPECT_EQ(IsZoneName(zone), name) << zone;
     }
 }
 
@@ -98,7 +90,7 @@ TEST(IsZoneNameTest, ASlashOrAZoneFileMakesAName) {
 // Daylight Time option in force, even when rules are at hand.
 TEST(ResolveZoneTest, EngineFormsPassUnchanged) {
     const FakeZoneRules rules = FakeZoneRules::Chicago2024AndKolkata();
-    for (const char* zone : {"CST", "CDT", "UT", "H6W"}) {
+    for (const char* zone : {"CST", "CDT", "UT", "H6W", "CET", "EST"}) {
         const EngineMoment engine =
             ResolveZone(Moment(2024, 7, 4, 12, 0, zone), &rules, GapRule::Refuse, FormatSettings{});
         EXPECT_EQ(engine.Moment.Zone, zone);

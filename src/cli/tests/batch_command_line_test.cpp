@@ -244,11 +244,10 @@ TEST_F(CommandLineTest, FakeEngine_GivesTheExactBytes) {
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(
-        ReadBytes(File("out.csv")),
-        "\"Smith, John\",\"say \"\"hi\"\"\",5/20/2024,\"3:07 PM\",5,0W10,51N30,v10, 6\xB0 Taurus,"
-        "17\xB0 Taurus,Lun\xE6,\r\n"
-        "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
+    EXPECT_EQ(ReadBytes(File("out.csv")),
+              "\"Smith, John\",say \"hi\",5/20/2024,3:07 PM,5,0W10,51N30,v10, 6\xB0 Taurus,"
+              "17\xB0 Taurus,Lun\xE6,\r\n"
+              "plain,,5/21/2024,0:30,-1,2E21,48N52,v10, 6\xB0 Taurus,17\xB0 Taurus,Martis,\r\n");
 }
 
 // An engine's non-zero exit code is told on standard error with the record's
@@ -271,7 +270,9 @@ TEST_F(CommandLineTest, EngineExitCode_IsToldWithItsPlaceAndTheStatusIsOne) {
 }
 
 // The bundled engine refuses a record's place: its row is written with empty
-// Sol and Luna, the engine's reason is told at FILE:LINE, the status is 1.
+// Sol and Luna but the year and the weekday (they come from the date alone),
+// the engine's own line is told at FILE:LINE as README shows it, the status
+// is 1.
 TEST_F(CommandLineTest, BadPlaceRecord_IsWrittenToldAndFailsTheStatus) {
     if (!fs::exists(File("bin/astrolog.exe"))) {
         GTEST_SKIP() << "the bundled engine is not built";
@@ -285,11 +286,17 @@ TEST_F(CommandLineTest, BadPlaceRecord_IsWrittenToldAndFailsTheStatus) {
     EXPECT_EQ(outcome.errors.rfind("nivor: in.csv:2: Astrolog return code ", 0), 0u)
         << outcome.errors;
     const std::string firstLine = outcome.errors.substr(0, outcome.errors.find('\n'));
-    EXPECT_NE(firstLine.find("93X16"), std::string::npos) << "the engine's reason: " << firstLine;
+    EXPECT_EQ(firstLine, "nivor: in.csv:2: Astrolog return code 1: astrolog.exe: bad longitude "
+                         "'93X16' in -qb (input.txt, line 2)");
     const std::vector<std::string> rows = SplitLines(ReadBytes(File("out.csv")));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].rfind("c,d,5/20/2024,12:00,6,93X16,45N05,", 0), 0u) << rows[1];
-    EXPECT_NE(rows[1].find(",,,"), std::string::npos) << "empty Sol and Luna: " << rows[1];
+    const std::vector<std::string> fields = SplitCommaText(rows[1]);
+    ASSERT_EQ(fields.size(), 11u) << rows[1];
+    EXPECT_EQ(fields[7], SplitCommaText(rows[0]).at(7)) << "the year: " << rows[1];
+    EXPECT_EQ(fields[8], "") << rows[1];
+    EXPECT_EQ(fields[9], "") << rows[1];
+    EXPECT_EQ(fields[10], "Lun\xE6") << "the weekday: " << rows[1];
 }
 
 // Outputs that are no regular file are written into, never replaced: a FIFO

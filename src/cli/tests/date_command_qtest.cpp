@@ -1,6 +1,7 @@
 // `nivor --date` as scripts run it: the built program with the bundled engine,
 // from an empty folder, without a display, its settings in a portable
 // Nivor.ini beside a copy of the program.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -26,6 +30,8 @@ private slots:
     void initTestCase();
     void json_givesEveryField_data();
     void json_givesEveryField();
+    void engineZones_giveAstrologsOffsets_data();
+    void engineZones_giveAstrologsOffsets();
     void symbols_areTextPresentationCharacters();
     void errors_areOneLineOnStandardError_data();
     void errors_areOneLineOnStandardError();
@@ -127,6 +133,50 @@ void DateCommandTest::json_givesEveryField_data() {
                R"("year":120,"yearInCycle":10,"zone":"america/chicago"})");
 }
 
+// Astrolog's zone names and number forms go to the bundled engine as they
+// stand, each as Astrolog's own table gives it in hours west (a daylight name
+// holds its summer hour), with the Daylight Time option; the JSON gives the
+// moment and the offset, which Nivor knows for each of them.
+void DateCommandTest::engineZones_giveAstrologsOffsets_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<double>("hoursWest");
+    const std::pair<double, const char*> rows[] = {
+        {10, "HST"},  {10, "AHS"}, {9, "HDT"},     {9, "Y"},      {8, "PST"},     {8, "YDT"},
+        {7, "MST"},   {7, "PDT"},  {6, "CST"},     {6, "MWT"},    {5, "EST"},     {5, "CDT"},
+        {4, "EDT"},   {4, "AST"},  {3, "BST"},     {3, "ADT"},    {2, "BDT"},     {1, "WAT"},
+        {0, "GMT"},   {0, "WET"},  {0, "UT"},      {-1, "CET"},   {-1, "cet"},    {-2, "EET"},
+        {-4, "UZ3"},  {-5, "UZ4"}, {-5.5, "IST"},  {-6, "UZ5"},   {-6.5, "NST"},  {-7, "SST"},
+        {-8, "CCT"},  {-9, "JST"}, {-9.5, "SAS"},  {-10, "GST"},  {-11, "UZ1"},   {-12, "NZT"},
+        {-12, "IDL"}, {6, "6"},    {-5.5, "-5.5"}, {5.5, "5:30"}, {-5.5, "5E30"}, {5, "H5W"},
+    };
+    for (const auto& [hoursWest, zone] : rows) {
+        QTest::newRow(zone) << QString::fromLatin1(zone) << hoursWest;
+    }
+}
+
+void DateCommandTest::engineZones_giveAstrologsOffsets() {
+    QFETCH(QString, zone);
+    QFETCH(double, hoursWest);
+    const Run run = Nivor({QStringLiteral("--date"), QStringLiteral("2024-07-20T12:00"),
+                           QStringLiteral("--zone"), zone, QStringLiteral("--json")});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(run.out).object();
+    const int minutesEast = static_cast<int>(-hoursWest * 60);
+    QCOMPARE(object.value(QStringLiteral("offsetMinutes")).toInt(-9999), minutesEast);
+    QCOMPARE(object.value(QStringLiteral("moment")).toString(),
+             QDateTime(QDate(2024, 7, 20), QTime(12, 0), Qt::UTC)
+                 .addSecs(-minutesEast * 60LL)
+                 .toString(Qt::ISODate));
+    // The engine's heading states the offset it computed with.
+    const QString offset = QStringLiteral(" ST UTC%1%2:%3 ")
+                               .arg(minutesEast < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                               .arg(std::abs(minutesEast) / 60)
+                               .arg(std::abs(minutesEast) % 60, 2, 10, QLatin1Char('0'));
+    const QString engine = object.value(QStringLiteral("engine")).toString();
+    QVERIFY2(engine.contains(offset), qPrintable(engine + QStringLiteral(" lacks") + offset));
+}
+
 void DateCommandTest::json_givesEveryField() {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
@@ -219,13 +269,18 @@ void DateCommandTest::errors_areOneLineOnStandardError_data() {
     QTest::newRow("escape sequence in the date")
         << QStringList{date, QStringLiteral("\x1b]0;title\x07")} << 1
         << QByteArray("nivor: Invalid date and time: '\\x1b]0;title\\x07'");
-    // A zone in the engine's own form goes to the engine as it stands (the
-    // bundled engine takes numbers only and says so).
-    QTest::newRow("engine zone form") << QStringList{date, QStringLiteral("2024-03-20T22:06"),
-                                                     QStringLiteral("--zone"), QStringLiteral("CST")}
-                                      << 1
-                                      << QByteArray("nivor: Astrolog return code 1: astrolog.exe: "
-                                                    "bad time zone 'CST'");
+    // A zone in the engine's own forms goes to the engine as it stands; the
+    // bundled engine says which it does not compute.
+    QTest::newRow("local mean time") << QStringList{date, QStringLiteral("2024-03-20T22:06"),
+                                                    QStringLiteral("--zone"), QStringLiteral("LMT")}
+                                     << 1
+                                     << QByteArray("nivor: Astrolog return code 1: astrolog.exe: "
+                                                   "time zone 'LMT' is local time");
+    QTest::newRow("no zone form") << QStringList{date, QStringLiteral("2024-03-20T22:06"),
+                                                 QStringLiteral("--zone"), QStringLiteral("CEST")}
+                                  << 1
+                                  << QByteArray("nivor: Astrolog return code 1: astrolog.exe: "
+                                                "bad time zone 'CEST'");
     QTest::newRow("two moments") << QStringList{date, QStringLiteral("2024-01-01"),
                                                 QStringLiteral("2024-01-02")}
                                  << 2 << QByteArray("nivor: --date takes one date and time");

@@ -11,9 +11,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace nivor {
 namespace {
@@ -88,8 +90,9 @@ TEST(SettingsFileTest, LoadsStoredValuesByTheirRules) {
 }
 
 // The one table of keys drives loading: for every choice, stored values
-// below the range (and -1, no item chosen) give its default, those above it
-// the last item, those within it themselves; its default is the fresh start's.
+// below the range (and -1, no item chosen) give its below-range item, those
+// above it the last item, those within it themselves; its default is the
+// fresh start's.
 TEST(SettingsFileTest, EveryChoiceMapsStoredValuesByTheTable) {
     TempFolder folder;
     const std::string path = folder.File("Nivor.ini");
@@ -99,8 +102,12 @@ TEST(SettingsFileTest, EveryChoiceMapsStoredValuesByTheTable) {
         EXPECT_EQ(option.get(fresh), option.defaultIndex);
         const int last = option.items - 1;
         const std::pair<int, int> rows[] = {
-            {-7, option.defaultIndex}, {-2, option.defaultIndex}, {-1, option.defaultIndex},
-            {0, 0},                    {last, last},              {last + 1, last},
+            {-7, option.belowRangeIndex},
+            {-2, option.belowRangeIndex},
+            {-1, option.belowRangeIndex},
+            {0, 0},
+            {last, last},
+            {last + 1, last},
             {99, last},
         };
         for (const auto& [stored, expected] : rows) {
@@ -113,6 +120,38 @@ TEST(SettingsFileTest, EveryChoiceMapsStoredValuesByTheTable) {
     }
     for (const FlagOption& option : kFlagOptions) {
         EXPECT_EQ(fresh.*option.field, option.defaultValue) << option.key;
+    }
+}
+
+// A value below the range matches none of the items: it gives what the
+// calculation gives any such value (no date, no time, no word before the
+// year, the "IVv" numerals, standard time, the tropical zodiac), and the
+// default only where that would be a broken result (no result line, no sign,
+// a house system the engine refuses).
+TEST(SettingsFileTest, ValuesBelowTheRangeTakeTheItemTheCalculationGivesThem) {
+    const std::pair<const char*, int> expected[] = {
+        {"DateFormat", static_cast<int>(DateFormat::None)},
+        {"TimeFormat", static_cast<int>(TimeFormat::None)},
+        {"Lines", static_cast<int>(LineCount::Two)},
+        {"Format", static_cast<int>(YearFormat::AllRoman)},
+        {"Time", static_cast<int>(DaylightTime::Standard)},
+        {"Aspect", static_cast<int>(SignDegrees::Degrees)},
+        {"Zodiac", static_cast<int>(Zodiac::Tropical)},
+        {"House System", static_cast<int>(HouseSystem::Placidus)},
+        {"Basic", static_cast<int>(YearWord::None)},
+    };
+    ASSERT_EQ(std::size(expected), kChoiceOptions.size());
+    TempFolder folder;
+    const std::string path = folder.File("Nivor.ini");
+    for (std::size_t i = 0; i < kChoiceOptions.size(); ++i) {
+        const ChoiceOption& option = kChoiceOptions[i];
+        ASSERT_STREQ(option.key, expected[i].first);
+        for (const char* stored : {"-1", "-5"}) {
+            WriteBytes(path, "[nivor]\r\n" + std::string(option.key) + "=" + stored + "\r\n");
+            OptionValues options;
+            SettingsFile(path).LoadOptionValues(options);
+            EXPECT_EQ(option.get(options), expected[i].second) << option.key << "=" << stored;
+        }
     }
 }
 
