@@ -19,7 +19,7 @@
 #include "app/planetary_hours_window.h"
 #include "platform/date_text.h"
 #include "platform/error.h"
-#include "platform/folder_lock.h"
+#include "bridge/engine_files.h"
 #include "app/options_window.h"
 #include "options/window_placement.h"
 #include "views/astrolog_output_view.h"
@@ -566,12 +566,12 @@ void MainWindow::CalculateOnce() {
 
     // One calculation at a time in the working folder, across processes: from
     // deleting the old listings to reading them back into the output window.
-    const FolderLock hold(context_.WorkingFolder(), [] {
+    const EnginePlaceHold hold(context_.Engine(), [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     const CalculationResult result = CalculateThelemicDate(
         ToDateTime(datePicker_->date()), ToDateTime(timePicker_->time()), Options(), Format(),
-        context_.Jobs(), State(), context_.WorkingFolder());
+        context_.Jobs(), State(), context_.Engine());
     ShowResult(result);
     RefreshOutputWindow();
     ShowLauncherNote();
@@ -687,7 +687,7 @@ void MainWindow::SetPickersToNow() {
 
 // The engine output window: filled by the views subsystem.
 void MainWindow::ShowEngineOutput() {
-    ShowAstrologOutput(*engineOutputWindow_, *chartWindow_, Options(), context_.WorkingFolder());
+    ShowAstrologOutput(*engineOutputWindow_, *chartWindow_, Options(), context_.Engine());
 }
 
 // After a failed calculation there is no result: the clipboard is emptied

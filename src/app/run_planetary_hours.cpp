@@ -1,6 +1,6 @@
 #include "app/planetary_hours_window.h"
+#include "bridge/engine_files.h"
 #include "cli/program_context.h"
-#include "platform/folder_lock.h"
 #include "qt/qt_datetime.h"
 
 #include <QCoreApplication>
@@ -20,10 +20,10 @@ void WithHoursInput(ProgramContext& context, DateTime pickedDate,
         pickedDate,
         context.Jobs(),
         context.Messages(),
-        context.WorkingFolder(),
+        context.Engine(),
         context.Zones(),
     };
-    const FolderLock hold(context.WorkingFolder(), [] {
+    const EnginePlaceHold hold(context.Engine(), [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     fill(input);

@@ -1,7 +1,7 @@
 #include "batch/calculation_batch_target.h"
 
 #include "platform/error.h"
-#include "platform/folder_lock.h"
+#include "bridge/engine_files.h"
 #include "platform/user_messages.h"
 
 #include <utility>
@@ -135,12 +135,11 @@ void CalculationBatchTarget::Calculate() {
         placed.Pass();
     };
     // One calculation at a time in the working folder, across processes.
-    const FolderLock hold(context_.WorkingFolder(), whileWaiting_);
+    const EnginePlaceHold hold(context_.Engine(), whileWaiting_);
     try {
         result_ = CalculateThelemicDate(date_.value_or(0), time_.value_or(0),
                                         ChartListingOnly(context_.Options()), context_.Format(),
-                                        context_.Jobs(), context_.State(),
-                                        context_.WorkingFolder());
+                                        context_.Jobs(), context_.State(), context_.Engine());
     } catch (const Error&) {
         passOrStop();
         // What the engine told (its exit code and reason) is this record's

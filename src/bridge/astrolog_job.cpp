@@ -1,5 +1,6 @@
 #include "bridge/astrolog_job.h"
 
+#include "bridge/serving_engine.h"
 #include "bridge/work_folder.h"
 #include "platform/error.h"
 #include "platform/process.h"
@@ -321,6 +322,11 @@ void AstrologBridge::RunAstrologJob(AstrologJob job, const ChartMoment& moment,
     }
     const std::vector<std::string> lines =
         SwitchFileLines(job, moment, outputName, options_, dateOrderSwitch_);
+    if (place_.served) {
+        // The bundled engine serving over its pipe: no file anywhere.
+        place_.served->Run(lines, messages_, EngineTimeLimit());
+        return;
+    }
     // The switch file is made afresh inside the checked folder, never
     // through a link.
     CheckEnginePlace(place_);

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nivor {
@@ -32,13 +34,25 @@ struct ChartMoment {
 // which the Wheel run then replaces.
 enum class AstrologJob { Chart, Wheel, Aspects, RiseSet, Picture };
 
+class ServingEngine;
+
 // Where the engine runs: `workingFolder` holds the switch file and the
 // listings (the folder "astrolog" below the engine's current folder);
 // `engineCurrentFolder` is the engine's current folder, empty for this
-// process's own.
+// process's own. With `served` (the bundled engine answering over a pipe,
+// serving_engine.h) no folder is used: the switch files go to it and the
+// listings come back from it (engine_files.h reads them either way).
 struct EnginePlace {
+    EnginePlace() = default;
+    EnginePlace(std::string folder, std::string currentFolder = std::string(),
+                std::shared_ptr<ServingEngine> servingEngine = nullptr)
+        : workingFolder(std::move(folder)), engineCurrentFolder(std::move(currentFolder)),
+          served(std::move(servingEngine)) {}
+    EnginePlace(const char* folder) : workingFolder(folder) {}
+
     std::string workingFolder = kDefaultWorkingFolder;
     std::string engineCurrentFolder;
+    std::shared_ptr<ServingEngine> served;
 };
 
 // Added to the message of a listing that is there but cannot be read: the

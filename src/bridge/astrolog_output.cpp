@@ -1,5 +1,6 @@
 #include "bridge/astrolog_output.h"
 
+#include "bridge/engine_files.h"
 #include "bridge/work_folder.h"
 
 #include <iterator>
@@ -9,6 +10,11 @@ namespace nivor {
 
 void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
                             const std::string& workingFolder) {
+    AppendAstrologListings(lines, clear, EnginePlace{workingFolder, std::string(), nullptr});
+}
+
+void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
+                            const EnginePlace& workingFolder) {
     if (clear) {
         lines.clear();
     }

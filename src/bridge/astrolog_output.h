@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/astrolog_job.h"
 #include "bridge/work_folder.h"
 
 #include <string>
@@ -34,6 +35,10 @@ inline constexpr const char* kChartPictureFile = "chart.wmf";
 // appended before it stay in `lines`.
 void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
                             const std::string& workingFolder = kDefaultWorkingFolder);
+// The same for the listings of `engine` (its folder, or its serving engine's
+// answers).
+void AppendAstrologListings(std::vector<std::string>& lines, bool clear,
+                            const EnginePlace& engine);
 
 // The path of the chart picture in `workingFolder` ("astrolog/chart.wmf").
 std::string ChartPicturePath(const std::string& workingFolder = kDefaultWorkingFolder);

@@ -316,7 +316,7 @@ PlaceProbe EngineProbe(CalculationContext& context) {
         // them too, though no Thelemic year at the equinox.
         options.YearBegins = YearBegins::TwentyMarch;
         CalculateThelemicDate(moment.Date, moment.Time, options, context.Format(), context.Jobs(),
-                              context.State(), context.WorkingFolder());
+                              context.State(), context.Engine());
         return ChartPlaces{context.State().SolAt, context.State().LunaAt};
     };
 }

@@ -1,5 +1,6 @@
 #include "calc/thelemic_date.h"
 
+#include "bridge/engine_files.h"
 #include "bridge/work_folder.h"
 #include "calc/date_request.h"
 #include "platform/date_text.h"
@@ -203,6 +204,10 @@ std::string AnnoNumeral(int count, YearFormat format) {
 }
 
 void DeleteAstrologOutputs(const std::string& workingFolder) {
+    DeleteAstrologOutputs(EnginePlace{workingFolder, std::string(), nullptr});
+}
+
+void DeleteAstrologOutputs(const EnginePlace& workingFolder) {
     DeleteEngineFiles(workingFolder, {"chart.txt", "riseset.txt", "risesetn.txt", "planets.txt",
                                       "wheel.txt", "aspects.txt", "chart.wmf"});
 }
@@ -318,6 +323,14 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
                                         const std::string& workingFolder) {
+    return CalculateThelemicDate(pickedDate, pickedTime, options, format, runJob, state,
+                                 EnginePlace{workingFolder, std::string(), nullptr});
+}
+
+CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
+                                        const OptionValues& options, const FormatSettings& format,
+                                        const JobRunner& runJob, CalculationState& state,
+                                        const EnginePlace& workingFolder) {
     DeleteAstrologOutputs(workingFolder);
     // A listing without the Sun's or the Moon's line must not show an earlier
     // calculation's sign as this one's.

@@ -78,6 +78,7 @@ void CheckCalculableDate(int year, int month, int day);
 // The listings a calculation deletes before its runs: chart.txt, riseset.txt,
 // risesetn.txt, planets.txt, wheel.txt, aspects.txt, chart.wmf in `workingFolder`.
 void DeleteAstrologOutputs(const std::string& workingFolder = kDefaultWorkingFolder);
+void DeleteAstrologOutputs(const EnginePlace& engine);
 
 // What a calculation reads from the chart listing, read once. The Sun's line
 // begins "Sun :" and the Moon's "Moon:" (any other line is not read, a heading
@@ -130,5 +131,11 @@ CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime
                                         const OptionValues& options, const FormatSettings& format,
                                         const JobRunner& runJob, CalculationState& state,
                                         const std::string& workingFolder = kDefaultWorkingFolder);
+// The same with the listings read from `engine` (its working folder, or its
+// serving engine's answers).
+CalculationResult CalculateThelemicDate(DateTime pickedDate, DateTime pickedTime,
+                                        const OptionValues& options, const FormatSettings& format,
+                                        const JobRunner& runJob, CalculationState& state,
+                                        const EnginePlace& engine);
 
 } // namespace nivor

@@ -6,7 +6,7 @@
 #include "cli/system_context.h"
 #include "calc/thelemic_date.h"
 #include "platform/error.h"
-#include "platform/folder_lock.h"
+#include "bridge/engine_files.h"
 #include "platform/user_messages.h"
 #include "platform/utf8_text.h"
 #include "qt/qt_zone_rules.h"
@@ -118,12 +118,12 @@ int RunDateCommand(const StartRequest& request) {
         CalculationState& state = context.State();
         // The runs and their reading hold the working folder, as every face
         // does: two dates at once in one folder never mix their listings.
-        const FolderLock hold(context.WorkingFolder());
+        const EnginePlaceHold hold(context.Engine());
         CalculationResult result;
         try {
             result = CalculateThelemicDate(moment.Date, moment.Time, ChartListingOnly(options),
                                            context.Format(), context.Jobs(), state,
-                                           context.WorkingFolder());
+                                           context.Engine());
         } catch (const Error&) {
             // What the engine run told (its exit code and reason, or that it
             // was not found) says more than the missing listing that followed.

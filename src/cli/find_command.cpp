@@ -7,6 +7,7 @@
 #include "cli/system_context.h"
 #include "platform/date_text.h"
 #include "platform/error.h"
+#include "bridge/engine_files.h"
 #include "platform/folder_lock.h"
 #include "platform/user_messages.h"
 #include "platform/utf8_text.h"
@@ -102,7 +103,7 @@ int RunFindCommand(const StartRequest& request) {
                               &system.ZoneRules()};
 
         // The runs and their reading hold the working folder, as every face does.
-        const FolderLock hold(context.WorkingFolder());
+        const EnginePlaceHold hold(context.Engine());
         const PlaceProbe engine = EngineProbe(context);
         const PlaceProbe probe = [&](const ResolvedMoment& moment) {
             ChartPlaces places;

@@ -1,5 +1,6 @@
 #include "cli/hours_command.h"
 
+#include "bridge/engine_files.h"
 #include "calc/date_request.h"
 #include "calc/thelemic_date.h"
 #include "calc/time_zone.h"
@@ -13,7 +14,6 @@
 #include "platform/date_text.h"
 #include "platform/datetime.h"
 #include "platform/error.h"
-#include "platform/folder_lock.h"
 #include "platform/text_file.h"
 #include "platform/user_messages.h"
 #include "platform/utf8_text.h"
@@ -129,8 +129,8 @@ public:
     // or sunset). Raises the other failures.
     std::optional<PlanetaryHoursTable> At(DateTime date, DateTime time) {
         messages_.Clear();
-        const std::string& folder = context_.WorkingFolder();
-        DeleteAstrologOutputs(folder);
+        const EnginePlace& engine = context_.Engine();
+        DeleteAstrologOutputs(engine);
         const DateParts day = DecodeDate(std::trunc(date));
         CheckCalculableDate(day.year, day.month, day.day);
         const TimeParts clock = DecodeTime(time);
@@ -159,7 +159,7 @@ public:
                 RunJob(job, at, name);
             },
             messages_,
-            folder,
+            engine,
             context_.Zones(),
         };
         std::optional<PlanetaryHoursTable> table = MakePlanetaryHours(input);
@@ -183,7 +183,6 @@ private:
     // following day's day listing, so a calendar of many days costs one run
     // a day, not two.
     void RunJob(AstrologJob job, const ChartMoment& at, const std::string& name) {
-        const std::string path = context_.WorkingFolder() + "/" + name;
         if (job != AstrologJob::RiseSet) {
             engine_(job, at, name);
             return;
@@ -193,29 +192,30 @@ private:
                                 std::to_string(at.Minute) + at.Meridiem + ' ' + at.Zone + ' ' +
                                 at.Longitude + ' ' + at.Latitude;
         if (const auto listing = listings_.find(key); listing != listings_.end()) {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << listing->second;
-            if (out.flush()) {
+            try {
+                WriteEngineFile(context_.Engine(), name, listing->second);
                 return;
+            } catch (const Error&) {
+                // Asked for again below.
             }
         }
         const std::string before = messages_.First();
         engine_(job, at, name);
-        std::ifstream in(path, std::ios::binary);
-        if (!in || messages_.First() != before) {
+        std::optional<std::vector<std::string>> lines = ReadEngineListing(context_.Engine(), name);
+        if (!lines || messages_.First() != before) {
             return; // a failed run is never taken again
         }
         if (listings_.size() >= 4) {
             listings_.clear();
         }
-        listings_[key].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        listings_[key] = std::move(*lines);
     }
 
     ProgramContext& context_;
     FailingMessages& messages_;
     const OptionValues& options_;
     JobRunner engine_;
-    std::map<std::string, std::string> listings_;
+    std::map<std::string, std::vector<std::string>> listings_;
 };
 
 // The width of a UTF-8 text in characters.
@@ -380,7 +380,7 @@ int RunHoursCommand(const StartRequest& request) {
         const FormatSettings utf8Format =
             FormatSettingsFromLocale(QLocale::system(), LocaleText::Utf8);
 
-        const FolderLock hold(context.WorkingFolder());
+        const EnginePlaceHold hold(context.Engine());
         HoursMaker maker(context, messages, options);
         const std::optional<PlanetaryHoursTable> first = maker.At(moment.Date, moment.Time);
         if (!first) {

@@ -1,5 +1,6 @@
 #include "cli/system_context.h"
 
+#include "bridge/engine_files.h"
 #include "qt/locale_adapter.h"
 #include "options/settings_file.h"
 
@@ -8,9 +9,8 @@
 namespace nivor {
 
 SystemContext::SystemContext(UserMessages& messages)
-    : workFolder_(WorkFolder::Choose()),
-      context_(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()), messages) {
-    context_.SetEnginePlace({workFolder_.WorkingFolder(), workFolder_.EngineCurrentFolder()});
+    : context_(SettingsFilePath(), FormatSettingsFromLocale(QLocale::system()), messages) {
+    context_.SetEnginePlace(ChooseEnginePlace(workFolder_));
     context_.SetZoneRules(&zoneRules_);
     context_.SetPlaceDefaults(SystemPlaceDefaults(zoneRules_));
 }

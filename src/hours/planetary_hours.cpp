@@ -1,5 +1,6 @@
 #include "hours/planetary_hours.h"
 
+#include "bridge/engine_files.h"
 #include "calc/time_zone.h"
 #include "platform/date_format.h"
 #include "platform/date_text.h"
@@ -75,7 +76,7 @@ ChartMoment MomentOnDate(ChartMoment moment, DateTime date) {
 // wrote none.
 std::optional<std::vector<std::string>> LoadOrSay(const PlanetaryHoursInput& input,
                                                   const char* name) {
-    auto lines = LoadListing(input.workingFolder + "/" + name);
+    auto lines = ReadEngineListing(input.engine, name);
     if (!lines)
         input.messages.ShowMessage(kNoListingMessage);
     return lines;
@@ -159,15 +160,14 @@ std::optional<PlanetaryHoursTable> MakePlanetaryHours(const PlanetaryHoursInput&
         dayDate -= 1;
         moments = {MomentOnDate(input.state.CurrentMoment, dayDate), input.state.CurrentMoment,
                    GapRule::TakeLater};
-        const std::string dayPath = input.workingFolder + "/" + kDayListingName;
-        DeleteFileIfExists(dayPath);
+        DeleteEngineFiles(input.engine, {kDayListingName});
         input.runJob(AstrologJob::RiseSet, moments.day, kDayListingName);
         nextDayLines = std::move(dayLines);
         dayLines = LoadOrSay(input, kDayListingName);
         if (!dayLines)
             return std::nullopt;
         // The listings in the folder are those of the hours shown.
-        WriteTextLines(input.workingFolder + "/" + kNextDayListingName, *nextDayLines);
+        WriteEngineFile(input.engine, kNextDayListingName, *nextDayLines);
         times = ReadListings(input, *dayLines, *nextDayLines, dayDate);
         if (!times)
             return std::nullopt;

@@ -37,7 +37,7 @@ struct PlanetaryHoursInput {
     DateTime pickedDate = 0; // the date picker's date; gives the weekday
     JobRunner runJob;        // runs the engine
     UserMessages& messages;
-    std::string workingFolder = kDefaultWorkingFolder; // where the engine writes its listings
+    EnginePlace engine = EnginePlace(); // where the engine's listings stand (a folder, or its answers)
     // Resolve a zone name per listing (each listing is in the offset its own
     // date has); without rules both listings count as written in one offset.
     const ZoneRules* zones = nullptr;

@@ -94,14 +94,6 @@ std::vector<std::string> PathFolders() {
     return result;
 }
 
-// A program file opened for running, with the reason it was passed over when
-// it was not.
-struct OpenedProgram {
-    int fd = -1;         // open, close-on-exec; -1 when none
-    std::string path;    // as found
-    std::string refused; // why a file of that name was not run
-};
-
 // Why the folder holding a program may not be trusted, or empty: it must be
 // a folder owned by this user or root that neither group nor others may
 // write (else anyone could have put the program there).
@@ -178,12 +170,8 @@ OpenedProgram OpenProgram(const std::string& path, bool followLink) {
     return program;
 }
 
-// The file to run for `name`: as it stands when it holds a "/", else the
-// first executable file of that name in ProgramSearchFolders. A program in
-// the current folder (or named relative to it) is run only when it is no link
-// and the current folder may be trusted as ProgramFolderDistrust says. Returns
-// no descriptor when there is none; `refused` then tells the first file that
-// was passed over, and why.
+} // namespace
+
 OpenedProgram FindProgram(const std::string& name) {
     OpenedProgram none;
     if (name.empty()) {
@@ -204,6 +192,8 @@ OpenedProgram FindProgram(const std::string& name) {
     }
     return none;
 }
+
+namespace {
 
 // Whether the start of a file holds no byte 0, as a script's does and a
 // program's for another system does not.

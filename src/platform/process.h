@@ -44,6 +44,22 @@ ProcessResult RunHiddenAndWait(const std::string& commandLine,
                                const std::string& childFolder = std::string(),
                                std::chrono::milliseconds timeLimit = kChildTimeLimit);
 
+// A program file opened for running, with the reason it was passed over when
+// it was not.
+struct OpenedProgram {
+    int fd = -1;         // open, close-on-exec; -1 when none
+    std::string path;    // as found
+    std::string refused; // why a file of that name was not run
+};
+
+// The file to run for `name`, found and checked as RunHiddenAndWait does: as
+// it stands when it holds a "/", else the first executable file of that name
+// in ProgramSearchFolders. A program in the current folder (or named relative
+// to it) is run only when it is no link and the current folder may be
+// trusted. Returns no descriptor when there is none; `refused` then tells the
+// first file that was passed over, and why. The caller closes the descriptor.
+OpenedProgram FindProgram(const std::string& name);
+
 // Where a program named without a "/" is looked for, in this order: the folder
 // of the running program, "libexec/nivor/" beside that folder's parent (an
 // installed tree: bin/nivor and libexec/nivor/astrolog.exe), the current

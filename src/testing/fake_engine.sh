@@ -21,6 +21,13 @@
 #   NIVOR_FAKE_SLEEP  seconds to sleep before the end (a hanging engine)
 # Relative paths in these variables count from the current folder.
 
+# Like any engine but Nivor's own, it has no serving mode: the front end's
+# handshake fails and it gets switch files, as every run here expects.
+if [ "$1" = "--serve" ]; then
+    echo "astrolog.exe: unknown switch --serve" >&2
+    exit 1
+fi
+
 dir=.
 [ -d astrolog ] && dir=astrolog
 input="$dir/input.txt"

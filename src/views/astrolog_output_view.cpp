@@ -1,5 +1,6 @@
 #include "views/astrolog_output_view.h"
 
+#include "bridge/engine_files.h"
 #include "bridge/work_folder.h"
 #include "bridge/astrolog_output.h"
 #include "views/chart_window.h"
@@ -21,6 +22,11 @@ void ShowInFront(QWidget& window) {
 
 void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
                         const std::string& workingFolder) {
+    ShowAstrologOutput(output, wheel, options, EnginePlace{workingFolder, std::string(), nullptr});
+}
+
+void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
+                        const EnginePlace& workingFolder) {
     std::vector<std::string> lines = output.Lines();
     try {
         AppendAstrologListings(lines, options.ClearOutput, workingFolder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/astrolog_job.h"
 #include "bridge/work_folder.h"
 #include "options/option_values.h"
 
@@ -19,5 +20,8 @@ class ChartWindow;
 // neither window is shown by that run.
 void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
                         const std::string& workingFolder = kDefaultWorkingFolder);
+// The same for the listings and the picture of `engine`.
+void ShowAstrologOutput(EngineOutputWindow& output, ChartWindow& wheel, const OptionValues& options,
+                        const EnginePlace& engine);
 
 } // namespace nivor

@@ -227,10 +227,11 @@ TEST_F(CommandLineTest, ExampleFile_ConvertsWithTheBundledEngine) {
                              0),
               0u)
         << lines[0];
-    // No window, so nothing is saved; the last engine run is the last record's.
+    // No window, so nothing is saved; the bundled engine serves over its pipe,
+    // so no switch file or listing was written in the working folder either.
     EXPECT_FALSE(fs::exists(File("config/nivor/Nivor.ini")));
-    EXPECT_NE(ReadBytes(File("astrolog/input.txt")).find("/qb 10 31 2025 11:59PM ST 0 0W07 51N30"),
-              std::string::npos);
+    EXPECT_FALSE(fs::exists(File("astrolog/input.txt")));
+    EXPECT_FALSE(fs::exists(File("astrolog/chart.txt")));
 }
 
 TEST_F(CommandLineTest, FakeEngine_GivesTheExactBytes) {
