@@ -75,7 +75,7 @@ protected:
     CalculationResult Calculate(const ResolvedMoment& moment) {
         return CalculateThelemicDate(moment.Date, moment.Time, context_.Options(),
                                      context_.Format(), context_.Jobs(), context_.State(),
-                                     context_.WorkingFolder());
+                                     context_.Engine());
     }
 
     std::string Parts(const ResolvedMoment& moment) {
