@@ -515,10 +515,7 @@ BatchSummary RunBatch(const std::string& inputPath, const std::string& outputPat
             }
             parts = target.LastThelemicDate();
         } catch (const BatchStopped&) {
-            target.SetZone(savedZone);
-            target.SetLongitude(savedLongitude);
-            target.SetLatitude(savedLatitude);
-            throw;
+            throw; // the place comes back with `place`
         } catch (const Error& error) {
             ++summary.failed;
             target.RecordFailed(inputPath, lineNumber, error.what());
