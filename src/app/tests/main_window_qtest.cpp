@@ -621,7 +621,10 @@ private slots:
             QVERIFY(window.RunCommand([&] { window.ShowEngineOutput(); }));
             other = window.EngineOutputView();
         }
-        window.DatePicker()->setDate(QDate(2024, 6, 22)); // the Calculate prompt
+        // The Calculate prompt, on the same day: the fake engine's rise and set
+        // listings are of 21 and 22 June, and only a listing of the day asked
+        // for is read.
+        window.TimePicker()->setTime(QTime(12, 30));
         QVERIFY(!window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
         other->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(other));
@@ -630,9 +633,9 @@ private slots:
 
         QVERIFY(window.ResultField()->toPlainText().startsWith(QStringLiteral("An ")));
         QVERIFY(other->isVisible());
-        QCOMPARE(window.DatePicker()->date(),
-                 key == QKeySequence(Qt::CTRL | Qt::Key_T) ? QDate(2024, 6, 21)
-                                                           : QDate(2024, 6, 22));
+        QCOMPARE(window.DatePicker()->date(), QDate(2024, 6, 21));
+        QCOMPARE(window.TimePicker()->time(),
+                 key == QKeySequence(Qt::CTRL | Qt::Key_T) ? QTime(12, 0) : QTime(12, 30));
         QVERIFY(fx_->messages.errors.empty());
     }
 

@@ -355,7 +355,7 @@ void HoursCommandTest::engineFaultsAndUnwritableFiles_failWithOneLine_data() {
     QTest::newRow("listings in no known layout")
         << QByteArray("echo hello > astrolog/riseset.txt; echo hello > astrolog/risesetn.txt\n")
         << day
-        << QByteArray("nivor: The rise and set listing is not in a layout Nivor can read.\n");
+        << QByteArray("nivor: The rise and set listing is not in a layout Nivor can read. If the engine is Astrolog, a line in its settings file astrolog.as may be the cause.\n");
     QTest::newRow("a calendar into a missing folder")
         << QByteArray() << day + QStringList{QStringLiteral("--ics"), QStringLiteral("no/x.ics")}
         << QByteArray("nivor: Cannot create file no/x.ics: No such file or directory\n");
