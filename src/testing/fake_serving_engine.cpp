@@ -13,6 +13,12 @@
 #include <string>
 #include <unistd.h>
 
+// Under AddressSanitizer a SIGSEGV would be caught and turned into exit code 1;
+// the crash case must end by the signal itself, as a crashing engine does.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0";
+}
+
 #ifndef NIVOR_VERSION
 #define NIVOR_VERSION "0"
 #endif
