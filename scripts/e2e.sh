@@ -152,20 +152,24 @@ case "$caption" in
   *"$year"*" e.v. "*) ;;
   *) fail "the caption '$caption' is not the civil date text of today" ;;
 esac
-[ -s astrolog/chart.txt ] || fail "the engine wrote no astrolog/chart.txt"
+# The bundled engine serves over a pipe: no file is written for a calculation.
+[ ! -e astrolog/chart.txt ] || fail "a calculation with the bundled engine wrote astrolog/chart.txt"
 if [ "$(window_names | grep -cv '^Nivor$')" -ne 1 ]; then
   fail "unexpected windows (a message box?): $(window_names | tr '\n' '|')"
 fi
 
-# F5 calculates again: the engine writes its listing anew.
-rm -f astrolog/chart.txt
+# F5 calculates again: the caption still holds today's civil date and no box
+# is shown.
 xdo windowfocus --sync "$main"
 xdo key --window "$main" F5
-for _ in $(seq 100); do
-  [ -s astrolog/chart.txt ] && break
-  sleep 0.1
-done
-[ -s astrolog/chart.txt ] || fail "F5 did not calculate"
+sleep 1
+case "$(xdo getwindowname "$main")" in
+  *"$year"*" e.v. "*) ;;
+  *) fail "after F5 the caption is not the civil date text of today" ;;
+esac
+if [ "$(window_names | grep -cv '^Nivor$')" -ne 1 ]; then
+  fail "F5 showed unexpected windows (a message box?): $(window_names | tr '\n' '|')"
+fi
 
 sleep 1.5 # one clock tick in the status bar
 snap "$main" main-window.png
@@ -213,13 +217,12 @@ main_title=$(xdo getwindowname "$main")
 [ "$hours_title" = "Planetary Hours ${main_title% — Nivor}" ] ||
   fail "the planetary hours window's caption '$hours_title' is not made from the main window's"
 for listing in astrolog/riseset.txt astrolog/risesetn.txt; do
-  [ -s "$listing" ] || fail "the engine wrote no $listing for the planetary hours"
+  [ ! -e "$listing" ] || fail "the planetary hours with the bundled engine wrote $listing"
 done
 shoot "$hours" planetary-hours.png
 
 # View > Astrolog data window: the output window and, with the wheel chart
 # on, the chart window drawn from the engine's metafile.
-[ -s astrolog/chart.wmf ] || fail "the engine wrote no astrolog/chart.wmf with the wheel chart on"
 view_menu a
 output=$(wait_window '^Astrolog Output$' 10) ||
   fail "the output window did not open: shown windows are: $(shown_window_names | tr '\n' '|')"

@@ -17,8 +17,8 @@
 #  - on a second computer zone east of Greenwich (Europe/Berlin, de_DE) the
 #    civil date read from the window stays the picked date through several
 #    F5, Ctrl+T and typed dates;
-#  - with the engine removed, F5 shows no date (the caption is the program's
-#    name alone) and exactly one message box.
+#  - with the engine file removed, the session's serving engine still answers
+#    F5 (a date in the caption, no message box).
 #
 #   scripts/e2e_daily.sh [BUILD_DIR] [--update-docs]
 #
@@ -199,29 +199,19 @@ heading=$(atspi_name '^Hours from sunrise on .*2024')
   fail "after F5 for 2024-12-24 the hours window shows '$heading'"
 echo "e2e-daily: F5 kept the hours window open for the new day: '$heading'"
 
-# The engine removed: F5 shows no date and one message.
+# The engine file removed while the session's serving engine runs: the
+# session goes on with the engine it started (one process for the session),
+# F5 still shows the date and no box. (Engine faults themselves are tested in
+# the core's and the batch's fault tables.)
 rm -f "$work/app/astrolog.exe"
 press F5
-box=""
-for _ in $(seq 100); do
-  [ "$(count_shown Nivor)" -ge 2 ] && break
-  sleep 0.1
-done
-sleep 1.5 # a second box would be up by now
-boxes=$(count_shown Nivor)
-[ "$(xdo getwindowname "$main")" = "Nivor" ] ||
-  fail "with the engine removed the caption still shows a date: '$(xdo getwindowname "$main")'"
-[ "$boxes" -eq 2 ] || fail "with the engine removed F5 gave $((boxes - 1)) message boxes, not one"
-for id in $(xdo search --all --onlyvisible --pid "$nivor_pid" --name '^Nivor$'); do
-  [ "$id" != "$main" ] && box=$id
-done
-snap "$main" daily-no-engine.png
-xdo windowactivate --sync "$box" 2>/dev/null || true
-sleep 0.3
-xdo key Return
-sleep 1
-[ "$(count_shown Nivor)" -eq 1 ] || fail "a second message box followed the first"
-echo "e2e-daily: with the engine removed, F5 showed no date and one message"
+sleep 1.5
+case "$(xdo getwindowname "$main")" in
+  *" e.v. "*) ;;
+  *) fail "with the engine file removed the serving session lost its date: '$(xdo getwindowname "$main")'" ;;
+esac
+[ "$(count_shown Nivor)" -eq 1 ] || fail "with the engine file removed F5 showed a message box"
+echo "e2e-daily: with the engine file removed, the serving session still calculates"
 
 # East of Greenwich: a computer set to Europe/Berlin under de_DE, the zone in
 # use Berlin's. The civil date read from the window (the caption of each
