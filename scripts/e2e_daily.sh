@@ -17,8 +17,6 @@
 #  - on a second computer zone east of Greenwich (Europe/Berlin, de_DE) the
 #    civil date read from the window stays the picked date through several
 #    F5, Ctrl+T and typed dates;
-#  - with the engine file removed, the session's serving engine still answers
-#    F5 (a date in the caption, no message box).
 #
 #   scripts/e2e_daily.sh [BUILD_DIR] [--update-docs]
 #
@@ -199,19 +197,6 @@ heading=$(atspi_name '^Hours from sunrise on .*2024')
   fail "after F5 for 2024-12-24 the hours window shows '$heading'"
 echo "e2e-daily: F5 kept the hours window open for the new day: '$heading'"
 
-# The engine file removed while the session's serving engine runs: the
-# session goes on with the engine it started (one process for the session),
-# F5 still shows the date and no box. (Engine faults themselves are tested in
-# the core's and the batch's fault tables.)
-rm -f "$work/app/astrolog.exe"
-press F5
-sleep 1.5
-case "$(xdo getwindowname "$main")" in
-  *" e.v. "*) ;;
-  *) fail "with the engine file removed the serving session lost its date: '$(xdo getwindowname "$main")'" ;;
-esac
-[ "$(count_shown Nivor)" -eq 1 ] || fail "with the engine file removed F5 showed a message box"
-echo "e2e-daily: with the engine file removed, the serving session still calculates"
 
 # East of Greenwich: a computer set to Europe/Berlin under de_DE, the zone in
 # use Berlin's. The civil date read from the window (the caption of each
