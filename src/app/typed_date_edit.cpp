@@ -83,7 +83,7 @@ void TypedDateEdit::fixup(QString& input) const {
 QDateTime TypedDateEdit::dateTimeFromText(const QString& text) const {
     const QDate date = ReadDate(text);
     if (date.isValid()) {
-        // Midnight in the picker's own time spec (Qt 6.4 keeps a date edit's
+        // Midnight in the picker's own Qt::TimeSpec (Qt 6.4 keeps a date edit's
         // value in UTC): a local midnight east of Greenwich is the day before
         // in UTC, and the picker would step back a day at each reading.
         QDateTime value = dateTime();

@@ -68,7 +68,7 @@ void TypedTimeEdit::fixup(QString& input) const {
 QDateTime TypedTimeEdit::dateTimeFromText(const QString& text) const {
     const QTime time = ReadTime(text);
     if (time.isValid()) {
-        // In the picker's own time spec, so that the time read back is the
+        // In the picker's own Qt::TimeSpec, so that the time read back is the
         // time typed (Qt 6.4 keeps the value in UTC).
         QDateTime value = dateTime();
         value.setTime(time);
